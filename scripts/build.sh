@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds the plug-in and installs "Tonvale Mistrel.vst3" into ~/.vst3.
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DMISTREL_BUILD_TESTS=OFF
+cmake --build build --target TonvaleMistrel_VST3 install_vst3

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds and runs every test: unit tests, the end-to-end VST3 host test and the data checks.
+# MISTREL_BUILD_DIR and MISTREL_CMAKE_ARGS select another build (the sanitizer build in CI).
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+build="${MISTREL_BUILD_DIR:-build-tests}"
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${MISTREL_BUILD_TYPE:-RelWithDebInfo}" \
+    -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DMISTREL_BUILD_TESTS=ON ${MISTREL_CMAKE_ARGS:-}
+cmake --build "$build" -j "$(nproc)"
+
+# Editor and window tests need a display; a virtual one is started when none is there.
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+    exec xvfb-run -a -s "-screen 0 1920x1200x24" ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+fi
+
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)"

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "processor/TonvaleMistrelMidiFxProcessor.h"
+#include "tests/FakePlayHead.h"
+
+#include <vector>
+
+// Drives a processor block by block, as a host would, and collects what each block sends.
+struct ProcessorHarness
+{
+    explicit ProcessorHarness (double rate = 48000.0, int samples = 512)
+        : blockSamples (samples)
+    {
+        processor.setPlayHead (&playHead);
+        processor.prepareToPlay (rate, samples);
+        processor.internalSound.store (false);
+    }
+
+    ~ProcessorHarness()
+    {
+        processor.setPlayHead (nullptr);
+    }
+
+    // One block with the given events; returns the events the processor sent.
+    std::vector<juce::MidiMessage> run (const std::vector<std::pair<juce::MidiMessage, int>>& events = {}, int samples = -1)
+    {
+        juce::AudioBuffer<float> audio (2, samples < 0 ? blockSamples : samples);
+        juce::MidiBuffer midi;
+
+        for (const auto& [message, position] : events)
+            midi.addEvent (message, position);
+
+        processor.processBlock (audio, midi);
+        lastSamplePositions.clear();
+        std::vector<juce::MidiMessage> sent;
+
+        for (const auto metadata : midi)
+        {
+            sent.push_back (metadata.getMessage());
+            lastSamplePositions.push_back (metadata.samplePosition);
+        }
+
+        return sent;
+    }
+
+    // The note number of the one note-on a single played key produces.
+    int snap (int note, int channel = 1)
+    {
+        const auto sent = run ({ { juce::MidiMessage::noteOn (channel, note, (juce::uint8) 100), 0 } });
+        return sent.size() == 1 && sent[0].isNoteOn() ? sent[0].getNoteNumber() : -1;
+    }
+
+    void useSingleChord (std::vector<int> pitchClasses, int root, std::vector<int> scale = {}, int key = -1)
+    {
+        ChordTimeline timeline;
+        timeline.segments = { { 0.0, 4.0, std::move (pitchClasses), root } };
+        timeline.loopLengthBeats = 4.0;
+        processor.installChordTimeline (std::move (timeline), std::move (scale), key);
+    }
+
+    TonvaleMistrelMidiFxProcessor processor;
+    FakePlayHead playHead;
+    int blockSamples;
+    std::vector<int> lastSamplePositions;
+};

@@ -1,0 +1,256 @@
+// Loads the built VST3 bundle through JUCE's VST3 hosting and plays it like a host: a playhead,
+// MIDI in, and MIDI and audio out.
+#include <JuceHeader.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/FakePlayHead.h"
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr double hostRate = 48000.0;
+constexpr int hostBlock = 512;
+
+constexpr int anyPosition = -1;
+
+struct SentEvent
+{
+    juce::MidiMessage message;
+    int samplePosition;
+};
+
+class HostedPlugin : public ::testing::Test
+{
+protected:
+    static std::unique_ptr<juce::PluginDescription> findDescription()
+    {
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, MISTREL_VST3_BUNDLE);
+
+        if (found.isEmpty())
+            return nullptr;
+
+        return std::make_unique<juce::PluginDescription> (*found[0]);
+    }
+
+    void SetUp() override
+    {
+        description = findDescription();
+        ASSERT_NE (description, nullptr) << "no plug-in found in " << MISTREL_VST3_BUNDLE;
+        plugin = createInstance();
+        ASSERT_NE (plugin, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (plugin != nullptr)
+        {
+            plugin->releaseResources();
+            plugin->setPlayHead (nullptr);
+        }
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> createInstance()
+    {
+        juce::VST3PluginFormat format;
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (*description, hostRate, hostBlock, error);
+
+        if (instance == nullptr)
+            ADD_FAILURE() << error;
+        else
+        {
+            instance->setPlayHead (&playHead);
+            instance->enableAllBuses();
+            instance->prepareToPlay (hostRate, hostBlock);
+        }
+
+        return instance;
+    }
+
+    std::vector<SentEvent> run (const std::vector<SentEvent>& events)
+    {
+        juce::AudioBuffer<float> audio (juce::jmax (2, plugin->getTotalNumOutputChannels()), hostBlock);
+        audio.clear();
+        juce::MidiBuffer midi;
+
+        for (const auto& event : events)
+            midi.addEvent (event.message, event.samplePosition);
+
+        plugin->processBlock (audio, midi);
+        lastAudio.makeCopyOf (audio);
+
+        std::vector<SentEvent> sent;
+
+        for (const auto metadata : midi)
+            sent.push_back ({ metadata.getMessage(), metadata.samplePosition });
+
+        return sent;
+    }
+
+    std::unique_ptr<juce::PluginDescription> description;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    FakePlayHead playHead;
+    juce::AudioBuffer<float> lastAudio;
+};
+
+juce::MidiMessage noteOn (int note, int channel = 1, int velocity = 100)
+{
+    return juce::MidiMessage::noteOn (channel, note, (juce::uint8) velocity);
+}
+
+juce::MidiMessage noteOff (int note, int channel = 1)
+{
+    return juce::MidiMessage::noteOff (channel, note, (juce::uint8) 0);
+}
+} // namespace
+
+TEST_F (HostedPlugin, RegistersAsAStereoInstrumentWithMidi)
+{
+    EXPECT_EQ (description->name, "Tonvale Mistrel");
+    EXPECT_EQ (description->manufacturerName, "Vorn Music");
+    EXPECT_EQ (description->version, "1.3.0");
+    EXPECT_EQ (description->pluginFormatName, "VST3");
+    EXPECT_TRUE (description->isInstrument);
+    EXPECT_TRUE (description->category.contains ("Instrument")) << description->category;
+    EXPECT_TRUE (description->category.contains ("Synth")) << description->category;
+    EXPECT_EQ (description->numInputChannels, 0);
+    EXPECT_EQ (description->numOutputChannels, 2);
+
+    EXPECT_TRUE (plugin->acceptsMidi());
+    EXPECT_TRUE (plugin->producesMidi());
+    EXPECT_EQ (plugin->getBusCount (true), 0);
+    ASSERT_EQ (plugin->getBusCount (false), 1);
+    EXPECT_EQ (plugin->getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (plugin->getBus (false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+    // The VST3 wrapper adds a bypass and hidden MIDI-controller parameters of its own; the
+    // plug-in itself declares none.
+    for (auto* parameter : plugin->getParameters())
+    {
+        const auto name = parameter->getName (64);
+        EXPECT_TRUE (name.startsWith ("MIDI CC") || name.equalsIgnoreCase ("Bypass")) << name;
+    }
+}
+
+// Each row is one block: where the transport is, what is played, and what must come back.
+TEST_F (HostedPlugin, PlaysBlocksLikeAHost)
+{
+    struct Row
+    {
+        const char* what;
+        double ppq;
+        bool playing;
+        std::vector<SentEvent> in;
+        std::vector<SentEvent> expected;
+    };
+
+    const Row rows[] = {
+        // VST3 carries controllers as parameter changes, which the host hands back at the block start.
+        { "controller passes through", 0.0, true,
+          { { juce::MidiMessage::pitchWheel (1, 12000), 3 } },
+          { { juce::MidiMessage::pitchWheel (1, 12000), anyPosition } } },
+        { "note-off without a note-on passes through", 0.0, true,
+          { { noteOff (50), 7 } },
+          { { noteOff (50), 7 } } },
+    };
+
+    for (const auto& row : rows)
+    {
+        playHead.set (row.ppq, 120.0, row.playing);
+        const auto sent = run (row.in);
+        ASSERT_EQ (sent.size(), row.expected.size()) << row.what;
+
+        for (size_t i = 0; i < sent.size(); ++i)
+        {
+            const auto& got = sent[i].message;
+            const auto& want = row.expected[i].message;
+
+            if (row.expected[i].samplePosition != anyPosition)
+            {
+                EXPECT_EQ (sent[i].samplePosition, row.expected[i].samplePosition) << row.what;
+            }
+
+            EXPECT_EQ (got.isNoteOn(), want.isNoteOn()) << row.what;
+            EXPECT_EQ (got.isNoteOff(), want.isNoteOff()) << row.what;
+            EXPECT_EQ (got.getChannel(), want.getChannel()) << row.what;
+
+            if (want.isNoteOnOrOff())
+            {
+                EXPECT_EQ (got.getNoteNumber(), want.getNoteNumber()) << row.what;
+            }
+            else if (want.isPitchWheel())
+            {
+                EXPECT_EQ (got.getPitchWheelValue(), want.getPitchWheelValue()) << row.what;
+            }
+        }
+    }
+}
+
+TEST_F (HostedPlugin, AnswersEveryNoteOnWithOneNoteOnAndReleasesIt)
+{
+    playHead.set (0.5, 120.0, true);
+    const auto played = run ({ { noteOn (61, 3, 90), 10 } });
+    ASSERT_EQ (played.size(), 1u);
+    EXPECT_TRUE (played[0].message.isNoteOn());
+    EXPECT_EQ (played[0].message.getChannel(), 3);
+    EXPECT_EQ (played[0].samplePosition, 10);
+    const int sounding = played[0].message.getNoteNumber();
+
+    const auto released = run ({ { noteOff (61, 3), 20 } });
+    ASSERT_EQ (released.size(), 1u);
+    EXPECT_TRUE (released[0].message.isNoteOff());
+    EXPECT_EQ (released[0].message.getNoteNumber(), sounding);
+}
+
+TEST_F (HostedPlugin, TransportStopReleasesHeldNotes)
+{
+    playHead.set (1.0, 100.0, true);
+    const auto played = run ({ { noteOn (64), 0 } });
+    ASSERT_EQ (played.size(), 1u);
+
+    playHead.set (1.5, 100.0, false);
+    const auto stopped = run ({});
+    ASSERT_EQ (stopped.size(), 1u);
+    EXPECT_TRUE (stopped[0].message.isNoteOff());
+    EXPECT_EQ (stopped[0].message.getNoteNumber(), played[0].message.getNoteNumber());
+    EXPECT_EQ (stopped[0].samplePosition, 0);
+}
+
+TEST_F (HostedPlugin, AudioOutputIsFiniteAndWithinFullScale)
+{
+    playHead.set (0.0, 120.0, true);
+    run ({ { noteOn (60), 0 }, { noteOn (64), 0 }, { noteOn (67), 0 } });
+
+    for (int block = 0; block < 20; ++block)
+    {
+        run ({});
+
+        for (int ch = 0; ch < lastAudio.getNumChannels(); ++ch)
+            for (int i = 0; i < lastAudio.getNumSamples(); ++i)
+            {
+                const float sample = lastAudio.getSample (ch, i);
+                ASSERT_TRUE (std::isfinite (sample));
+                ASSERT_LE (std::abs (sample), 1.0f);
+            }
+    }
+}
+
+TEST_F (HostedPlugin, SurvivesOddBlockSizesAndRepeatedPrepare)
+{
+    playHead.set (0.0, 120.0, true);
+
+    for (int size : { 1, 7, 64, 333, 512 })
+    {
+        plugin->prepareToPlay (hostRate, size);
+        juce::AudioBuffer<float> audio (2, size);
+        juce::MidiBuffer midi;
+        midi.addEvent (noteOn (60), 0);
+        midi.addEvent (noteOff (60), size - 1);
+        plugin->processBlock (audio, midi);
+        EXPECT_EQ (midi.getNumEvents(), 2) << size;
+    }
+}
