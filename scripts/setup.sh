@@ -18,3 +18,6 @@ $SUDO apt-get install -y -q --no-install-recommends \
     clang libclang-rt-14-dev \
     xvfb xauth \
     flac nodejs npm
+
+# Build-time resources (the Montserrat font family, the recorded piano), pinned in package-lock.json.
+npm ci --ignore-scripts --no-audit --no-fund
