@@ -18,11 +18,7 @@ struct BenchHost
         processor.setPlayHead (&playHead);
         processor.prepareToPlay (rate, blockSamples);
         playHead.set (0.0, 120.0, true);
-
-        ChordTimeline timeline;
-        timeline.segments = { { 0.0, 4.0, { 0, 3, 7, 10 }, 0 }, { 4.0, 8.0, { 5, 8, 0 }, 5 } };
-        timeline.loopLengthBeats = 8.0;
-        processor.installChordTimeline (timeline, { 0, 2, 3, 5, 7, 8, 10 }, 0);
+        // The default progression is selected by the constructor.
     }
 
     ~BenchHost() { processor.setPlayHead (nullptr); }

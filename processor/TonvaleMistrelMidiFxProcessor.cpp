@@ -1,6 +1,8 @@
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
 
 #include "editor/TonvaleMistrelMidiFxEditor.h"
+#include "theory/PatternCatalogue.h"
+#include "theory/SnapPitchClasses.h"
 
 #include <cmath>
 
@@ -11,6 +13,19 @@ constexpr int spreadSearchRangeSemitones = 24;
 
 // Room for the events of a busy block; the buffer keeps any larger size it grows to.
 constexpr size_t outputMidiReserveBytes = 32 * 1024;
+
+const juce::String defaultPatternId { "167A_natural_minor_Emotional-Uplifting" };
+const juce::String defaultPatternQuality { "extended" };
+constexpr int defaultLoopBars = 2;
+
+int findDefaultPatternIndex (const std::vector<ProgressionPattern>& catalogue)
+{
+    for (size_t i = 0; i < catalogue.size(); ++i)
+        if (catalogue[i].id == defaultPatternId && catalogue[i].qualityFolder == defaultPatternQuality)
+            return static_cast<int> (i);
+
+    return 0;
+}
 } // namespace
 
 TonvaleMistrelMidiFxProcessor::TonvaleMistrelMidiFxProcessor()
@@ -19,11 +34,17 @@ TonvaleMistrelMidiFxProcessor::TonvaleMistrelMidiFxProcessor()
     for (auto& sounding : outputNoteSounding)
         sounding.store (false);
 
+    customChordRoots.fill (-1);
+    patternCatalogue = loadPatternCatalogue();
     clearNoteMaps();
-    inputNoteHeld.fill (false);
 
     for (int i = 0; i < numPianoVoices; ++i)
         synth.addVoice (new juce::SamplerVoice());
+
+    inputNoteHeld.fill (false);
+
+    if (! patternCatalogue.empty())
+        selectPattern (findDefaultPatternIndex (patternCatalogue), 0, defaultLoopBars);
 
     blockOutput.ensureSize (outputMidiReserveBytes);
 }
@@ -86,26 +107,6 @@ void TonvaleMistrelMidiFxProcessor::clearNoteMaps()
 {
     inputToOutputNote.fill (-1);
     outputNoteRefCount.fill (0);
-}
-
-//==============================================================================
-ChordTimeline TonvaleMistrelMidiFxProcessor::getChordTimelineCopy() const
-{
-    const juce::ScopedLock lock (timelineLock);
-    return chordTimeline;
-}
-
-void TonvaleMistrelMidiFxProcessor::installChordTimeline (ChordTimeline newTimeline, std::vector<int> newScale, int newKeyPitchClass)
-{
-    {
-        const juce::ScopedLock lock (timelineLock);
-        chordTimeline.segments = std::move (newTimeline.segments);
-        chordTimeline.loopLengthBeats = newTimeline.loopLengthBeats;
-        scalePitchClasses = std::move (newScale);
-        keyPitchClass = newKeyPitchClass;
-    }
-
-    ++timelineGeneration;
 }
 
 //==============================================================================
@@ -278,23 +279,7 @@ int TonvaleMistrelMidiFxProcessor::snapNote (int note, double positionBeats)
 
     std::vector<int> pitchClasses;
     int root = -1;
-    const int mode = snapMode.load();
-
-    if (mode == snapKey && ! scale.empty())
-    {
-        pitchClasses = std::move (scale);
-        root = keyRoot;
-    }
-    else if (mode == snapRoot && chordRoot >= 0)
-    {
-        pitchClasses = { chordRoot };
-        root = chordRoot;
-    }
-    else
-    {
-        pitchClasses = std::move (chordPitchClasses);
-        root = chordRoot;
-    }
+    selectSnapPitchClasses (snapMode.load(), chordPitchClasses, chordRoot, scale, keyRoot, pitchClasses, root);
 
     if (bypassed.load() || pitchClasses.empty())
         return note;

@@ -3,11 +3,26 @@
 #include <JuceHeader.h>
 
 #include "theory/ChordTimeline.h"
+#include "theory/ProgressionPattern.h"
 
 #include <array>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <vector>
+
+// The live scale with its tonic: 7 pitch classes in degree order for a pattern, the remembered key
+// (possibly empty) for a custom progression.
+struct ScaleSnapshot
+{
+    std::vector<int> scalePitchClasses;
+    int keyPitchClass = -1;
+};
+
+// Dragged chord lengths per pattern id, in ticks of the four-bar form.
+using ChordTimingOverrides = std::map<juce::String, std::vector<int>>;
+
+constexpr int maxCustomChords = 8;
 
 // The plug-in's audio processor: it owns every piece of musical state of one plug-in instance.
 // The audio thread never waits on the message thread; what the two share sits under one critical
@@ -39,13 +54,36 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     //==============================================================================
-    // Chord timeline access. The copies are taken under the timeline lock and may be asked for
-    // from any thread.
+    // Progression model. Every operation runs on the message thread (the host's state restore may
+    // call selectPattern and rebuildChordTimeline from its own thread) and ends with a rebuild.
+    // The copies are taken under the timeline lock and may be asked for from any thread.
     ChordTimeline getChordTimelineCopy() const;
+    ScaleSnapshot getScaleSnapshot() const;
+    void rebuildChordTimeline();
+    void selectPattern (int index, int newKeyOffset, int newLoopBars);
+    void setLoopBars (int newLoopBars);
+    void rotateProgression (int steps);
+    void setUseCustomProgression (bool on);
+    void movePatternChordBoundary (int boundaryIndex, double beat);
+    void moveCustomChordBoundary (int boundaryIndex, double beat);
+    void resetPatternTiming();
+    void clearCustomChordDurations();
+    ChordTimeline buildCustomChordTimeline() const;
+    ChordTimeline buildCustomChordTimelineOrEmpty() const;
+    std::vector<double> getCustomChordDurations (int count) const;
 
-    // Replaces the live timeline, scale and key under the timeline lock and counts one generation.
-    // Every change of the progression ends here.
-    void installChordTimeline (ChordTimeline newTimeline, std::vector<int> newScale, int newKeyPitchClass);
+    //==============================================================================
+    // Custom chords (message thread).
+    void clearCustomChords();
+    int countNonEmptyCustomChords() const;
+    int getCustomChordCount() const;
+    std::vector<int> getCustomChordNotes (int slot) const;
+    void setCustomChordNotes (int slot, std::vector<int> pitchClasses);
+    bool addCustomChord();
+    bool removeLastCustomChord();
+    void forkPatternToCustomChords();
+    void transposeCustomChords (int semitones);
+    void rotateCustomChords (int steps);
 
     //==============================================================================
     // Members that the editor and the piano roll read or set directly.
@@ -53,12 +91,30 @@ public:
     std::array<std::atomic<bool>, 128> outputNoteSounding {};
     std::atomic<int> currentSegmentIndex { -1 };
     std::atomic<int> snapShift { 0 };
+    std::vector<ProgressionPattern> patternCatalogue;
 
     juce::CriticalSection timelineLock;
     ChordTimeline chordTimeline;
     std::atomic<int> timelineGeneration { 0 };
     std::vector<int> scalePitchClasses;
     int keyPitchClass = -1;
+    int selectedPatternIndex = -1;
+    int keyOffset = 0;
+    int loopBars = 4;
+    int patternRotation = 0;
+    ChordTimingOverrides chordTimingOverrides;
+
+    juce::CriticalSection customChordsLock;
+    std::array<std::vector<int>, maxCustomChords> customChordNotes;
+    std::array<int, maxCustomChords> customChordRoots {};
+    bool useCustomProgression = false;
+    int customChordCount = 0;
+    int customRotationOffset = 0;
+    std::vector<int> rememberedKeyScale;
+    int rememberedKeyTonic = -1;
+
+    std::vector<double> customChordDurationsBeats;
+    bool timingDragged = false;
 
     std::array<int, 128> inputToOutputNote {};
     std::array<int, 128> outputNoteRefCount {};
@@ -75,14 +131,12 @@ public:
     juce::Synthesiser synth;
     std::atomic<bool> internalSound { true };
 
-    enum SnapMode
-    {
-        snapChords = 0,
-        snapKey = 1,
-        snapRoot = 2
-    };
-
 private:
+    // Replaces the live timeline, scale and key under the timeline lock and counts one generation.
+    void swapInChordTimeline (ChordTimeline newTimeline, std::vector<int> newScale, int newKeyPitchClass);
+    void shiftCustomChordsInPlace (int interval);
+    bool isValidPatternIndex (int index) const;
+
     // What one call of the block callback knows about the host's transport.
     struct BlockContext
     {

@@ -128,17 +128,15 @@ TEST_F (ProcessBlock, NotesPassUnchangedWhenBypassedOrWithoutAChord)
     EXPECT_EQ (host.snap (61), 61);
     host.run ({ { off (61), 0 } });
 
-    host.processor.installChordTimeline ({}, {}, -1);
+    host.useChords ({});
+    EXPECT_TRUE (host.processor.getChordTimelineCopy().segments.empty());
     EXPECT_EQ (host.snap (61), 61);
     EXPECT_EQ (host.processor.outputNoteRefCount[61], 1);
 }
 
 TEST_F (ProcessBlock, SnapsAtTheEventsOwnPositionInTheBlock)
 {
-    ChordTimeline timeline;
-    timeline.segments = { { 0.0, 4.0, { 0, 4, 7 }, 0 }, { 4.0, 8.0, { 2, 5, 9 }, 2 } };
-    timeline.loopLengthBeats = 8.0;
-    host.processor.installChordTimeline (timeline, {}, -1);
+    host.useChords ({ { { 0, 4, 7 }, 0 }, { { 2, 5, 9 }, 2 } });
 
     // At 120 bpm and 48 kHz a beat is 24,000 samples.
     host.playHead.set (3.9, 120.0, true);

@@ -50,12 +50,31 @@ struct ProcessorHarness
         return sent.size() == 1 && sent[0].isNoteOn() ? sent[0].getNoteNumber() : -1;
     }
 
+    // A custom progression of the given chords (each with the root given, not a detected one), one
+    // bar each, with a remembered key, switched on and rebuilt like any edit.
+    void useChords (const std::vector<std::pair<std::vector<int>, int>>& chords, std::vector<int> scale = {}, int key = -1)
+    {
+        {
+            const juce::ScopedLock lock (processor.customChordsLock);
+
+            for (size_t i = 0; i < processor.customChordNotes.size(); ++i)
+            {
+                processor.customChordNotes[i] = i < chords.size() ? chords[i].first : std::vector<int>();
+                processor.customChordRoots[i] = i < chords.size() ? chords[i].second : -1;
+            }
+
+            processor.customChordCount = (int) chords.size();
+            processor.rememberedKeyScale = std::move (scale);
+            processor.rememberedKeyTonic = key;
+        }
+
+        processor.customChordDurationsBeats.assign (chords.size(), 4.0);
+        processor.setUseCustomProgression (true);
+    }
+
     void useSingleChord (std::vector<int> pitchClasses, int root, std::vector<int> scale = {}, int key = -1)
     {
-        ChordTimeline timeline;
-        timeline.segments = { { 0.0, 4.0, std::move (pitchClasses), root } };
-        timeline.loopLengthBeats = 4.0;
-        processor.installChordTimeline (std::move (timeline), std::move (scale), key);
+        useChords ({ { std::move (pitchClasses), root } }, std::move (scale), key);
     }
 
     TonvaleMistrelMidiFxProcessor processor;
