@@ -130,9 +130,13 @@ TEST (ChordDetection, WorkedExamples)
           1,
           { chord ({ 0, 4, 7 }, 0, 0, 4) } },
         { "the root is the lowest tone held long enough, not a short passing bass note",
-          joined ({ heldChord ({ 60, 64, 67 }, 0, 4), { note (0, 0.5, 40) } }), 1, { chord ({ 0, 4, 7 }, 0, 0, 4) } },
+          joined ({ heldChord ({ 60, 64, 67 }, 0, 4), { note (0, 0.5, 40) } }),
+          1,
+          { chord ({ 0, 4, 7 }, 0, 0, 4) } },
         { "a held bass note below the triad is the root",
-          joined ({ heldChord ({ 60, 64, 67 }, 0, 4), { note (0, 4, 45) } }), 1, { chord ({ 0, 4, 7, 9 }, 9, 0, 4) } },
+          joined ({ heldChord ({ 60, 64, 67 }, 0, 4), { note (0, 4, 45) } }),
+          1,
+          { chord ({ 0, 4, 7, 9 }, 9, 0, 4) } },
     };
 
     for (const auto& c : cases)
@@ -290,18 +294,18 @@ TEST (ChordDetection, NoteWeights)
 
     // A note held over [1, 3).
     const std::vector<Case> cases {
-        { 60, 127, 0, 4, 2.0 },         // full velocity, at or below middle C
-        { 66, 127, 0, 4, 2.0 * 0.7 },   // halfway up the first falling octave
+        { 60, 127, 0, 4, 2.0 },       // full velocity, at or below middle C
+        { 66, 127, 0, 4, 2.0 * 0.7 }, // halfway up the first falling octave
         { 72, 127, 0, 4, 2.0 * 0.4 },
         { 78, 127, 0, 4, 2.0 * 0.275 },
         { 84, 127, 0, 4, 2.0 * 0.15 },
         { 100, 127, 0, 4, 2.0 * 0.15 },
-        { 60, 0, 0, 4, 1.0 },           // velocity 0 counts half
-        { 60, -20, 0, 4, 1.0 },         // clamped to 0
-        { 60, 500, 0, 4, 2.0 },         // clamped to 127
-        { 60, 127, 2, 10, 1.0 },        // partial overlap
-        { 60, 127, 3, 5, 0.0 },         // touching at the end
-        { 60, 127, -5, 1, 0.0 },        // touching at the start
+        { 60, 0, 0, 4, 1.0 },    // velocity 0 counts half
+        { 60, -20, 0, 4, 1.0 },  // clamped to 0
+        { 60, 500, 0, 4, 2.0 },  // clamped to 127
+        { 60, 127, 2, 10, 1.0 }, // partial overlap
+        { 60, 127, 3, 5, 0.0 },  // touching at the end
+        { 60, 127, -5, 1, 0.0 }, // touching at the start
     };
 
     for (const auto& c : cases)
@@ -355,8 +359,12 @@ TEST (ChordDetection, ChordWithTooManyTonesKeepsRootAndFiveHeaviest)
     // of the others.
     const std::vector<TimedNote> notes {
         note (0, 4, 48, 1),
-        note (0, 4, 50, 127), note (0.2, 4, 52, 127), note (0.4, 4, 53, 127),
-        note (0.6, 4, 55, 127), note (0.8, 4, 57, 127), note (1.0, 4, 59, 127),
+        note (0, 4, 50, 127),
+        note (0.2, 4, 52, 127),
+        note (0.4, 4, 53, 127),
+        note (0.6, 4, 55, 127),
+        note (0.8, 4, 57, 127),
+        note (1.0, 4, 59, 127),
     };
 
     EXPECT_EQ (chordForSpan (notes, 0, 4), chord ({ 0, 2, 4, 5, 7, 9 }, 0, 0, 4));
@@ -376,7 +384,8 @@ TEST (ChordDetection, ChordForSpanTones)
         // A loud low note does not raise the bar for the rest: the threshold follows the second heaviest.
         { "one dominant note", { note (0, 4, 36, 127), note (0, 4, 76, 127), note (0, 4, 79, 127) }, chord ({ 0, 4, 7 }, 0, 0, 4) },
         { "a faint note under 0.3 of the reference is no tone",
-          { note (0, 4, 48), note (0, 4, 52), note (0, 1, 55) }, chord ({ 0, 4 }, 0, 0, 4) },
+          { note (0, 4, 48), note (0, 4, 52), note (0, 1, 55) },
+          chord ({ 0, 4 }, 0, 0, 4) },
         // Every note is too short to be a root: the heaviest tone is, the lowest pitch class on a tie.
         { "no note held long enough", { note (0, 0.5, 50), note (1, 1.5, 57), note (2, 2.5, 38), note (3, 3.5, 45) }, chord ({ 2, 9 }, 2, 0, 4) },
     };
@@ -400,8 +409,7 @@ TEST (ChordDetection, MergingRepeatedChords)
         { "a merged chord counts its whole length",
           { chord ({ 0, 4, 7 }, 0, 0, 2), chord ({ 0, 4, 7 }, 4, 2, 4), chord ({ 0, 4, 7 }, 7, 4, 8) },
           { chord ({ 0, 4, 7 }, 0, 0, 8) } },
-        { "different tones stay apart", { chord ({ 0, 4, 7 }, 0, 0, 4), chord ({ 0, 4, 9 }, 9, 4, 8), chord ({ 0, 4, 9 }, 0, 8, 16) },
-          { chord ({ 0, 4, 7 }, 0, 0, 4), chord ({ 0, 4, 9 }, 0, 4, 16) } },
+        { "different tones stay apart", { chord ({ 0, 4, 7 }, 0, 0, 4), chord ({ 0, 4, 9 }, 9, 4, 8), chord ({ 0, 4, 9 }, 0, 8, 16) }, { chord ({ 0, 4, 7 }, 0, 0, 4), chord ({ 0, 4, 9 }, 0, 4, 16) } },
         { "nothing to merge", {}, {} },
     };
 

@@ -211,8 +211,7 @@ TEST (MidiFileNotes, ReadingNotes)
         { "a damaged note number is no note", 480, { { { 0, { 0x90, 0x85, 100 } }, noteOff (480, 1, 60) } }, {}, {} },
         { "everything but notes is ignored",
           480,
-          { { { 0, { 0xff, 0x51, 0x03, 0x07, 0xa1, 0x20 } }, { 0, { 0xb0, 7, 100 } }, { 0, { 0xc0, 5 } }, { 0, { 0xe0, 0, 64 } },
-              { 0, { 0xa0, 60, 50 } }, { 0, { 0xf0, 0x03, 0x7e, 0x7f, 0xf7 } }, noteOn (0, 1, 60, 100), noteOff (480, 1, 60) } },
+          { { { 0, { 0xff, 0x51, 0x03, 0x07, 0xa1, 0x20 } }, { 0, { 0xb0, 7, 100 } }, { 0, { 0xc0, 5 } }, { 0, { 0xe0, 0, 64 } }, { 0, { 0xa0, 60, 50 } }, { 0, { 0xf0, 0x03, 0x7e, 0x7f, 0xf7 } }, noteOn (0, 1, 60, 100), noteOff (480, 1, 60) } },
           { { 0.0, 1.0, 60, 100 } },
           {} },
         { "tracks are read in order, each timed from its start",
@@ -393,7 +392,9 @@ TEST (MidiFileNotes, DamagedAndExtremeInput)
         { "running status before any status", concat ({ header (0, 1, 96), rawTrack ({ 0x00, 60, 100, 0x00, 0x80, 60, 0 }) }), false, noNotes },
         { "a delta time longer than four bytes", concat ({ header (0, 1, 96), rawTrack ({ 0xff, 0xff, 0xff, 0xff, 0x7f, 0x90, 60, 100 }) }), false, noNotes },
         { "an unknown chunk in place of a track",
-          concat ({ header (1, 2, 96), chunk ("XFIH", { 1, 2, 3 }), trackChunk ({ noteOn (0, 1, 60, 100), noteOff (96, 1, 60) }) }), true, {} },
+          concat ({ header (1, 2, 96), chunk ("XFIH", { 1, 2, 3 }), trackChunk ({ noteOn (0, 1, 60, 100), noteOff (96, 1, 60) }) }),
+          true,
+          {} },
         { "a note struck twice in one tick and never released", midiFile (96, { { noteOn (96, 1, 60, 100), noteOn (0, 1, 60, 100) } }), true, {} },
     };
 

@@ -195,6 +195,7 @@ PitchClassWeights computeCellWeights (const std::vector<TimedNote>& notes, doubl
 const std::vector<ChordTemplate>& getChordTemplates()
 {
     static const std::vector<ChordTemplate> templates = [] {
+        // clang-format off
         const std::vector<std::vector<int>> shapes {
             { 0 }, { 0, 7 }, { 0, 4 }, { 0, 3 },
             { 0, 4, 7 }, { 0, 3, 7 }, { 0, 3, 6 }, { 0, 4, 8 }, { 0, 2, 7 }, { 0, 5, 7 },
@@ -204,6 +205,7 @@ const std::vector<ChordTemplate>& getChordTemplates()
             { 0, 2, 4, 7, 11 }, { 0, 2, 4, 7, 10 }, { 0, 2, 3, 7, 10 },
             { 0, 2, 3, 5, 7, 10 }, { 0, 2, 4, 7, 9, 10 }, { 0, 2, 4, 5, 7, 10 }
         };
+        // clang-format on
 
         std::vector<ChordTemplate> list;
         list.reserve (shapes.size() * 12);

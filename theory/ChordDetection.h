@@ -28,10 +28,10 @@ struct DetectedChord
 struct ChordDetectionResult
 {
     bool ok = false;
-    juce::String message;               // why nothing was found; empty on success
-    std::vector<DetectedChord> chords;  // contiguous, covering [0, loopBars * 4)
-    int loopBars = 4;                   // 1, 2, 4 or 8
-    bool truncated = false;             // only the first 8 bars were used
+    juce::String message;              // why nothing was found; empty on success
+    std::vector<DetectedChord> chords; // contiguous, covering [0, loopBars * 4)
+    int loopBars = 4;                  // 1, 2, 4 or 8
+    bool truncated = false;            // only the first 8 bars were used
 };
 
 // One weight per pitch class 0..11.
