@@ -15,9 +15,9 @@ $SUDO apt-get install -y -q --no-install-recommends \
     cmake ninja-build g++ pkg-config ccache python3 git \
     juce-modules-source \
     libgtest-dev libgmock-dev libbenchmark-dev \
-    clang libclang-rt-14-dev \
+    clang lld libclang-rt-14-dev \
     xvfb xauth \
-    flac nodejs npm
+    flac sox libsox-fmt-all nodejs npm
 
 # Build-time resources (the Montserrat font family, the recorded piano), pinned in package-lock.json.
 npm ci --ignore-scripts --no-audit --no-fund
