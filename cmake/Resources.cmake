@@ -24,6 +24,10 @@ juce_add_binary_data (MistrelAssets
 
 set_target_properties (MistrelAssets PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
 
+# juce_add_binary_data only regenerates when its list of files changes; make it follow their content.
+add_custom_command (OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_MistrelAssets/JuceLibraryCode/BinaryData1.cpp
+    APPEND DEPENDS ${MISTREL_RESOURCE_FILES} ${MISTREL_GENERATED_RESOURCES})
+
 if (MISTREL_RESOURCE_DEPENDS)
     add_dependencies (MistrelAssets ${MISTREL_RESOURCE_DEPENDS})
 endif()

@@ -5,3 +5,9 @@ pkg_check_modules (MISTREL_CODECS REQUIRED IMPORTED_TARGET flac vorbisenc vorbis
 
 add_library (MistrelSystemCodecs INTERFACE)
 target_link_libraries (MistrelSystemCodecs INTERFACE PkgConfig::MISTREL_CODECS)
+
+# HTTPS on Linux goes through libcurl (JUCE_USE_CURL=1); Debian's JUCE does not link it either.
+pkg_check_modules (MISTREL_CURL REQUIRED IMPORTED_TARGET libcurl)
+
+add_library (MistrelCurl INTERFACE)
+target_link_libraries (MistrelCurl INTERFACE PkgConfig::MISTREL_CURL)

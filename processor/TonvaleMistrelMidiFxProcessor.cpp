@@ -1,6 +1,7 @@
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
 
 #include "editor/TonvaleMistrelMidiFxEditor.h"
+#include "processor/BuiltInPiano.h"
 #include "theory/PatternCatalogue.h"
 #include "theory/SnapPitchClasses.h"
 
@@ -37,22 +38,34 @@ TonvaleMistrelMidiFxProcessor::TonvaleMistrelMidiFxProcessor()
     customChordRoots.fill (-1);
     patternCatalogue = loadPatternCatalogue();
     clearNoteMaps();
+    loadFavorites();
+
+    takeOnsetBeats.fill (-1.0);
+    captureOnsetBeats.fill (-1.0);
+    takeVelocities.fill (100);
+    captureVelocities.fill (100);
 
     for (int i = 0; i < numPianoVoices; ++i)
         synth.addVoice (new juce::SamplerVoice());
 
+    addBuiltInPianoSounds (synth);
+
     inputNoteHeld.fill (false);
 
     if (! patternCatalogue.empty())
+    {
         selectPattern (findDefaultPatternIndex (patternCatalogue), 0, defaultLoopBars);
+        startPreview();
+    }
 
     blockOutput.ensureSize (outputMidiReserveBytes);
+    startUpdateCheck();
 }
 
 TonvaleMistrelMidiFxProcessor::~TonvaleMistrelMidiFxProcessor()
 {
     // A background task that finishes late sees the cleared flag and drops its result.
-    aliveFlag->store (false);
+    retireUpdateCheckOwner (*aliveFlag);
     synth.clearVoices();
     synth.clearSounds();
     aliveFlag.reset();
@@ -73,7 +86,10 @@ void TonvaleMistrelMidiFxProcessor::prepareToPlay (double newSampleRate, int max
 
     blockSize = juce::jmax (1, maximumBlockSize);
     clearNoteMaps();
+    stopPreview();
     synth.setCurrentPlaybackSampleRate (sampleRate);
+    auditionVoiceCount = 0;
+    auditionFifo.reset();
     blockOutput.ensureSize (outputMidiReserveBytes);
 }
 
@@ -100,9 +116,6 @@ void TonvaleMistrelMidiFxProcessor::setCurrentProgram (int) {}
 const juce::String TonvaleMistrelMidiFxProcessor::getProgramName (int) { return {}; }
 void TonvaleMistrelMidiFxProcessor::changeProgramName (int, const juce::String&) {}
 
-void TonvaleMistrelMidiFxProcessor::getStateInformation (juce::MemoryBlock&) {}
-void TonvaleMistrelMidiFxProcessor::setStateInformation (const void*, int) {}
-
 void TonvaleMistrelMidiFxProcessor::clearNoteMaps()
 {
     inputToOutputNote.fill (-1);
@@ -119,7 +132,13 @@ void TonvaleMistrelMidiFxProcessor::processBlock (juce::AudioBuffer<float>& audi
     const auto context = readPlayHead (audio.getNumSamples());
     updateCurrentSegment (context);
     releaseNotesAtTransportStop (context);
+    resetCaptureIfRequested();
     processIncomingMidi (midi, context);
+    playPreview (context);
+    resetTakeIfRequested();
+    advanceCaptureClock (context);
+    recordTake (context);
+    playAuditionNotes (context);
     renderAudio (audio);
 
     // The host receives what this block sends in place of what it brought.
@@ -195,7 +214,12 @@ void TonvaleMistrelMidiFxProcessor::processIncomingMidi (const juce::MidiBuffer&
         if (message.isNoteOn())
             handleNoteOn (message, metadata.samplePosition, context);
         else if (message.isNoteOff())
+        {
+            if (capturing.load())
+                captureNoteOff (message.getNoteNumber(), metadata.samplePosition * context.beatsPerSample);
+
             handleNoteOff (message, metadata.samplePosition);
+        }
         else
             blockOutput.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
     }
@@ -203,7 +227,18 @@ void TonvaleMistrelMidiFxProcessor::processIncomingMidi (const juce::MidiBuffer&
 
 void TonvaleMistrelMidiFxProcessor::handleNoteOn (const juce::MidiMessage& message, int samplePosition, const BlockContext& context)
 {
+    // Playing any note stops the progression preview.
+    stopPreviewForPlayedNote();
+
     const int note = message.getNoteNumber();
+
+    if (capturing.load())
+    {
+        // While learning, notes are collected as played and pass unsnapped and unmapped.
+        captureNoteOn (note, message.getVelocity(), samplePosition * context.beatsPerSample);
+        blockOutput.addEvent (message, samplePosition);
+        return;
+    }
 
     if (inputToOutputNote[(size_t) note] >= 0)
     {
@@ -318,7 +353,15 @@ void TonvaleMistrelMidiFxProcessor::renderAudio (juce::AudioBuffer<float>& audio
 {
     audio.clear();
 
-    if (! internalSound.load() || audio.getNumSamples() < 1)
+    if (! internalSound.load())
+    {
+        // The piano hears no MIDI while it is off, so it would miss the releases of the notes it
+        // was playing: silence them now, so that only notes started after it is back on sound.
+        synth.allNotesOff (0, false);
+        return;
+    }
+
+    if (audio.getNumSamples() < 1)
         return;
 
     synth.renderNextBlock (audio, blockOutput, 0, audio.getNumSamples());

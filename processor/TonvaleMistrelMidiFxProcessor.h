@@ -2,8 +2,13 @@
 
 #include <JuceHeader.h>
 
+#include "processor/ChordImportResult.h"
+#include "processor/PreviewEvents.h"
+#include "processor/UpdateCheck.h"
+#include "theory/ChordDetection.h"
 #include "theory/ChordTimeline.h"
 #include "theory/ProgressionPattern.h"
+#include "theory/TimedNote.h"
 
 #include <array>
 #include <atomic>
@@ -23,6 +28,13 @@ struct ScaleSnapshot
 using ChordTimingOverrides = std::map<juce::String, std::vector<int>>;
 
 constexpr int maxCustomChords = 8;
+
+// One sounding audition note and the samples left until its note-off.
+struct AuditionVoice
+{
+    int noteNumber = 0;
+    int samplesLeft = 0;
+};
 
 // The plug-in's audio processor: it owns every piece of musical state of one plug-in instance.
 // The audio thread never waits on the message thread; what the two share sits under one critical
@@ -86,6 +98,53 @@ public:
     void rotateCustomChords (int steps);
 
     //==============================================================================
+    // Saved custom chord sets and the favourites, in the user's Documents folder and shared by every
+    // instance (message thread). Failures are silent; a failed write leaves the old file whole.
+    // Without a Documents folder there is no folder or file (an empty juce::File) and nothing is
+    // written.
+    static juce::File getCustomChordsFolder();
+    static juce::File getFavoritesFile();
+    static juce::String toChordSetFileName (const juce::String& name);
+    void saveCustomChordSet (const juce::String& name);
+    bool loadCustomChordSet (const juce::String& name);
+    static bool deleteCustomChordSet (const juce::String& name);
+    static juce::StringArray getCustomChordSetNames();
+    void setFavorite (const juce::String& patternId, bool shouldBeFavorite);
+    bool isFavorite (const juce::String& patternId) const;
+
+    //==============================================================================
+    // Progression preview and note audition. start, stop and suppress run on the message thread
+    // (prepareToPlay stops the preview too); auditionNote is the audition queue's only producer.
+    void startPreview();
+    void stopPreview();
+    bool setPreviewSuppressed (bool on);
+    void auditionNote (int noteNumber);
+    std::vector<PreviewEvent> buildPreviewEvents (const ChordTimeline& timeline, int mode) const;
+
+    //==============================================================================
+    // Learn capture and take recording (message thread). The audio thread records in the block
+    // callback; starts, stops and resets reach it as atomic flags, the notes pass under their locks.
+    void setLearning (bool on);
+    ChordImportResult takeLearnResult();
+    void setRecordingTake (bool on);
+    void clearRecordedTake();
+    std::vector<TimedNote> getRecordedTake() const;
+
+    //==============================================================================
+    // Update check: started once by the constructor, its result arrives on the message thread.
+    // The result is applied only while the shared liveness flag still holds true.
+    void startUpdateCheck();
+    juce::String getLatestVersion() const;
+    static void deliverUpdateCheckResult (TonvaleMistrelMidiFxProcessor* processor,
+                                          const std::atomic<bool>& alive,
+                                          const UpdateCheckResult& result);
+
+    //==============================================================================
+    // Detected chords into the custom chords (message thread); the result carries the status text.
+    ChordImportResult applyDetectedChords (const ChordDetectionResult& detection, const juce::String& sourceName);
+    ChordImportResult importMidiFile (const juce::File& file);
+
+    //==============================================================================
     // Members that the editor and the piano roll read or set directly.
     std::array<bool, 128> inputNoteHeld {};
     std::array<std::atomic<bool>, 128> outputNoteSounding {};
@@ -113,6 +172,20 @@ public:
     std::vector<int> rememberedKeyScale;
     int rememberedKeyTonic = -1;
 
+    juce::StringArray builtInFavorites;
+    juce::StringArray userFavorites;
+
+    std::atomic<bool> capturing { false };
+    std::atomic<bool> captureFinished { false };
+    std::atomic<bool> captureResetRequested { false };
+    juce::CriticalSection captureLock;
+    std::vector<TimedNote> capturedNotes;
+    std::array<double, 128> captureOnsetBeats {};
+    std::array<int, 128> captureVelocities {};
+    std::atomic<double> captureClockBeats { 0.0 };
+    double captureLastPpq = -1.0;
+    ChordImportResult learnResult;
+
     std::vector<double> customChordDurationsBeats;
     bool timingDragged = false;
 
@@ -122,13 +195,49 @@ public:
     double sampleRate = 44100.0;
     int blockSize = 512;
 
+    // The installed preview: the events, the timeline and the generation and snap mode they were
+    // built from, and the loop position up to which they were played (negative: look for the start
+    // again at the next block with a host position).
+    juce::CriticalSection previewLock;
+    std::vector<PreviewEvent> previewEvents;
+    double previewLoopLength = 0.0;
+    ChordTimeline previewTimeline;
+    int previewGeneration = -1;
+    int previewSnapMode = 0;
+    double previewPositionBeats = -1.0;
+    std::atomic<bool> previewOn { false };
+    std::atomic<bool> previewNotesOffRequested { false };
+    std::array<bool, 128> previewNoteSounding {};
+    std::atomic<bool> previewSuppressed { false };
+
+    std::atomic<bool> recordingTake { false };
+    juce::CriticalSection takeLock;
+    std::vector<TimedNote> takeNotes;
+    std::array<double, 128> takeOnsetBeats {};
+    std::array<int, 128> takeVelocities {};
+    std::atomic<bool> takeResetRequested { false };
+    std::atomic<double> takeStartPpq { -1.0 };
+    bool takeStarted = false;
+    double takeLastPpq = -1.0;
+    double takeBlockEndBeats = -1.0;
+
     std::atomic<bool> bypassed { false };
     std::atomic<bool> spreadVoicing { true };
     int lastEditorWidth = 0;
     std::atomic<int> snapMode { 0 };
 
+    bool updateAvailable = false;
+    juce::CriticalSection updateLock;
+    juce::String latestVersion;
     std::shared_ptr<std::atomic<bool>> aliveFlag = std::make_shared<std::atomic<bool>> (true);
     juce::Synthesiser synth;
+
+    // Notes to audition pass from the message thread to the audio thread through this
+    // single-producer, single-consumer queue; it holds at most 15 unread notes.
+    juce::AbstractFifo auditionFifo { 16 };
+    std::array<int, 16> auditionQueue {};
+    std::array<AuditionVoice, 16> auditionVoices {};
+    int auditionVoiceCount = 0;
     std::atomic<bool> internalSound { true };
 
 private:
@@ -136,6 +245,11 @@ private:
     void swapInChordTimeline (ChordTimeline newTimeline, std::vector<int> newScale, int newKeyPitchClass);
     void shiftCustomChordsInPlace (int interval);
     bool isValidPatternIndex (int index) const;
+
+    // Fills both favourites lists (constructor). A favourites file that exists but cannot be read is
+    // never rewritten by this instance, so a passing read error cannot wipe the user's list.
+    void loadFavorites();
+    bool favoritesFileUnreadable = false;
 
     // What one call of the block callback knows about the host's transport.
     struct BlockContext
@@ -155,9 +269,31 @@ private:
     void processIncomingMidi (const juce::MidiBuffer& midi, const BlockContext& context);
     void handleNoteOn (const juce::MidiMessage& message, int samplePosition, const BlockContext& context);
     void handleNoteOff (const juce::MidiMessage& message, int samplePosition);
+
+    // Learn capture (stages 6 and 7), then the take reset, the capture clock and the take
+    // recording (stage 9).
+    void resetCaptureIfRequested();
+    void captureNoteOn (int note, int velocity, double beatOffset);
+    void captureNoteOff (int note, double beatOffset);
+    void resetTakeIfRequested();
+    void advanceCaptureClock (const BlockContext& context);
+    void recordTake (const BlockContext& context);
+    void analyseCapturedNotes();
     int snapNote (int note, double positionBeats);
     void renderAudio (juce::AudioBuffer<float>& audio);
     void clearNoteMaps();
+
+    // Preview (stage 8) and audition (stage 10) of the block callback.
+    void playPreview (const BlockContext& context);
+    void refreshStalePreview();
+    double previewRestartPosition (double loopPosition) const;
+    void playDuePreviewEvents (double previous, double current, bool restart, int numSamples);
+    void emitPreviewEvent (const PreviewEvent& event, int offset, int numSamples);
+    void allPreviewNotesOff();
+    void stopPreviewForPlayedNote();
+    void playAuditionNotes (const BlockContext& context);
+    void startAuditionVoice (int note, int lengthSamples);
+    int auditionLengthSamples() const;
 
     // Collects everything one block sends; kept as a member so that its storage, sized in
     // prepareToPlay, is reused instead of allocated on the audio thread.

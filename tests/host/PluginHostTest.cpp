@@ -311,3 +311,228 @@ TEST_F (HostedPlugin, AudioComesOutOfTheBundleForAPlayedNote)
 
     EXPECT_EQ (lastAudio.getMagnitude (0, hostBlock), 0.0f);
 }
+
+#if JUCE_LINUX
+#include <dlfcn.h>
+#endif
+
+namespace
+{
+// JUCE 7 sets window-manager properties on every new window using atoms it only looks up, never
+// creates, and a missing atom is a fatal X error. A bare X server (Xvfb without a window manager)
+// has none of them, so intern them before any JUCE code, host or plug-in, opens the display, as a
+// window manager would have. The connection stays open: Xvfb forgets its atoms when its last
+// client leaves.
+bool internWindowManagerAtoms()
+{
+#if JUCE_LINUX
+    auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+
+    if (x11 == nullptr)
+        return false;
+
+    using OpenDisplay = void* (*) (const char*);
+    using InternAtom = unsigned long (*) (void*, const char*, int);
+    auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
+    auto internAtom = reinterpret_cast<InternAtom> (dlsym (x11, "XInternAtom"));
+
+    if (openDisplay == nullptr || internAtom == nullptr)
+        return false;
+
+    auto* display = openDisplay (nullptr);
+
+    if (display == nullptr)
+        return false;
+
+    for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_STATE", "WM_CHANGE_STATE" })
+        internAtom (display, name, 0);
+
+    return true;
+#else
+    return false;
+#endif
+}
+
+[[maybe_unused]] const bool windowManagerAtomsInterned = internWindowManagerAtoms();
+} // namespace
+
+// Opens the plug-in's editor in a window as a host does (under Xvfb on Linux), resizes it once it
+// has settled, closes it, and opens it again: it must come back at the width it was given.
+TEST_F (HostedPlugin, EditorReopensAtTheWidthItWasLastResizedTo)
+{
+    ASSERT_TRUE (plugin->hasEditor());
+
+    const auto runMessageLoop = [] (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); };
+
+    // Stands in for the host's plug-in window.
+    juce::Component window;
+    window.setOpaque (true);
+    window.setSize (100, 100);
+    window.addToDesktop (0);
+    window.setVisible (true);
+
+    const auto open = [&] {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+
+        if (editor != nullptr)
+        {
+            window.setSize (editor->getWidth(), editor->getHeight());
+            window.addAndMakeVisible (*editor);
+        }
+
+        return editor;
+    };
+
+    const auto close = [&] (std::unique_ptr<juce::AudioProcessorEditor>& editor) {
+        window.removeChildComponent (editor.get());
+        editor.reset();
+    };
+
+    auto editor = open();
+    ASSERT_NE (editor, nullptr);
+    runMessageLoop (300);
+
+    const int openedWidth = editor->getWidth();
+    ASSERT_GT (openedWidth, 300) << "the editor should size itself for the screen";
+    EXPECT_NEAR (editor->getHeight(), openedWidth * 880.0 / 940.0, 1.0);
+
+    // The editor holds its opening size for about three seconds against host resizes; after that
+    // a resize is the user's choice and is remembered. A slow machine takes longer to get there,
+    // so a resize that was overruled is tried again.
+    runMessageLoop (3000);
+    EXPECT_EQ (editor->getWidth(), openedWidth);
+
+    const int chosenWidth = openedWidth + 120;
+    int resizedWidth = openedWidth;
+
+    for (int attempt = 0; attempt < 20 && std::abs (resizedWidth - chosenWidth) > 2; ++attempt)
+    {
+        editor->setSize (chosenWidth, juce::roundToInt (chosenWidth * 880.0 / 940.0));
+        runMessageLoop (500);
+        resizedWidth = editor->getWidth();
+    }
+
+    EXPECT_NEAR (resizedWidth, chosenWidth, 2);
+    EXPECT_NEAR (editor->getHeight(), resizedWidth * 880.0 / 940.0, 1.0) << "the aspect ratio is kept";
+
+    close (editor);
+    runMessageLoop (100);
+
+    editor = open();
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getWidth(), resizedWidth);
+    runMessageLoop (500);
+    EXPECT_EQ (editor->getWidth(), resizedWidth);
+
+    close (editor);
+    window.removeFromDesktop();
+}
+
+// A state block set through the host decides how the plug-in snaps; the host saves it with the
+// project, and a fresh instance given that saved state snaps the same way.
+TEST_F (HostedPlugin, SnapsTheSameWayAfterTheHostSavesAndRestoresItsState)
+{
+    const juce::String header { "<?xml version=\"1.0\" encoding=\"UTF-8\"?> " };
+    const juce::String customChords { "<CustomChords count=\"2\" rotationOffset=\"0\" timingDragged=\"1\" durationsBeats=\"4.000000,4.000000\">"
+                                      "<Slot notes=\"0,4,7\" root=\"0\"/><Slot notes=\"2,7,11\" root=\"7\"/></CustomChords>" };
+
+    struct Case
+    {
+        const char* what;
+        juce::String state; // exactly as the plug-in itself writes it
+        std::vector<std::pair<double, int>> expected; // beat, note that G#4 (68) snaps to
+    };
+
+    const Case cases[] = {
+        // The default pattern in D at 2 bars: {D E F A} root D, then {D E F Bb} root Bb, then {C E F G} root C.
+        { "a pattern in a key, snapping to its chords",
+          header + "<TonvaleMistrelState patternId=\"167A_natural_minor_Emotional-Uplifting\" keyOffset=\"2\" loopBars=\"2\" "
+                   "internalSound=\"0\" bypassed=\"0\" spreadVoicing=\"1\" snapMode=\"0\" useCustomProgression=\"0\">"
+              + customChords + "</TonvaleMistrelState>",
+          { { 0.5, 69 }, { 4.5, 70 }, { 6.5, 67 }, { 8.5, 69 } } },
+        // Custom C major then G major, four beats each, snapping to the root only.
+        { "custom chords, snapping to their roots",
+          header + "<TonvaleMistrelState patternId=\"167A_natural_minor_Emotional-Uplifting\" keyOffset=\"2\" loopBars=\"2\" "
+                   "internalSound=\"0\" bypassed=\"0\" spreadVoicing=\"1\" snapMode=\"2\" useCustomProgression=\"1\">"
+              + customChords + "</TonvaleMistrelState>",
+          { { 0.5, 72 }, { 3.99, 67 }, { 4.5, 67 }, { 8.5, 72 } } }, // 3.99 looks ahead into the G chord
+    };
+
+    const auto makeBlock = [] (const juce::String& text) {
+        juce::MemoryOutputStream out;
+        out.write ("VC2!", 4);
+        out.writeInt ((int) text.getNumBytesAsUTF8());
+        out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    };
+
+    // What a VST3 host keeps: the component's state, base64 in JUCE's host wrapper.
+    const auto wrapForHost = [] (const juce::MemoryBlock& componentState) {
+        juce::XmlElement hostState ("VST3PluginState");
+        hostState.createNewChildElement ("IComponent")->addTextElement (componentState.toBase64Encoding());
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (hostState, block);
+        return block;
+    };
+
+    const auto componentStateIn = [] (const juce::MemoryBlock& hostState) {
+        juce::MemoryBlock componentState;
+
+        if (const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+            if (const auto* component = xml->getChildByName ("IComponent"))
+                componentState.fromBase64Encoding (component->getAllSubText());
+
+        return std::string (static_cast<const char*> (componentState.getData()), componentState.getSize());
+    };
+
+    const auto snapAt = [this] (juce::AudioPluginInstance& instance, double beat, int note) {
+        playHead.set (beat, 120.0, true);
+        juce::AudioBuffer<float> audio (juce::jmax (2, instance.getTotalNumOutputChannels()), hostBlock);
+        juce::MidiBuffer midi;
+        midi.addEvent (noteOn (note), 0);
+        instance.processBlock (audio, midi);
+
+        int snapped = -1;
+
+        for (const auto metadata : midi)
+            if (metadata.getMessage().isNoteOn())
+                snapped = metadata.getMessage().getNoteNumber();
+
+        juce::MidiBuffer release;
+        release.addEvent (noteOff (note), 0);
+        instance.processBlock (audio, release);
+        return snapped;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto block = makeBlock (c.state);
+        const auto hostState = wrapForHost (block);
+        plugin->setStateInformation (hostState.getData(), (int) hostState.getSize());
+
+        for (const auto& [beat, expected] : c.expected)
+            EXPECT_EQ (snapAt (*plugin, beat, 68), expected) << "configured, beat " << beat;
+
+        juce::MemoryBlock saved;
+        plugin->getStateInformation (saved);
+        const auto savedComponent = componentStateIn (saved);
+        // The wrapper appends its own private data after the plug-in's block.
+        EXPECT_EQ (savedComponent.substr (0, block.getSize()), std::string (static_cast<const char*> (block.getData()), block.getSize()));
+
+        auto fresh = createInstance();
+        ASSERT_NE (fresh, nullptr);
+        fresh->setStateInformation (saved.getData(), (int) saved.getSize());
+
+        for (const auto& [beat, expected] : c.expected)
+            EXPECT_EQ (snapAt (*fresh, beat, 68), expected) << "restored, beat " << beat;
+
+        juce::MemoryBlock savedAgain;
+        fresh->getStateInformation (savedAgain);
+        EXPECT_EQ (componentStateIn (savedAgain), savedComponent);
+
+        fresh->releaseResources();
+        fresh->setPlayHead (nullptr);
+    }
+}

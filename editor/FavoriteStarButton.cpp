@@ -1,0 +1,64 @@
+#include "editor/FavoriteStarButton.h"
+
+#include "editor/Palette.h"
+
+FavoriteStarButton::FavoriteStarButton() = default;
+FavoriteStarButton::~FavoriteStarButton() = default;
+
+void FavoriteStarButton::mouseEnter (const juce::MouseEvent&)
+{
+    repaint();
+}
+
+void FavoriteStarButton::mouseExit (const juce::MouseEvent&)
+{
+    repaint();
+}
+
+void FavoriteStarButton::mouseUp (const juce::MouseEvent&)
+{
+    // JUCE sends the release to the component that took the press, so a release outside the star
+    // counts too; the owner guards what a click means.
+    if (onClick != nullptr)
+        onClick();
+}
+
+juce::Path FavoriteStarButton::getStarPath() const
+{
+    const auto outer = (float) juce::jmax (getWidth() - 4, 0) * 0.5f;
+    const auto inner = outer * 0.42f;
+    const auto cx = outer + 2.0f;
+    const auto cy = (float) juce::jmax (getHeight() - 4, 0) * 0.5f + 2.0f;
+
+    juce::Path star;
+
+    for (int i = 0; i < 10; ++i)
+    {
+        const auto angle = (float) i * juce::MathConstants<float>::pi / 5.0f - juce::MathConstants<float>::halfPi;
+        const auto radius = i % 2 == 0 ? outer : inner;
+        const juce::Point<float> point (cx + std::cos (angle) * radius, cy + std::sin (angle) * radius);
+
+        if (i == 0)
+            star.startNewSubPath (point);
+        else
+            star.lineTo (point);
+    }
+
+    star.closeSubPath();
+    return star;
+}
+
+void FavoriteStarButton::paint (juce::Graphics& g)
+{
+    const auto star = getStarPath();
+
+    if (isFavorite)
+    {
+        g.setColour (Palette::activeOrange);
+        g.fillPath (star);
+        return;
+    }
+
+    g.setColour (isMouseOver (false) ? Palette::textPrimary : Palette::textSecondary);
+    g.strokePath (star, juce::PathStrokeType (1.4f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <JuceHeader.h>
+
+#include <functional>
+
+// A ten-point star: filled orange when the selected pattern is a favourite, outlined otherwise
+// (brighter while the mouse is over it). A click reports through onClick; the owner decides what
+// it means and sets isFavorite. Message thread only.
+class FavoriteStarButton : public juce::Component,
+                           public juce::SettableTooltipClient
+{
+public:
+    FavoriteStarButton();
+    ~FavoriteStarButton() override;
+
+    void mouseEnter (const juce::MouseEvent& event) override;
+    void mouseExit (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
+    void paint (juce::Graphics& g) override;
+
+    // The star's outline; its size follows the width alone, so a tall box leaves room above and
+    // below and a wide one clips the outer points.
+    juce::Path getStarPath() const;
+
+    std::function<void()> onClick;
+    bool isFavorite = false; // written by the owner, who repaints afterwards
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FavoriteStarButton)
+};

@@ -1,0 +1,49 @@
+#include "editor/MidiDragArea.h"
+
+#include "editor/Fonts.h"
+#include "editor/Palette.h"
+
+MidiDragArea::MidiDragArea() = default;
+MidiDragArea::~MidiDragArea() = default;
+
+void MidiDragArea::mouseDrag (const juce::MouseEvent&)
+{
+    if (dragging || getFileToDrag == nullptr)
+        return;
+
+    // Written once per drag gesture; a missing file lets the next drag event try again.
+    const auto file = getFileToDrag();
+
+    if (! file.existsAsFile())
+        return;
+
+    dragging = true;
+    juce::Component::SafePointer<MidiDragArea> safeThis (this);
+    juce::DragAndDropContainer::performExternalDragDropOfFiles (juce::StringArray (file.getFullPathName()), false, nullptr,
+                                                                [safeThis] {
+                                                                    if (safeThis != nullptr)
+                                                                        safeThis->dragging = false;
+                                                                });
+}
+
+void MidiDragArea::paint (juce::Graphics& g)
+{
+    const bool hasTake = hasRecording != nullptr && hasRecording();
+    const int w = getWidth();
+    const int h = getHeight();
+    const juce::Rectangle<float> area (0.5f, 0.5f, (float) juce::jmax (w - 1, 0), (float) juce::jmax (h - 1, 0));
+
+    if (hasTake)
+    {
+        g.setColour (Palette::accent.withAlpha ((juce::uint8) 46));
+        g.fillRoundedRectangle (area, 4.0f);
+    }
+
+    g.setColour (hasTake ? Palette::accent : Palette::outline);
+    g.drawRoundedRectangle (area, 4.0f, 1.0f);
+
+    g.setColour (hasTake ? Palette::textPrimary : Palette::textSecondary);
+    g.setFont (makeFont ("SemiBold", 12.0f));
+    g.drawFittedText (hasTake ? "DRAG TO TRACK" : "RECORD SOMETHING FIRST",
+                      juce::Rectangle<int> (6, 0, juce::jmax (w - 12, 0), h), juce::Justification::centred, 2, 1.0f);
+}

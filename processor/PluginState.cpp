@@ -1,0 +1,106 @@
+// The plug-in state that the host saves with its project, and its restore.
+#include "processor/TonvaleMistrelMidiFxProcessor.h"
+
+#include "processor/PluginStateFormat.h"
+
+#include <type_traits>
+
+static_assert (std::is_same_v<ChordTimingOverrides, decltype (SavedPluginState::chordTimingOverrides)>);
+static_assert (savedCustomChordSlots == maxCustomChords);
+
+void TonvaleMistrelMidiFxProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    SavedPluginState state;
+
+    if (isValidPatternIndex (selectedPatternIndex))
+        state.patternId = patternCatalogue[(size_t) selectedPatternIndex].id;
+
+    state.keyOffset = keyOffset;
+    state.loopBars = loopBars;
+    state.internalSound = internalSound.load();
+    state.bypassed = bypassed.load();
+    state.spreadVoicing = spreadVoicing.load();
+    state.snapMode = snapMode.load();
+    state.useCustomProgression = useCustomProgression;
+
+    {
+        const juce::ScopedLock lock (customChordsLock);
+        auto& chords = state.customChords;
+        chords.count = customChordCount;
+
+        for (int i = 0; i < juce::jlimit (0, maxCustomChords, customChordCount); ++i)
+        {
+            chords.notes[(size_t) i] = customChordNotes[(size_t) i];
+            chords.roots[(size_t) i] = customChordRoots[(size_t) i];
+        }
+
+        chords.rememberedKeyScale = rememberedKeyScale;
+        chords.rememberedKeyTonic = rememberedKeyTonic;
+    }
+
+    state.customChords.rotationOffset = customRotationOffset;
+    state.customChords.timingDragged = timingDragged;
+    state.customChords.durationsBeats = customChordDurationsBeats;
+    state.chordTimingOverrides = chordTimingOverrides;
+
+    writePluginStateBlock (state, destData);
+}
+
+void TonvaleMistrelMidiFxProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    // Everything is read and checked before the first member changes, so a bad block changes nothing.
+    const auto restored = readPluginStateBlock (data, sizeInBytes);
+
+    if (! restored.has_value())
+        return;
+
+    const auto& state = *restored;
+
+    internalSound.store (state.internalSound);
+    bypassed.store (state.bypassed);
+    spreadVoicing.store (state.spreadVoicing);
+    snapMode.store (state.snapMode);
+
+    // Selecting the saved pattern may erase its timing override and move the current custom chords;
+    // both are replaced below.
+    for (size_t i = 0; i < patternCatalogue.size(); ++i)
+    {
+        if (patternCatalogue[i].id == state.patternId)
+        {
+            selectPattern ((int) i, state.keyOffset, state.loopBars);
+            break;
+        }
+    }
+
+    loopBars = state.loopBars;
+    chordTimingOverrides = state.chordTimingOverrides;
+
+    const auto& chords = state.customChords;
+
+    {
+        const juce::ScopedLock lock (customChordsLock);
+
+        for (int i = 0; i < maxCustomChords; ++i)
+        {
+            const bool used = i < chords.count;
+            customChordNotes[(size_t) i] = used ? chords.notes[(size_t) i] : std::vector<int>();
+            customChordRoots[(size_t) i] = used ? chords.roots[(size_t) i] : -1;
+        }
+
+        customChordCount = chords.count;
+        customRotationOffset = chords.rotationOffset;
+        customChordDurationsBeats = chords.durationsBeats;
+        timingDragged = chords.timingDragged;
+        rememberedKeyScale = chords.rememberedKeyScale;
+        rememberedKeyTonic = chords.rememberedKeyTonic;
+    }
+
+    // Switching custom mode on resets the rotation offset, as setUseCustomProgression does; the saved
+    // offset is put back once the timeline is rebuilt.
+    if (state.useCustomProgression && ! useCustomProgression)
+        customRotationOffset = 0;
+
+    useCustomProgression = state.useCustomProgression;
+    rebuildChordTimeline();
+    customRotationOffset = chords.rotationOffset;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <JuceHeader.h>
+
+#include <array>
+#include <map>
+#include <optional>
+#include <vector>
+
+// The plug-in state block that the host keeps in its project: JUCE's binary XML wrapper (magic "VC2!",
+// a 32-bit length, the text, a terminating zero) around a single-line document whose root is
+// "TonvaleMistrelState". Both directions are plain functions of this record, so the format can be
+// tested and fuzzed without a processor.
+
+constexpr int savedCustomChordSlots = 8;
+
+struct SavedCustomChords
+{
+    int count = 0;                                                                   // 0..8
+    std::array<std::vector<int>, savedCustomChordSlots> notes {};                    // pitch classes 0..11, no repeats, stored order
+    std::array<int, savedCustomChordSlots> roots { -1, -1, -1, -1, -1, -1, -1, -1 }; // -1..11
+    int rotationOffset = 0;                                                          // 0..count-1
+    bool timingDragged = false;
+    std::vector<double> durationsBeats;  // empty, or count lengths in beats
+    std::vector<int> rememberedKeyScale; // pitch classes 0..11, no repeats
+    int rememberedKeyTonic = -1;         // -1..11; -1 whenever the scale is empty
+};
+
+struct SavedPluginState
+{
+    juce::String patternId;
+    int keyOffset = 0; // 0..11
+    int loopBars = 4;  // 1, 2, 4 or 8
+    bool internalSound = true;
+    bool bypassed = false;
+    bool spreadVoicing = true;
+    int snapMode = 0; // 0..2
+    bool useCustomProgression = false;
+    SavedCustomChords customChords;
+    std::map<juce::String, std::vector<int>> chordTimingOverrides; // every length above 0, each total within int
+};
+
+// Custom chord lengths the restore keeps: finite, no shorter than the six-decimal text can show and no
+// longer than a million beats, so that what is saved reads back as the same text.
+constexpr double minSavedChordBeats = 0.000001;
+constexpr double maxSavedChordBeats = 1000000.0;
+
+// Replaces the contents of destData with the block for the state.
+void writePluginStateBlock (const SavedPluginState& state, juce::MemoryBlock& destData);
+
+// The state a block holds, or nothing when the block is too short, has another magic, a length field of
+// 0 or less, or text that is not XML. Missing values take their defaults, and so do values outside the
+// ranges above; the snap mode and the chord count are clamped into theirs.
+std::optional<SavedPluginState> readPluginStateBlock (const void* data, int sizeInBytes);

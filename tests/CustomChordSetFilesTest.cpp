@@ -1,0 +1,356 @@
+#include "processor/TonvaleMistrelMidiFxProcessor.h"
+#include "tests/FileSizeLimit.h"
+#include "tests/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace
+{
+using Processor = TonvaleMistrelMidiFxProcessor;
+using Chords = std::vector<std::vector<int>>;
+
+std::string bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return { static_cast<const char*> (block.getData()), block.getSize() };
+}
+
+std::string savedState (Processor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return { static_cast<const char*> (block.getData()), block.getSize() };
+}
+
+class ChordSetFiles : public ::testing::Test
+{
+protected:
+    void setChords (const Chords& chords)
+    {
+        processor.clearCustomChords();
+
+        for (size_t i = 0; i < chords.size(); ++i)
+            processor.setCustomChordNotes ((int) i, chords[i]);
+    }
+
+    Chords loadedChords() const
+    {
+        Chords chords;
+
+        for (int i = 0; i < processor.getCustomChordCount(); ++i)
+            chords.push_back (processor.getCustomChordNotes (i));
+
+        return chords;
+    }
+
+    juce::File writeSetFile (const juce::String& fileName, const void* data, size_t size) const
+    {
+        home.chordsFolder().createDirectory();
+        const auto file = home.chordsFolder().getChildFile (fileName);
+        file.replaceWithData (data, size);
+        return file;
+    }
+
+    juce::File writeSetFile (const juce::String& fileName, const std::string& text) const
+    {
+        return writeSetFile (fileName, text.data(), text.size());
+    }
+
+    TemporaryHome home;
+    Processor processor;
+};
+} // namespace
+
+TEST_F (ChordSetFiles, LiveInTheChordFolderUnderDocuments)
+{
+    EXPECT_FALSE (home.chordsFolder().exists());
+    EXPECT_EQ (Processor::getCustomChordsFolder(), home.chordsFolder());
+    // Asking for the folder creates it, parents included.
+    EXPECT_TRUE (home.chordsFolder().isDirectory());
+}
+
+TEST_F (ChordSetFiles, SavesTheExactFile)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String name;
+        Chords chords;
+        const char* fileName;
+        std::string expected;
+    };
+
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n";
+    const std::string twoChords = declaration
+                                  + "<TonvaleMistrelCustomChords name=\"Evening Set\" chordCount=\"2\">\r\n"
+                                    "  <Slot notes=\"0,4,7\"/>\r\n"
+                                    "  <Slot notes=\"\"/>\r\n"
+                                    "</TonvaleMistrelCustomChords>\r\n";
+    const std::string longName (70, 'x');
+    const std::string wrapped = declaration
+                                + "<TonvaleMistrelCustomChords name=\"" + longName + "\"\r\n"
+                                + "                            chordCount=\"0\"/>\r\n";
+    const std::string escaped = declaration
+                                + "<TonvaleMistrelCustomChords name=\"a&lt;b&gt; &amp; &quot;c&quot;\" chordCount=\"1\">\r\n"
+                                  "  <Slot notes=\"11\"/>\r\n"
+                                  "</TonvaleMistrelCustomChords>\r\n";
+
+    const Case cases[] = {
+        { "two chords, one without notes", "Evening Set", { { 0, 4, 7 }, {} }, "Evening Set.tmchords", twoChords },
+        { "a long name wraps the attributes at 60 columns", juce::String (longName), {}, nullptr, wrapped },
+        { "characters XML cannot hold as they are", "a<b> & \"c\"", { { 11 } }, "ab & c.tmchords", escaped },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        setChords (c.chords);
+        processor.saveCustomChordSet (c.name);
+        const auto fileName = c.fileName != nullptr ? juce::String (c.fileName) : c.name + ".tmchords";
+        EXPECT_EQ (bytesOf (home.chordsFolder().getChildFile (fileName)), c.expected);
+    }
+}
+
+TEST_F (ChordSetFiles, NamesAreTrimmedMadeLegalAndKeptInsideTheFolder)
+{
+    struct Case
+    {
+        juce::String typed;
+        juce::String fileName; // without ".tmchords"
+    };
+
+    const Case cases[] = {
+        { "  Evening Set  ", "Evening Set" },
+        { "Bass/Lines: 2?", "BassLines 2" },
+        { "../../escape", "....escape" },
+        { "..", ".." },
+        { "~", "~" },
+        { "~root", "~root" },
+        { "~/Desktop/x", "~Desktopx" },
+        { juce::String::fromUTF8 ("Étude №5"), juce::String::fromUTF8 ("Étude №5") },
+    };
+
+    setChords ({ { 2, 5, 9 } });
+    const auto workingDirectory = juce::File::getCurrentWorkingDirectory();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        EXPECT_EQ (Processor::toChordSetFileName (c.typed), c.fileName);
+
+        processor.saveCustomChordSet (c.typed);
+        const auto file = home.chordsFolder().getChildFile ("./" + c.fileName + ".tmchords");
+        ASSERT_TRUE (file.existsAsFile());
+        EXPECT_EQ (file.getParentDirectory(), home.chordsFolder());
+        EXPECT_TRUE (bytesOf (file).find ("name=\"") != std::string::npos);
+        EXPECT_TRUE (Processor::getCustomChordSetNames().contains (c.fileName));
+
+        EXPECT_TRUE (processor.loadCustomChordSet (c.typed));
+        EXPECT_EQ (loadedChords(), (Chords { { 2, 5, 9 } }));
+        EXPECT_FALSE (workingDirectory.getChildFile ("./" + c.fileName + ".tmchords").exists());
+    }
+
+    // Nothing was written anywhere but the chord folder.
+    EXPECT_EQ (home.folder.findChildFiles (juce::File::findFiles, true, "*").size(), juce::numElementsInArray (cases));
+    EXPECT_EQ (home.chordsFolder().getNumberOfChildFiles (juce::File::findFiles), juce::numElementsInArray (cases));
+
+    // The file keeps the trimmed name as typed, the list the legal one.
+    processor.saveCustomChordSet ("  Night/Day  ");
+    EXPECT_TRUE (bytesOf (home.chordsFolder().getChildFile ("NightDay.tmchords")).find ("name=\"Night/Day\"") != std::string::npos);
+}
+
+TEST_F (ChordSetFiles, ANameWithoutLegalCharactersWritesNothing)
+{
+    setChords ({ { 0 } });
+
+    for (const auto* name : { "", "   ", "/:?*", " \\ " })
+    {
+        SCOPED_TRACE (name);
+        processor.saveCustomChordSet (name);
+        EXPECT_EQ (home.chordsFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    }
+}
+
+TEST_F (ChordSetFiles, SaveLoadAndReplace)
+{
+    processor.selectPattern (0, 3, 8);
+    processor.movePatternChordBoundary (0, 5.0);
+    const auto overrides = processor.chordTimingOverrides;
+    ASSERT_EQ (overrides.size(), 1u);
+
+    setChords ({ { 0, 4, 7 }, { 5, 9 }, { 7, 11, 2 } });
+    processor.saveCustomChordSet ("Set");
+    setChords ({ { 1 } });
+    processor.saveCustomChordSet ("Set"); // replaces the file
+
+    setChords ({ { 3 }, { 4 } });
+    processor.rotateCustomChords (1);
+    processor.setUseCustomProgression (false);
+
+    ASSERT_TRUE (processor.loadCustomChordSet ("Set"));
+    EXPECT_EQ (loadedChords(), (Chords { { 1 } }));
+    EXPECT_TRUE (processor.useCustomProgression);
+    EXPECT_EQ (processor.customChordRoots[0], -1); // roots are not stored
+    EXPECT_EQ (processor.customRotationOffset, 0);
+    EXPECT_TRUE (processor.customChordDurationsBeats.empty());
+    EXPECT_FALSE (processor.timingDragged);
+    EXPECT_TRUE (processor.rememberedKeyScale.empty());
+    EXPECT_EQ (processor.rememberedKeyTonic, -1);
+    EXPECT_EQ (processor.getChordTimelineCopy().segments.size(), 1u);
+
+    // The pattern, key, loop length and timing overrides stay.
+    EXPECT_EQ (processor.selectedPatternIndex, 0);
+    EXPECT_EQ (processor.keyOffset, 3);
+    EXPECT_EQ (processor.loopBars, 8);
+    EXPECT_EQ (processor.chordTimingOverrides, overrides);
+
+    // No chords: a file with chordCount 0 that loads as no chords in custom mode.
+    processor.clearCustomChords();
+    processor.saveCustomChordSet ("Empty");
+    processor.setUseCustomProgression (false);
+    ASSERT_TRUE (processor.loadCustomChordSet ("Empty"));
+    EXPECT_EQ (processor.getCustomChordCount(), 0);
+    EXPECT_TRUE (processor.useCustomProgression);
+}
+
+// Files as a user might have edited or damaged them. Rows without chords must not load and must
+// leave the custom chords and the mode as they were.
+TEST_F (ChordSetFiles, LoadsWhatIsValidOrNothing)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        std::optional<Chords> expected;
+    };
+
+    const auto file = [] (const std::string& rootAttributes, const std::string& children) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TonvaleMistrelCustomChords name=\"x\" " + rootAttributes + ">"
+               + children + "</TonvaleMistrelCustomChords>";
+    };
+    const auto slots = [] (std::initializer_list<const char*> notes) {
+        std::string text;
+
+        for (const auto* n : notes)
+            text += std::string ("<Slot notes=\"") + n + "\"/>";
+
+        return text;
+    };
+    std::string deep;
+
+    for (int i = 0; i < 50; ++i)
+        deep += "<a>";
+
+    const Case cases[] = {
+        { "chordCount 6 with two slots", file ("chordCount=\"6\"", slots ({ "0,4,7", "2" })), Chords { { 0, 4, 7 }, { 2 }, {}, {}, {}, {} } },
+        { "chordCount 3 with five slots", file ("chordCount=\"3\"", slots ({ "1", "2", "3", "4", "5" })), Chords { { 1 }, { 2 }, { 3 } } },
+        { "no chordCount drops chords without notes", file ("", slots ({ "1", "", "3" })), Chords { { 1 }, { 3 } } },
+        { "notes are sorted without repeats", file ("chordCount=\"1\"", slots ({ "7,0,4,4" })), Chords { { 0, 4, 7 } } },
+        { "only the first eight slots are read", file ("", slots ({ "0", "1", "2", "3", "4", "5", "6", "7", "8", "9" })),
+          Chords { { 0 }, { 1 }, { 2 }, { 3 }, { 4 }, { 5 }, { 6 }, { 7 } } },
+        { "chordCount -2 gives no chords", file ("chordCount=\"-2\"", slots ({ "1" })), Chords {} },
+        { "chordCount beyond int gives eight", file ("chordCount=\"99999999999\"", slots ({ "1" })), Chords { { 1 }, {}, {}, {}, {}, {}, {}, {} } },
+        { "notes outside 0..11 are dropped", file ("", slots ({ "12,-1, 3 ,99999999999", "x" })), Chords { { 3 }, { 0 } } },
+        { "any root and child tags", "<Mine><a notes=\"5\"/>text<b/><c notes=\"6\"/></Mine>", Chords { { 5 }, { 6 } } },
+        { "UTF-8 byte-order mark", "\xEF\xBB\xBF" + file ("", slots ({ "9" })), Chords { { 9 } } },
+        { "empty file", "", std::nullopt },
+        { "not XML", "hello", std::nullopt },
+        { "cut off", file ("chordCount=\"2\"", slots ({ "1", "2" })).substr (0, 90), std::nullopt },
+        { "unmatched tags", "<A><Slot notes=\"1\"></A>", std::nullopt },
+        { "document type declaration", "<!DOCTYPE A [<!ENTITY e \"1\">]><A><Slot notes=\"&e;\"/></A>", std::nullopt },
+        { "nested too deeply", "<A>" + deep + "</A>", std::nullopt },
+        { "binary", std::string ("\x00\xff\x13\x37", 4), std::nullopt },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        setChords ({ { 10 }, { 11 } });
+        processor.setUseCustomProgression (false);
+        const auto before = savedState (processor);
+
+        writeSetFile ("case.tmchords", c.text);
+        const bool loaded = processor.loadCustomChordSet ("case");
+        EXPECT_EQ (loaded, c.expected.has_value());
+
+        if (c.expected.has_value())
+        {
+            EXPECT_EQ (loadedChords(), *c.expected);
+            EXPECT_TRUE (processor.useCustomProgression);
+        }
+        else
+        {
+            EXPECT_EQ (savedState (processor), before);
+        }
+    }
+}
+
+TEST_F (ChordSetFiles, ReadsUtf16FilesAndRefusesHugeOnes)
+{
+    const juce::String text { "<A chordCount=\"1\"><Slot notes=\"4,8\"/></A>" };
+    juce::MemoryOutputStream utf16;
+    utf16.writeText (text, true, true, nullptr);
+    writeSetFile ("wide.tmchords", utf16.getData(), utf16.getDataSize());
+    ASSERT_TRUE (processor.loadCustomChordSet ("wide"));
+    EXPECT_EQ (loadedChords(), (Chords { { 4, 8 } }));
+
+    // Valid XML, but far larger than any chord set.
+    std::string huge = "<A chordCount=\"1\"><Slot notes=\"1\"/>";
+    huge += std::string (2 * 1024 * 1024, ' ');
+    huge += "</A>";
+    writeSetFile ("huge.tmchords", huge);
+    EXPECT_FALSE (processor.loadCustomChordSet ("huge"));
+    EXPECT_EQ (loadedChords(), (Chords { { 4, 8 } }));
+}
+
+TEST_F (ChordSetFiles, DeletesOnlyExistingFiles)
+{
+    setChords ({ { 0 } });
+    processor.saveCustomChordSet ("Gone");
+
+    EXPECT_TRUE (processor.deleteCustomChordSet (" Gone "));
+    EXPECT_FALSE (home.chordsFolder().getChildFile ("Gone.tmchords").exists());
+    EXPECT_FALSE (processor.deleteCustomChordSet ("Gone"));
+    EXPECT_FALSE (processor.loadCustomChordSet ("Gone"));
+
+    home.chordsFolder().getChildFile ("Folder.tmchords").createDirectory();
+    EXPECT_FALSE (processor.deleteCustomChordSet ("Folder"));
+    EXPECT_FALSE (processor.loadCustomChordSet ("Folder"));
+    EXPECT_TRUE (home.chordsFolder().getChildFile ("Folder.tmchords").isDirectory());
+}
+
+TEST_F (ChordSetFiles, ListsTheSetsSortedIgnoringCase)
+{
+    for (const auto* name : { "b.tmchords", "A.tmchords", "c.tmchords", "a.tmchords", ".tmchords", "notes.txt", "x.tmchords.bak" })
+        writeSetFile (name, "<A/>");
+
+    home.chordsFolder().getChildFile ("folder.tmchords").createDirectory();
+    home.chordsFolder().getChildFile ("sub").createDirectory();
+    home.chordsFolder().getChildFile ("sub/deep.tmchords").replaceWithText ("<A/>");
+
+    EXPECT_EQ (Processor::getCustomChordSetNames(), juce::StringArray ({ ".tmchords", "A", "a", "b", "c" }));
+}
+
+TEST_F (ChordSetFiles, AFailedSaveLeavesTheOldFileWhole)
+{
+    setChords ({ { 0, 4, 7 } });
+    processor.saveCustomChordSet ("Kept");
+    const auto file = home.chordsFolder().getChildFile ("Kept.tmchords");
+    const auto before = bytesOf (file);
+
+    setChords ({ { 0, 3, 7 }, { 5, 8, 0 }, { 7, 10, 2 } });
+
+    {
+        const FileSizeLimit diskFull (40);
+        processor.saveCustomChordSet ("Kept");
+    }
+
+    EXPECT_EQ (bytesOf (file), before);
+    // No partial file is left behind either.
+    EXPECT_EQ (home.chordsFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    EXPECT_EQ (Processor::getCustomChordSetNames(), juce::StringArray ({ "Kept" }));
+}

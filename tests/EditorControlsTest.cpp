@@ -1,0 +1,331 @@
+// What the editor's wired controls do to the processor, and how the refresh shows the
+// processor's state on them.
+#include "editor/Palette.h"
+#include "editor/TonvaleMistrelMidiFxEditor.h"
+#include "tests/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+bool isLit (const juce::TextButton& button)
+{
+    return button.findColour (juce::TextButton::buttonColourId) == Palette::accent
+           && button.findColour (juce::TextButton::textColourOffId) == Palette::background;
+}
+
+juce::Colour unlitText (const juce::TextButton& button)
+{
+    EXPECT_EQ (button.findColour (juce::TextButton::buttonColourId), juce::Colours::transparentBlack);
+    return button.findColour (juce::TextButton::textColourOffId);
+}
+
+class EditorControls : public ::testing::Test
+{
+protected:
+    ProcessorHarness host;
+    TonvaleMistrelMidiFxProcessor& processor = host.processor;
+    FixedDisplaySettings display { DisplaySettings::PrimaryDisplay { { 0, 0, 1920, 1040 }, 1.0 }, "96" };
+    TonvaleMistrelMidiFxEditor editor { processor, display };
+};
+} // namespace
+
+TEST_F (EditorControls, HeaderAndSpreadTogglesFlipTheProcessorAndRelightOnRefresh)
+{
+    struct Case
+    {
+        const char* name;
+        juce::TextButton& button;
+        std::atomic<bool>& flag;
+        bool litWhenFlagIs;
+    };
+
+    const Case cases[] = {
+        { "PIANO", editor.pianoButton, processor.internalSound, true },
+        { "MAP", editor.mapButton, processor.bypassed, false },
+        { "SPREAD VOICING", editor.spreadVoicingButton, processor.spreadVoicing, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const bool state : { true, false, true })
+        {
+            c.flag = ! state;
+            c.button.onClick();
+            EXPECT_EQ (c.flag.load(), state) << c.name;
+
+            editor.refreshFromProcessor();
+
+            if (state == c.litWhenFlagIs)
+            {
+                EXPECT_TRUE (isLit (c.button)) << c.name;
+            }
+            else
+            {
+                EXPECT_EQ (unlitText (c.button), Palette::textSecondary) << c.name;
+            }
+        }
+    }
+}
+
+TEST_F (EditorControls, SnapButtonsSetTheModeAndRelightAtOnce)
+{
+    const int modeForButton[] = { 0, 2, 1 };
+
+    for (size_t i = 0; i < 3; ++i)
+    {
+        editor.snapModeButtons[i].onClick();
+        EXPECT_EQ (processor.snapMode.load(), modeForButton[i]) << i;
+        EXPECT_EQ (editor.shownSnapMode, modeForButton[i]) << i;
+
+        for (size_t j = 0; j < 3; ++j)
+        {
+            if (j == i)
+            {
+                EXPECT_TRUE (isLit (editor.snapModeButtons[j])) << i << " " << j;
+            }
+            else
+            {
+                EXPECT_EQ (unlitText (editor.snapModeButtons[j]), Palette::textPrimary) << i << " " << j;
+            }
+        }
+    }
+}
+
+TEST_F (EditorControls, KeySnapIsUnavailableWithoutAScale)
+{
+    auto& keyButton = editor.snapModeButtons[2];
+    keyButton.onClick();
+
+    host.useSingleChord ({ 0, 4, 7 }, 0); // chords built from nothing: no key behind them
+    editor.refreshFromProcessor();
+    EXPECT_FALSE (keyButton.isEnabled());
+    EXPECT_TRUE (keyButton.getTooltip().startsWith ("No key to snap to yet"));
+    EXPECT_TRUE (isLit (keyButton)) << "the mode is still KEY";
+
+    host.useSingleChord ({ 0, 4, 7 }, 0, { 0, 2, 4, 5, 7, 9, 11 }, 0);
+    editor.refreshFromProcessor();
+    EXPECT_TRUE (keyButton.isEnabled());
+    EXPECT_EQ (keyButton.getTooltip(), "Snap to the whole scale/key, not just the chord");
+}
+
+TEST_F (EditorControls, SteppersShiftTheSnapAndRotateTheProgression)
+{
+    editor.shiftStepper.onStep (1);
+    editor.shiftStepper.onStep (1);
+    editor.shiftStepper.onStep (-1);
+    EXPECT_EQ (processor.snapShift.load(), 1);
+
+    host.useChords ({ { { 0, 4, 7 }, 0 }, { { 5, 9, 0 }, 5 }, { { 7, 11, 2 }, 7 } });
+    editor.rotateStepper.onStep (1); // right arrow: the last chord comes first
+    EXPECT_EQ (processor.customRotationOffset, 2);
+    EXPECT_EQ (processor.getCustomChordNotes (0), (std::vector<int> { 7, 11, 2 }));
+
+    editor.refreshFromProcessor();
+    EXPECT_EQ (editor.shiftStepper.value, 1);
+    EXPECT_EQ (editor.rotateStepper.value, 2);
+}
+
+TEST_F (EditorControls, KeyStepperWrapsAroundTheOctave)
+{
+    const struct
+    {
+        int from, step, to;
+    } cases[] = { { 1, -1, 12 }, { 12, 1, 1 }, { 5, 1, 6 }, { 5, -1, 4 }, { 0, 1, 0 } };
+
+    for (const auto& c : cases)
+    {
+        editor.keyBox.setSelectedId (c.from, juce::dontSendNotification);
+        editor.keyStepper.onStep (c.step);
+        EXPECT_EQ (editor.keyBox.getSelectedId(), c.to) << c.from << " " << c.step;
+    }
+}
+
+TEST_F (EditorControls, LoopButtonsLightTheirLengthAndResizeACustomProgression)
+{
+    host.useChords ({ { { 0, 4, 7 }, 0 }, { { 5, 9, 0 }, 5 } });
+    const int bars[] = { 1, 2, 4, 8 };
+
+    for (size_t i = 0; i < 4; ++i)
+    {
+        editor.loopButtons[i].onClick();
+        EXPECT_EQ (editor.loopBars, bars[i]);
+        EXPECT_EQ (processor.loopBars, bars[i]);
+
+        for (size_t j = 0; j < 4; ++j)
+            EXPECT_EQ (isLit (editor.loopButtons[j]), i == j) << i << " " << j;
+    }
+
+    editor.loopBars = 3; // no such button: none lit
+    editor.updateLoopButtons();
+
+    for (const auto& button : editor.loopButtons)
+        EXPECT_FALSE (isLit (button));
+}
+
+TEST_F (EditorControls, ChordEditingButtonsFollowTheProgression)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> setUp;
+        bool add, remove, clear, save;
+    };
+
+    const std::vector<int> chord { 0, 4, 7 };
+    const Case cases[] = {
+        { "custom, empty", [&] { host.useChords ({}); }, true, false, false, false },
+        { "custom, eight chords",
+          [&] { host.useChords (std::vector<std::pair<std::vector<int>, int>> (8, { chord, 0 })); },
+          false, true, true, true },
+        { "custom, one chord", [&] { host.useChords ({ { chord, 0 } }); }, true, true, true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        c.setUp();
+        editor.refreshFromProcessor();
+        EXPECT_EQ (editor.addChordButton.isEnabled(), c.add) << c.what;
+        EXPECT_EQ (editor.removeChordButton.isEnabled(), c.remove) << c.what;
+        EXPECT_EQ (editor.clearButton.isEnabled(), c.clear) << c.what;
+        EXPECT_EQ (editor.saveButton.isEnabled(), c.save) << c.what;
+    }
+
+    editor.clearButton.onClick();
+    EXPECT_TRUE (processor.useCustomProgression);
+    EXPECT_EQ (processor.getCustomChordCount(), 0);
+
+    editor.addChordButton.onClick();
+    EXPECT_EQ (processor.getCustomChordCount(), 1);
+    editor.removeChordButton.onClick();
+    EXPECT_EQ (processor.getCustomChordCount(), 0);
+}
+
+TEST_F (EditorControls, HelpButtonOpensTheOverlayAndEscapeClosesIt)
+{
+    editor.helpOverlay.showPage (3);
+    editor.helpButton.onClick();
+    EXPECT_TRUE (editor.helpOverlay.isVisible());
+    EXPECT_EQ (editor.helpOverlay.currentPage, 0);
+    EXPECT_EQ (editor.contentShell.getChildren().getLast(), &editor.helpOverlay);
+
+    EXPECT_TRUE (editor.helpOverlay.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (editor.helpOverlay.isVisible());
+}
+
+TEST_F (EditorControls, StatusMessagesClearTwelveSecondsAfterTheirOwnTime)
+{
+    editor.showStatus ("There are no notes to work with.", true);
+    EXPECT_EQ (editor.statusLabel.getText(), "There are no notes to work with.");
+    EXPECT_EQ (editor.statusLabel.findColour (juce::Label::textColourId).getARGB(), 0xfff87171u);
+    EXPECT_NE (editor.statusStamp, 0u);
+
+    editor.showStatus ("Listening", false);
+    EXPECT_EQ (editor.statusLabel.findColour (juce::Label::textColourId), Palette::accentLight);
+
+    const auto now = juce::Time::getMillisecondCounter();
+    editor.statusStamp = now - 11900;
+    editor.timerCallback();
+    EXPECT_EQ (editor.statusLabel.getText(), "Listening");
+
+    editor.statusStamp = now - 12100;
+    editor.timerCallback();
+    EXPECT_TRUE (editor.statusLabel.getText().isEmpty());
+    EXPECT_EQ (editor.statusStamp, 0u);
+}
+
+TEST_F (EditorControls, PreviewAndRecordButtonsToggleAndShowTheirState)
+{
+    ASSERT_FALSE (processor.getChordTimelineCopy().segments.empty()) << "the default pattern gives the preview chords";
+
+    editor.previewButton.onClick();
+    EXPECT_TRUE (processor.previewOn.load());
+    editor.refreshFromProcessor();
+    EXPECT_EQ (editor.previewButton.findColour (juce::TextButton::buttonColourId).getARGB(), 0xfff97316u);
+    EXPECT_EQ (editor.previewButton.findColour (juce::TextButton::textColourOffId), Palette::background);
+
+    editor.previewButton.onClick();
+    EXPECT_FALSE (processor.previewOn.load());
+    editor.refreshFromProcessor();
+    EXPECT_EQ (unlitText (editor.previewButton), Palette::textPrimary);
+
+    editor.recordButton.onClick();
+    EXPECT_TRUE (processor.recordingTake.load());
+    editor.refreshFromProcessor();
+    EXPECT_EQ (editor.recordButton.getButtonText(), "STOP RECORDING");
+    EXPECT_EQ (editor.recordButton.findColour (juce::TextButton::buttonColourId).getARGB(), 0xffdc2626u);
+    EXPECT_EQ (editor.recordButton.findColour (juce::TextButton::textColourOffId), juce::Colours::white);
+
+    editor.recordButton.onClick();
+    EXPECT_FALSE (processor.recordingTake.load());
+    editor.refreshFromProcessor();
+    EXPECT_EQ (editor.recordButton.getButtonText(), "RECORD MELODY");
+    EXPECT_EQ (unlitText (editor.recordButton), Palette::textPrimary);
+}
+
+TEST_F (EditorControls, LearnListensThenReportsWhatItHeard)
+{
+    const int loopBarsBefore = editor.loopBars;
+
+    editor.learnButton.onClick();
+    EXPECT_TRUE (processor.capturing.load());
+    EXPECT_TRUE (editor.statusLabel.getText().startsWith ("Listening - play your chords"));
+    EXPECT_EQ (editor.statusLabel.findColour (juce::Label::textColourId), Palette::accentLight);
+
+    editor.timerCallback();
+    EXPECT_EQ (editor.learnButton.getButtonText(), "LISTENING");
+    EXPECT_EQ (editor.learnButton.findColour (juce::TextButton::buttonColourId).getARGB(), 0xfff97316u);
+
+    // Nothing was played: the next tick shows the failure in the error colour and leaves the loop
+    // length alone.
+    editor.learnButton.onClick();
+    EXPECT_FALSE (processor.capturing.load());
+    editor.timerCallback();
+    EXPECT_EQ (editor.learnButton.getButtonText(), "LEARN");
+    EXPECT_FALSE (editor.statusLabel.getText().startsWith ("Listening"));
+    EXPECT_FALSE (editor.statusLabel.getText().isEmpty());
+    EXPECT_EQ (editor.statusLabel.findColour (juce::Label::textColourId).getARGB(), 0xfff87171u);
+    EXPECT_EQ (editor.loopBars, loopBarsBefore);
+}
+
+TEST_F (EditorControls, UpdateNoticeAppearsWhenANewerVersionIsKnown)
+{
+    editor.refreshFromProcessor();
+    EXPECT_FALSE (editor.updateLink.isVisible());
+
+    {
+        const juce::ScopedLock lock (processor.updateLock);
+        processor.latestVersion = "1.4.0";
+    }
+
+    processor.updateAvailable = true;
+    editor.refreshFromProcessor();
+    EXPECT_TRUE (editor.updateLink.isVisible());
+    EXPECT_EQ (editor.updateLink.getButtonText(), "Version 1.4.0 is available - click to get it");
+}
+
+TEST_F (EditorControls, LoopAndKeyChangesReapplyTheShownPatternInPatternMode)
+{
+    const int shown = processor.selectedPatternIndex;
+    ASSERT_GE (shown, 0);
+    editor.matchingPatterns = { shown };
+    editor.patternBox.addItem ("the default pattern", 1);
+    editor.patternBox.setSelectedId (1, juce::dontSendNotification);
+
+    editor.keyBox.setSelectedId (3, juce::dontSendNotification); // D
+    editor.loopButtons[3].onClick();
+    EXPECT_EQ (processor.loopBars, 8);
+    EXPECT_EQ (processor.keyOffset, 2);
+    EXPECT_EQ (editor.appliedPatternIndex, shown);
+
+    editor.keyBox.setSelectedId (10, juce::dontSendNotification); // A
+    editor.keyBox.onChange();
+    EXPECT_EQ (processor.keyOffset, 9);
+    EXPECT_EQ (processor.loopBars, 8);
+
+    // Without a chosen key the processor keeps its own.
+    editor.keyBox.setSelectedId (0, juce::dontSendNotification);
+    editor.loopButtons[0].onClick();
+    EXPECT_EQ (processor.loopBars, 1);
+    EXPECT_EQ (processor.keyOffset, 9);
+}

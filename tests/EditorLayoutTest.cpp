@@ -1,0 +1,243 @@
+// Where the editor places every control inside its fixed 940 x 880 design, and how the design
+// is scaled to the window.
+#include "editor/EditorSizing.h"
+#include "editor/TonvaleMistrelMidiFxEditor.h"
+#include "processor/TonvaleMistrelMidiFxProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class EditorLayout : public ::testing::Test
+{
+protected:
+    TonvaleMistrelMidiFxProcessor processor;
+    FixedDisplaySettings display { DisplaySettings::PrimaryDisplay { { 0, 0, 1920, 1040 }, 1.0 }, "96" };
+    TonvaleMistrelMidiFxEditor editor { processor, display };
+};
+
+std::string describe (juce::Rectangle<int> r)
+{
+    return r.toString().toStdString();
+}
+} // namespace
+
+TEST_F (EditorLayout, PlacesEveryControlAtItsDesignPosition)
+{
+    auto& e = editor;
+    const struct
+    {
+        const char* name;
+        juce::Rectangle<int> actual;
+        juce::Rectangle<int> expected;
+    } cases[] = {
+        { "helpOverlay", e.helpOverlay.getBounds(), { 0, 0, 940, 880 } },
+        { "dropOverlay", e.dropOverlay.getBounds(), { 0, 0, 940, 880 } },
+        { "headerArea", e.headerArea, { 14, 14, 912, 80 } },
+        { "mapButton", e.mapButton.getBounds(), { 14, 19, 64, 20 } },
+        { "pianoButton", e.pianoButton.getBounds(), { 828, 19, 64, 20 } },
+        { "helpButton", e.helpButton.getBounds(), { 900, 18, 22, 22 } },
+        { "updateLink", e.updateLink.getBounds(), { 14, 95, 320, 14 } },
+        { "versionLabel", e.versionLabel.getBounds(), { 606, 95, 320, 14 } },
+        { "browserCardArea", e.browserCardArea, { 14, 110, 912, 136 } },
+        { "modeBox", e.modeBox.getBounds(), { 32, 142, 160, 30 } },
+        { "keyBox", e.keyBox.getBounds(), { 211, 142, 72, 30 } },
+        { "keyStepper", e.keyStepper.getBounds(), { 287, 142, 20, 30 } },
+        { "chord count 1", e.chordCountButtons[0].getBounds(), { 326, 142, 38, 30 } },
+        { "chord count 2", e.chordCountButtons[1].getBounds(), { 368, 142, 38, 30 } },
+        { "chord count 3", e.chordCountButtons[2].getBounds(), { 410, 142, 38, 30 } },
+        { "chord count 4", e.chordCountButtons[3].getBounds(), { 452, 142, 38, 30 } },
+        { "TRIADS", e.qualityButtons[0].getBounds(), { 509, 142, 70, 30 } },
+        { "4 NOTES", e.qualityButtons[1].getBounds(), { 583, 142, 70, 30 } },
+        { "5 NOTES", e.qualityButtons[2].getBounds(), { 657, 142, 70, 30 } },
+        { "descriptorBox", e.descriptorBox.getBounds(), { 746, 142, 160, 30 } },
+        { "1 BAR", e.loopButtons[0].getBounds(), { 32, 200, 52, 30 } },
+        { "2 BARS", e.loopButtons[1].getBounds(), { 88, 200, 52, 30 } },
+        { "4 BARS", e.loopButtons[2].getBounds(), { 144, 200, 52, 30 } },
+        { "8 BARS", e.loopButtons[3].getBounds(), { 200, 200, 54, 30 } },
+        { "patternBox", e.patternBox.getBounds(), { 292, 200, 410, 30 } },
+        { "patternStepper", e.patternStepper.getBounds(), { 706, 200, 20, 30 } },
+        { "favoriteStar", e.favoriteStar.getBounds(), { 730, 200, 22, 30 } },
+        { "previewButton", e.previewButton.getBounds(), { 790, 200, 118, 30 } },
+        { "snapCardArea", e.snapCardArea, { 14, 262, 912, 78 } },
+        { "CHORDS", e.snapModeButtons[0].getBounds(), { 32, 294, 70, 30 } },
+        { "ROOT", e.snapModeButtons[1].getBounds(), { 106, 294, 70, 30 } },
+        { "KEY", e.snapModeButtons[2].getBounds(), { 180, 294, 72, 30 } },
+        { "spreadVoicingButton", e.spreadVoicingButton.getBounds(), { 325, 286, 130, 30 } },
+        { "recordButton", e.recordButton.getBounds(), { 512, 278, 190, 46 } },
+        { "takeDragArea", e.takeDragArea.getBounds(), { 718, 278, 190, 46 } },
+        { "statusLabel", e.statusLabel.getBounds(), { 204, 356, 722, 18 } },
+        { "pianoRoll", e.pianoRoll.getBounds(), { 14, 374, 912, 430 } },
+        { "rotateStepper", e.rotateStepper.getBounds(), { 418, 768, 104, 26 } },
+        { "shiftStepper", e.shiftStepper.getBounds(), { 886, 547, 30, 84 } },
+        { "learnButton", e.learnButton.getBounds(), { 14, 836, 84, 30 } },
+        { "importButton", e.importButton.getBounds(), { 102, 836, 120, 30 } },
+        { "addChordButton", e.addChordButton.getBounds(), { 238, 836, 110, 30 } },
+        { "removeChordButton", e.removeChordButton.getBounds(), { 364, 836, 110, 30 } },
+        { "clearButton", e.clearButton.getBounds(), { 490, 836, 100, 30 } },
+        { "savedChordsBox", e.savedChordsBox.getBounds(), { 606, 836, 174, 30 } },
+        { "deleteSetButton", e.deleteSetButton.getBounds(), { 784, 836, 36, 30 } },
+        { "saveButton", e.saveButton.getBounds(), { 836, 836, 90, 30 } },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (c.actual, c.expected) << c.name << ": " << describe (c.actual);
+}
+
+TEST_F (EditorLayout, CaptionsOneForEachSectionInLayoutOrder)
+{
+    const struct
+    {
+        const char* text;
+        juce::Rectangle<int> area;
+    } expected[] = {
+        { "Mode", { 32, 126, 160, 13 } },
+        { "Key", { 211, 126, 96, 13 } },
+        { "Chord count", { 326, 126, 164, 13 } },
+        { "Chord quality", { 509, 126, 218, 13 } },
+        { "Descriptor", { 746, 126, 160, 13 } },
+        { "Loop length", { 32, 184, 222, 13 } },
+        { "Matching patterns", { 292, 184, 460, 13 } },
+        { "", { 790, 184, 118, 13 } },
+        { "Snap:", { 32, 278, 220, 13 } },
+        { "Chord map preview", { 14, 356, 912, 18 } },
+        { "", { 14, 820, 84, 13 } },
+        { "", { 102, 820, 120, 13 } },
+        { "", { 238, 820, 110, 13 } },
+        { "", { 364, 820, 110, 13 } },
+        { "", { 490, 820, 100, 13 } },
+        { "Saved custom chords", { 606, 820, 320, 13 } },
+    };
+
+    ASSERT_EQ (editor.captions.size(), std::size (expected));
+
+    for (size_t i = 0; i < editor.captions.size(); ++i)
+    {
+        EXPECT_EQ (editor.captions[i].text, expected[i].text) << i;
+        EXPECT_EQ (editor.captions[i].area, expected[i].area) << i << ": " << describe (editor.captions[i].area);
+    }
+
+    // A second layout pass rebuilds the list rather than appending to it.
+    editor.layoutContent();
+    EXPECT_EQ (editor.captions.size(), std::size (expected));
+}
+
+TEST_F (EditorLayout, EqualGapSharesTheSpaceLeftBetweenSections)
+{
+    EXPECT_EQ (TonvaleMistrelMidiFxEditor::equalGap (876, { 160, 96, 164, 218, 160 }), 19);
+    EXPECT_EQ (TonvaleMistrelMidiFxEditor::equalGap (876, { 222, 460, 118 }), 38);
+    EXPECT_EQ (TonvaleMistrelMidiFxEditor::equalGap (100, { 60, 60 }), -20); // truncates toward zero
+    EXPECT_EQ (TonvaleMistrelMidiFxEditor::equalGap (101, { 50, 60, 60 }), -34);
+    EXPECT_EQ (TonvaleMistrelMidiFxEditor::equalGap (876, { 200 }), 16);
+    EXPECT_EQ (TonvaleMistrelMidiFxEditor::equalGap (876, {}), 16);
+}
+
+TEST_F (EditorLayout, ControlsStayInsideTheDesignAndDoNotOverlap)
+{
+    auto& shell = editor.contentShell;
+    std::vector<juce::Component*> placed;
+
+    for (auto* child : shell.getChildren())
+    {
+        if (child == &editor.helpOverlay || child == &editor.dropOverlay)
+            continue;
+
+        EXPECT_TRUE (shell.getLocalBounds().contains (child->getBounds())) << describe (child->getBounds());
+        placed.push_back (child);
+    }
+
+    for (size_t i = 0; i < placed.size(); ++i)
+        for (size_t j = i + 1; j < placed.size(); ++j)
+        {
+            const bool stepperOverRoll = (placed[i] == &editor.pianoRoll || placed[j] == &editor.pianoRoll)
+                                         && (placed[i] == &editor.rotateStepper || placed[j] == &editor.rotateStepper
+                                             || placed[i] == &editor.shiftStepper || placed[j] == &editor.shiftStepper);
+
+            if (! stepperOverRoll)
+            {
+                EXPECT_FALSE (placed[i]->getBounds().intersects (placed[j]->getBounds()))
+                    << describe (placed[i]->getBounds()) << " overlaps " << describe (placed[j]->getBounds());
+            }
+        }
+}
+
+TEST_F (EditorLayout, EveryControlIsAChildOfTheContentShellWithTheSteppersOnTop)
+{
+    const juce::Component* controls[] = {
+        &editor.helpButton, &editor.pianoButton, &editor.mapButton, &editor.spreadVoicingButton, &editor.helpOverlay,
+        &editor.updateLink, &editor.versionLabel, &editor.modeBox, &editor.descriptorBox, &editor.patternBox,
+        &editor.patternStepper, &editor.favoriteStar, &editor.previewButton, &editor.recordButton, &editor.takeDragArea,
+        &editor.keyBox, &editor.keyStepper, &editor.rotateStepper, &editor.shiftStepper, &editor.pianoRoll,
+        &editor.savedChordsBox, &editor.saveButton, &editor.deleteSetButton, &editor.learnButton, &editor.importButton,
+        &editor.statusLabel, &editor.dropOverlay, &editor.clearButton, &editor.addChordButton, &editor.removeChordButton
+    };
+
+    for (const auto* control : controls)
+        EXPECT_EQ (control->getParentComponent(), &editor.contentShell);
+
+    for (const auto& group : { editor.snapModeButtons.data(), editor.qualityButtons.data() })
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ (group[i].getParentComponent(), &editor.contentShell);
+
+    for (const auto& group : { editor.chordCountButtons.data(), editor.loopButtons.data() })
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ (group[i].getParentComponent(), &editor.contentShell);
+
+    const auto& children = editor.contentShell.getChildren();
+    ASSERT_GE (children.size(), 2);
+    EXPECT_EQ (children.getLast(), &editor.shiftStepper);
+    EXPECT_EQ (children[children.size() - 2], &editor.rotateStepper);
+
+    // The overlays start hidden; the help overlay lies at the bottom until it is opened.
+    EXPECT_FALSE (editor.helpOverlay.isVisible());
+    EXPECT_FALSE (editor.dropOverlay.isVisible());
+    EXPECT_FALSE (editor.updateLink.isVisible());
+    EXPECT_EQ (children.getFirst(), &editor.helpOverlay);
+    bool allowsClicks = true, allowsClicksOnChildren = true;
+    editor.dropOverlay.getInterceptsMouseClicks (allowsClicks, allowsClicksOnChildren);
+    EXPECT_FALSE (allowsClicks || allowsClicksOnChildren) << "the drop veil must never swallow clicks";
+}
+
+TEST_F (EditorLayout, ContentIsScaledByTheWindowWidth)
+{
+    const struct
+    {
+        int width;
+        float scale;
+        int height;
+    } cases[] = {
+        { 940, 1.0f, 880 },
+        { 1880, 2.0f, 1760 },
+        { 470, 0.5f, 440 },
+        { 511, 511.0f / 940.0f, 478 },
+    };
+
+    for (const auto& c : cases)
+    {
+        editor.setSize (c.width, EditorSizing::heightForWidth (c.width));
+        EXPECT_EQ (editor.getHeight(), c.height) << c.width;
+        EXPECT_EQ (editor.contentShell.getBounds(), juce::Rectangle<int> (0, 0, 940, 880)) << c.width;
+        EXPECT_EQ (editor.contentShell.getTransform(), juce::AffineTransform::scale (c.scale)) << c.width;
+
+        // The layout is untouched by the window size.
+        EXPECT_EQ (editor.saveButton.getBounds(), juce::Rectangle<int> (836, 836, 90, 30)) << c.width;
+    }
+}
+
+TEST_F (EditorLayout, ControlsCarryTheirCaptionsAndTooltips)
+{
+    EXPECT_EQ (editor.deleteSetButton.getButtonText(), juce::String::charToString ((juce::juce_wchar) 0x2715));
+    EXPECT_FALSE (editor.deleteSetButton.isEnabled());
+    EXPECT_EQ (editor.versionLabel.getText(), "v1.3.0");
+    EXPECT_EQ (editor.savedChordsBox.getTextWhenNoChoicesAvailable(), "No saved custom chords yet");
+    EXPECT_EQ (editor.savedChordsBox.getTextWhenNothingSelected(), "Load a saved custom chord set...");
+    EXPECT_EQ (editor.helpButton.getTooltip(), "How Tonvale Mistrel works - a quick guide, using your own instrument");
+    EXPECT_EQ (editor.chordCountButtons[2].getTooltip(), "Show 3-chord patterns");
+    EXPECT_EQ (editor.snapModeButtons[1].getButtonText(), "ROOT");
+    EXPECT_EQ (editor.loopButtons[3].getButtonText(), "8 BARS");
+
+    ASSERT_EQ (editor.keyBox.getNumItems(), 12);
+    EXPECT_EQ (editor.keyBox.getItemText (0), "C");
+    EXPECT_EQ (editor.keyBox.getItemId (11), 12);
+    EXPECT_EQ (editor.keyBox.getItemText (11), "B");
+}

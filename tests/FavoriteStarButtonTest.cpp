@@ -1,0 +1,77 @@
+// The favourite star: its shape, its filled and outlined looks, and its click.
+#include "editor/FavoriteStarButton.h"
+#include "editor/Palette.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &component, &component, now, position, now, 1, false);
+}
+
+juce::Image render (juce::Component& component)
+{
+    juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
+    juce::Graphics g (image);
+    component.paintEntireComponent (g, true);
+    return image;
+}
+
+class FavoriteStar : public ::testing::Test
+{
+protected:
+    void SetUp() override { star.setSize (22, 30); }
+
+    FavoriteStarButton star;
+};
+} // namespace
+
+TEST_F (FavoriteStar, StarIsSizedByTheWidthAndCentredInTheBox)
+{
+    // R = 9, r = 3.78, centre (11, 15): the top point is at (11, 6).
+    const auto bounds = star.getStarPath().getBounds();
+    EXPECT_NEAR (bounds.getY(), 6.0f, 1.0e-3);
+    EXPECT_NEAR (bounds.getCentreX(), 11.0f, 1.0e-3);
+    EXPECT_NEAR (bounds.getWidth(), 2.0f * 9.0f * std::cos (juce::MathConstants<float>::pi / 10.0f), 1.0e-3);
+    EXPECT_NEAR (bounds.getBottom(), 15.0f + 9.0f * std::cos (juce::MathConstants<float>::pi / 5.0f), 1.0e-3);
+
+    // The inner points lie at 0.42 R: the midpoint between two outer points is not inside.
+    EXPECT_FALSE (star.getStarPath().contains (11.0f + 4.5f, 8.0f));
+    EXPECT_TRUE (star.getStarPath().contains (11.0f, 15.0f));
+}
+
+TEST_F (FavoriteStar, FavouriteIsFilledOrangeOtherwiseOutlined)
+{
+    star.isFavorite = true;
+    const auto filled = render (star);
+    EXPECT_EQ (filled.getPixelAt (11, 15).getARGB(), Palette::activeOrange.getARGB());
+    EXPECT_EQ (Palette::activeOrange.getARGB(), 0xfff97316u);
+
+    star.isFavorite = false;
+    const auto outlined = render (star);
+    EXPECT_EQ (outlined.getPixelAt (11, 15).getAlpha(), 0) << "hollow inside";
+
+    // Not hovered: the outline is in the secondary text colour.
+    const auto edge = outlined.getPixelAt (11, 7);
+    ASSERT_GT (edge.getAlpha(), 100);
+    EXPECT_NEAR (edge.getRed(), Palette::textSecondary.getRed(), 4);
+    EXPECT_NEAR (edge.getBlue(), Palette::textSecondary.getBlue(), 4);
+}
+
+TEST_F (FavoriteStar, EveryReleaseReportsAClick)
+{
+    int clicks = 0;
+    star.mouseUp (mouseAt (star, { 11.0f, 15.0f })); // no callback yet: ignored
+    star.onClick = [&clicks] { ++clicks; };
+
+    star.mouseUp (mouseAt (star, { 11.0f, 15.0f }));
+    star.mouseUp (mouseAt (star, { 80.0f, -20.0f })); // released after leaving the star
+    star.mouseDown (mouseAt (star, { 11.0f, 15.0f }));
+
+    EXPECT_EQ (clicks, 2);
+    EXPECT_FALSE (star.isFavorite) << "the owner decides the state";
+}

@@ -1,0 +1,452 @@
+#include "processor/TonvaleMistrelMidiFxProcessor.h"
+#include "processor/UntrustedXml.h"
+#include "tests/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace
+{
+using Processor = TonvaleMistrelMidiFxProcessor;
+
+const juce::String defaultId { "167A_natural_minor_Emotional-Uplifting" };
+const juce::String header { "<?xml version=\"1.0\" encoding=\"UTF-8\"?> " };
+
+// A block as juce::AudioProcessor::copyXmlToBinary lays it out, with the real length unless told otherwise.
+juce::MemoryBlock makeBlock (const juce::String& text, std::optional<int> lengthField = std::nullopt, bool terminate = true)
+{
+    const auto size = text.getNumBytesAsUTF8();
+    juce::MemoryOutputStream out;
+    out.write ("VC2!", 4);
+    out.writeInt (lengthField.value_or ((int) size));
+    out.write (text.toRawUTF8(), size);
+
+    if (terminate)
+        out.writeByte (0);
+
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock save (Processor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+// The bytes of a saved block, for comparisons that print readably.
+std::string savedBytes (Processor& processor)
+{
+    const auto block = save (processor);
+    return { static_cast<const char*> (block.getData()), block.getSize() };
+}
+
+void restore (Processor& processor, const juce::MemoryBlock& block)
+{
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+}
+
+void restoreText (Processor& processor, const juce::String& text)
+{
+    restore (processor, makeBlock (text));
+}
+
+int indexOf (const Processor& processor, const juce::String& id)
+{
+    for (size_t i = 0; i < processor.patternCatalogue.size(); ++i)
+        if (processor.patternCatalogue[i].id == id)
+            return (int) i;
+
+    return -1;
+}
+
+// The text of a block that must be laid out as the wrapper lays it out: magic, length, text, zero.
+juce::String checkedText (const juce::MemoryBlock& block)
+{
+    const auto* bytes = static_cast<const char*> (block.getData());
+    EXPECT_GT (block.getSize(), 9u);
+    EXPECT_EQ (std::string (bytes, 4), "VC2!");
+    EXPECT_EQ ((size_t) juce::ByteOrder::littleEndianInt (bytes + 4), block.getSize() - 9);
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+    return juce::String::fromUTF8 (bytes + 8, (int) block.getSize() - 9);
+}
+
+void setCustomChords (Processor& processor, std::vector<std::pair<std::vector<int>, int>> chords)
+{
+    const juce::ScopedLock lock (processor.customChordsLock);
+
+    for (size_t i = 0; i < (size_t) maxCustomChords; ++i)
+    {
+        processor.customChordNotes[i] = i < chords.size() ? chords[i].first : std::vector<int>();
+        processor.customChordRoots[i] = i < chords.size() ? chords[i].second : -1;
+    }
+
+    processor.customChordCount = (int) chords.size();
+}
+
+// Everything the state holds, away from its defaults.
+void configure (Processor& processor)
+{
+    processor.selectPattern (indexOf (processor, defaultId), 5, 4);
+    processor.snapMode.store (1);
+    processor.bypassed.store (true);
+    processor.spreadVoicing.store (false);
+    processor.internalSound.store (false);
+    setCustomChords (processor, { { { 0, 4, 7 }, 0 }, { { 2, 5, 9 }, 2 }, { {}, -1 } });
+
+    {
+        const juce::ScopedLock lock (processor.customChordsLock);
+        processor.rememberedKeyScale = { 5, 7, 9, 10, 0, 2, 4 };
+        processor.rememberedKeyTonic = 5;
+    }
+
+    processor.customChordDurationsBeats = { 2.0, 1.5, 12.5 };
+    processor.timingDragged = true;
+    processor.chordTimingOverrides = { { "b", { 480, 288, 384, 384 } }, { "a", { 100 } } };
+    processor.setUseCustomProgression (true);
+    processor.customRotationOffset = 2;
+}
+
+class PluginState : public ::testing::Test
+{
+protected:
+    TemporaryHome home;
+    Processor processor;
+};
+} // namespace
+
+TEST_F (PluginState, SavesTheExactBlock)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (Processor&)> setUp;
+        juce::String expected;
+    };
+
+    const auto rootWith = [] (const char* switches) {
+        return header + "<TonvaleMistrelState patternId=\"" + defaultId + "\" " + switches;
+    };
+    const auto freshRoot = rootWith ("keyOffset=\"0\" loopBars=\"2\" internalSound=\"1\" bypassed=\"0\" spreadVoicing=\"1\" snapMode=\"0\" ");
+    const auto everything = rootWith ("keyOffset=\"5\" loopBars=\"4\" internalSound=\"0\" bypassed=\"1\" spreadVoicing=\"0\" snapMode=\"1\" "
+                                      "useCustomProgression=\"1\">")
+                            + "<CustomChords count=\"3\" rotationOffset=\"2\" timingDragged=\"1\" durationsBeats=\"2.000000,1.500000,12.500000\" "
+                              "rememberedKeyScale=\"5,7,9,10,0,2,4\" rememberedKeyTonic=\"5\">"
+                              "<Slot notes=\"0,4,7\" root=\"0\"/><Slot notes=\"2,5,9\" root=\"2\"/><Slot notes=\"\" root=\"-1\"/>"
+                              "</CustomChords>"
+                              "<ChordTimingOverrides><Pattern id=\"a\" durations=\"100\"/><Pattern id=\"b\" durations=\"480,288,384,384\"/>"
+                              "</ChordTimingOverrides></TonvaleMistrelState>";
+
+    const auto unmatchedLengths = [] (Processor& p) {
+        setCustomChords (p, { { { 1 }, 1 } });
+        p.customChordDurationsBeats = { 1.0, 2.0 };
+        p.timingDragged = true;
+        p.setUseCustomProgression (true);
+    };
+
+    const Case cases[] = {
+        { "a fresh instance", [] (Processor&) {}, freshRoot + "useCustomProgression=\"0\"/>" },
+        { "everything set", configure, everything },
+        { "lengths that do not match the chords, no key", unmatchedLengths,
+          freshRoot + "useCustomProgression=\"1\"><CustomChords count=\"1\" rotationOffset=\"0\" timingDragged=\"1\">"
+                      "<Slot notes=\"1\" root=\"1\"/></CustomChords></TonvaleMistrelState>" },
+        { "no custom chords writes no CustomChords, even in custom mode", [] (Processor& p) { p.clearCustomChords(); },
+          freshRoot + "useCustomProgression=\"1\"/>" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Processor fresh;
+        c.setUp (fresh);
+        EXPECT_EQ (checkedText (save (fresh)), c.expected);
+    }
+}
+
+TEST_F (PluginState, SaveRestoreSaveGivesTheSameBytes)
+{
+    configure (processor);
+    const auto first = save (processor);
+
+    Processor restored;
+    restore (restored, first);
+    EXPECT_EQ (savedBytes (restored), savedBytes (processor));
+
+    EXPECT_EQ (restored.selectedPatternIndex, indexOf (restored, defaultId));
+    EXPECT_EQ (restored.keyOffset, 5);
+    EXPECT_EQ (restored.loopBars, 4);
+    EXPECT_EQ (restored.patternRotation, 0);
+    EXPECT_EQ (restored.snapMode.load(), 1);
+    EXPECT_TRUE (restored.bypassed.load());
+    EXPECT_FALSE (restored.spreadVoicing.load());
+    EXPECT_FALSE (restored.internalSound.load());
+    EXPECT_TRUE (restored.useCustomProgression);
+    EXPECT_EQ (restored.getCustomChordCount(), 3);
+    EXPECT_EQ (restored.getCustomChordNotes (1), (std::vector<int> { 2, 5, 9 }));
+    EXPECT_EQ (restored.customChordRoots[1], 2);
+    EXPECT_EQ (restored.customChordRoots[2], -1);
+    // Switching custom mode on resets the offset; the restore puts the saved one back.
+    EXPECT_EQ (restored.customRotationOffset, 2);
+    EXPECT_EQ (restored.customChordDurationsBeats, (std::vector<double> { 2.0, 1.5, 12.5 }));
+    EXPECT_TRUE (restored.timingDragged);
+    EXPECT_EQ (restored.rememberedKeyScale, (std::vector<int> { 5, 7, 9, 10, 0, 2, 4 }));
+    EXPECT_EQ (restored.rememberedKeyTonic, 5);
+    EXPECT_EQ (restored.chordTimingOverrides, processor.chordTimingOverrides);
+
+    const auto timeline = restored.getChordTimelineCopy();
+    EXPECT_EQ (timeline.segments, processor.getChordTimelineCopy().segments);
+    EXPECT_EQ (timeline.loopLengthBeats, 16.0);
+    EXPECT_EQ (restored.getScaleSnapshot().keyPitchClass, 5);
+}
+
+TEST_F (PluginState, DraggedTimingOfTheSelectedPatternComesBack)
+{
+    // The default pattern at 2 bars: 4 + 2 + 2 beats; the first boundary dragged back to beat 3.
+    processor.movePatternChordBoundary (0, 3.0);
+    ASSERT_EQ (processor.chordTimingOverrides.at (defaultId), (std::vector<int> { 576, 576, 384 }));
+
+    Processor restored;
+    restored.selectPattern (0, 0, 4);
+    restore (restored, save (processor));
+
+    EXPECT_EQ (restored.selectedPatternIndex, processor.selectedPatternIndex);
+    EXPECT_EQ (restored.chordTimingOverrides, processor.chordTimingOverrides);
+    const auto timeline = restored.getChordTimelineCopy();
+    ASSERT_EQ (timeline.segments.size(), 3u);
+    EXPECT_EQ (timeline.segments[0].endBeat, 3.0);
+    EXPECT_EQ (timeline.segments, processor.getChordTimelineCopy().segments);
+}
+
+// Each row restores one document into a fresh instance (the default pattern, key 0, 2 bars).
+TEST_F (PluginState, RestoresEdgeCasesAndReplacesOutOfRangeValues)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String xml;
+        std::function<void (Processor&)> check;
+    };
+
+    const auto withId = [] (const juce::String& attributes, const juce::String& children = {}) {
+        return "<TonvaleMistrelState patternId=\"" + defaultId + "\" " + attributes + ">" + children + "</TonvaleMistrelState>";
+    };
+    const auto chords = [] (const juce::String& attributes, const juce::String& slots = {}) {
+        return "<X useCustomProgression=\"1\"><CustomChords " + attributes + ">" + slots + "</CustomChords></X>";
+    };
+    const auto notesOf = [] (Processor& p, int slot) { return p.getCustomChordNotes (slot); };
+    using Ints = std::vector<int>;
+
+    const Case cases[] = {
+        { "missing attributes take their defaults", "<TonvaleMistrelState/>", [] (Processor& p) {
+             EXPECT_EQ (p.loopBars, 4);
+             EXPECT_TRUE (p.internalSound.load());
+             EXPECT_TRUE (p.spreadVoicing.load());
+             EXPECT_FALSE (p.bypassed.load());
+             EXPECT_FALSE (p.useCustomProgression);
+             EXPECT_EQ (p.getCustomChordCount(), 0);
+         } },
+        { "a pattern id the catalogue lacks keeps pattern and key but applies the loop length", "<TonvaleMistrelState patternId=\"nope\" keyOffset=\"7\" loopBars=\"8\"/>", [] (Processor& p) {
+             EXPECT_EQ (p.selectedPatternIndex, indexOf (p, defaultId));
+             EXPECT_EQ (p.keyOffset, 0);
+             EXPECT_EQ (p.loopBars, 8);
+             EXPECT_EQ (p.getChordTimelineCopy().loopLengthBeats, 32.0);
+         } },
+        { "a known id selects it in the saved key", withId ("keyOffset=\"3\" loopBars=\"1\""), [] (Processor& p) {
+             EXPECT_EQ (p.keyOffset, 3);
+             EXPECT_EQ (p.getChordTimelineCopy().segments.front().rootPitchClass, 3);
+             EXPECT_EQ (p.getChordTimelineCopy().loopLengthBeats, 4.0);
+         } },
+        { "bools read as juce::var reads them", "<S internalSound=\"no\" bypassed=\" YES \" spreadVoicing=\"0\" useCustomProgression=\"true\"/>", [] (Processor& p) {
+             EXPECT_FALSE (p.internalSound.load());
+             EXPECT_TRUE (p.bypassed.load());
+             EXPECT_FALSE (p.spreadVoicing.load());
+             EXPECT_TRUE (p.useCustomProgression);
+         } },
+        { "snap mode 7 clamps to 2", "<S snapMode=\"7\"/>", [] (Processor& p) { EXPECT_EQ (p.snapMode.load(), 2); } },
+        { "snap mode -1 clamps to 0", "<S snapMode=\"-1\"/>", [] (Processor& p) { EXPECT_EQ (p.snapMode.load(), 0); } },
+        { "snap mode beyond int clamps to 2", "<S snapMode=\"99999999999\"/>", [] (Processor& p) { EXPECT_EQ (p.snapMode.load(), 2); } },
+        { "count 4 with two slots gives two chords without notes", chords ("count=\"4\"", "<Slot notes=\"0,4,7\" root=\"0\"/><Any notes=\"2\"/>"), [=] (Processor& p) {
+             EXPECT_EQ (p.getCustomChordCount(), 4);
+             EXPECT_EQ (notesOf (p, 0), (Ints { 0, 4, 7 }));
+             EXPECT_EQ (notesOf (p, 1), (Ints { 2 }));
+             EXPECT_EQ (p.customChordRoots[1], -1);
+             EXPECT_TRUE (notesOf (p, 3).empty());
+             EXPECT_EQ (p.getChordTimelineCopy().segments.size(), 4u);
+         } },
+        { "count 12 clamps to 8", chords ("count=\"12\""), [] (Processor& p) { EXPECT_EQ (p.getCustomChordCount(), 8); } },
+        { "count -3 clamps to 0", chords ("count=\"-3\"", "<Slot notes=\"1\"/>"), [=] (Processor& p) {
+             EXPECT_EQ (p.getCustomChordCount(), 0);
+             EXPECT_TRUE (notesOf (p, 0).empty());
+         } },
+        { "blanks around numbers and empty tokens", chords ("count=\"1\"", "<Slot notes=\" 7, 4 ,,0,\" root=\" 4\"/>"), [=] (Processor& p) {
+             EXPECT_EQ (notesOf (p, 0), (Ints { 7, 4, 0 })); // stored order
+             EXPECT_EQ (p.customChordRoots[0], 4);
+         } },
+        { "pitch classes outside 0..11 and repeats are dropped", chords ("count=\"1\"", "<Slot notes=\"12,4,-1,4,0,99999999999\"/>"), [=] (Processor& p) { EXPECT_EQ (notesOf (p, 0), (Ints { 4, 0 })); } },
+        { "roots outside -1..11 become -1", chords ("count=\"2\"", "<Slot notes=\"0\" root=\"12\"/><Slot notes=\"0\" root=\"-2\"/>"), [] (Processor& p) {
+             EXPECT_EQ (p.customChordRoots[0], -1);
+             EXPECT_EQ (p.customChordRoots[1], -1);
+         } },
+        { "a rotation offset within the count is kept", chords ("count=\"3\" rotationOffset=\"2\""), [] (Processor& p) { EXPECT_EQ (p.customRotationOffset, 2); } },
+        { "a rotation offset beyond the count becomes 0", chords ("count=\"2\" rotationOffset=\"2\""), [] (Processor& p) { EXPECT_EQ (p.customRotationOffset, 0); } },
+        { "a negative rotation offset becomes 0", chords ("count=\"2\" rotationOffset=\"-1\""), [] (Processor& p) { EXPECT_EQ (p.customRotationOffset, 0); } },
+        { "lengths without durationsBeats keep the timing flag", chords ("count=\"2\" timingDragged=\"1\""), [] (Processor& p) {
+             EXPECT_TRUE (p.timingDragged);
+             EXPECT_TRUE (p.customChordDurationsBeats.empty());
+         } },
+        { "as many lengths as chords are kept", chords ("count=\"2\" timingDragged=\"1\" durationsBeats=\"3.000000, 5.5\""), [] (Processor& p) {
+             EXPECT_TRUE (p.timingDragged);
+             EXPECT_EQ (p.customChordDurationsBeats, (std::vector<double> { 3.0, 5.5 }));
+             EXPECT_EQ (p.getChordTimelineCopy().loopLengthBeats, 8.5);
+         } },
+        { "a different number of lengths restores none", chords ("count=\"2\" timingDragged=\"1\" durationsBeats=\"2.000000\""), [] (Processor& p) {
+             EXPECT_FALSE (p.timingDragged);
+             EXPECT_TRUE (p.customChordDurationsBeats.empty());
+         } },
+        { "a length that is not a number restores none", chords ("count=\"2\" timingDragged=\"1\" durationsBeats=\"1,nan\""), [] (Processor& p) {
+             EXPECT_FALSE (p.timingDragged);
+             EXPECT_TRUE (p.customChordDurationsBeats.empty());
+         } },
+        { "an infinite length restores none", chords ("count=\"1\" timingDragged=\"1\" durationsBeats=\"inf\""), [] (Processor& p) { EXPECT_TRUE (p.customChordDurationsBeats.empty()); } },
+        { "an exponent that overflows restores none", chords ("count=\"1\" timingDragged=\"1\" durationsBeats=\"1e99999999999\""), [] (Processor& p) { EXPECT_TRUE (p.customChordDurationsBeats.empty()); } },
+        { "a zero length restores none", chords ("count=\"2\" timingDragged=\"1\" durationsBeats=\"0,4\""), [] (Processor& p) { EXPECT_TRUE (p.customChordDurationsBeats.empty()); } },
+        { "a negative length restores none", chords ("count=\"2\" timingDragged=\"1\" durationsBeats=\"-1,4\""), [] (Processor& p) { EXPECT_TRUE (p.customChordDurationsBeats.empty()); } },
+        { "a length too long to save as text restores none", chords ("count=\"1\" timingDragged=\"1\" durationsBeats=\"1e300\""), [] (Processor& p) { EXPECT_TRUE (p.customChordDurationsBeats.empty()); } },
+        { "the remembered key", chords ("count=\"1\" rememberedKeyScale=\"9,11,1,2,4,6,8\" rememberedKeyTonic=\"9\""), [] (Processor& p) {
+             EXPECT_EQ (p.rememberedKeyScale, (Ints { 9, 11, 1, 2, 4, 6, 8 }));
+             EXPECT_EQ (p.rememberedKeyTonic, 9);
+             EXPECT_EQ (p.getScaleSnapshot().keyPitchClass, 9);
+         } },
+        { "a tonic without a scale is not read", chords ("count=\"1\" rememberedKeyTonic=\"9\""), [] (Processor& p) { EXPECT_EQ (p.rememberedKeyTonic, -1); } },
+        { "a remembered key out of range", chords ("count=\"1\" rememberedKeyScale=\"0,2,13,2\" rememberedKeyTonic=\"12\""), [] (Processor& p) {
+             EXPECT_EQ (p.rememberedKeyScale, (Ints { 0, 2 }));
+             EXPECT_EQ (p.rememberedKeyTonic, -1);
+         } },
+        { "a scale with no valid entry has no tonic", chords ("count=\"1\" rememberedKeyScale=\"12,13\" rememberedKeyTonic=\"3\""), [] (Processor& p) {
+             EXPECT_TRUE (p.rememberedKeyScale.empty());
+             EXPECT_EQ (p.rememberedKeyTonic, -1);
+         } },
+        { "key offset 12 takes the default", withId ("keyOffset=\"12\""), [] (Processor& p) { EXPECT_EQ (p.keyOffset, 0); } },
+        { "key offset -1 takes the default", withId ("keyOffset=\"-1\" loopBars=\"2\""), [] (Processor& p) {
+             EXPECT_EQ (p.keyOffset, 0);
+             EXPECT_EQ (p.getChordTimelineCopy().segments.front().rootPitchClass, 0);
+         } },
+        { "loop length 3 takes the default", withId ("loopBars=\"3\""), [] (Processor& p) {
+             EXPECT_EQ (p.loopBars, 4);
+             EXPECT_EQ (p.getChordTimelineCopy().loopLengthBeats, 16.0);
+         } },
+        { "loop length 0 takes the default", "<S loopBars=\"0\"/>", [] (Processor& p) { EXPECT_EQ (p.loopBars, 4); } },
+        { "two overrides of one pattern: the later wins; one without numbers is dropped", withId ("", "<ChordTimingOverrides><Pattern id=\"p\" durations=\"1,2\"/><Pattern id=\"p\" durations=\"3, 4\"/>"
+                                                                                                      "<Pattern id=\"q\" durations=\" , \"/><Other durations=\"5\"/></ChordTimingOverrides>"),
+          [] (Processor& p) { EXPECT_EQ (p.chordTimingOverrides, (ChordTimingOverrides { { "", { 5 } }, { "p", { 3, 4 } } })); } },
+        { "overrides with a length of 0 or less, or a total beyond int, are dropped", withId ("", "<ChordTimingOverrides><Pattern id=\"z\" durations=\"0,384\"/><Pattern id=\"n\" durations=\"-5\"/>"
+                                                                                                  "<Pattern id=\"h\" durations=\"2000000000,2000000000\"/><Pattern id=\"k\" durations=\"2000000000\"/>"
+                                                                                                  "</ChordTimingOverrides>"),
+          [] (Processor& p) { EXPECT_EQ (p.chordTimingOverrides, (ChordTimingOverrides { { "k", { 2000000000 } } })); } },
+        { "the saved override of the selected pattern is in force", withId ("loopBars=\"4\"", "<ChordTimingOverrides><Pattern id=\"" + defaultId + "\" durations=\"1000,268,268\"/></ChordTimingOverrides>"), [] (Processor& p) {
+             const auto timeline = p.getChordTimelineCopy();
+             ASSERT_EQ (timeline.segments.size(), 3u);
+             EXPECT_NEAR (timeline.segments[0].endBeat, 1000.0 / 96.0, 1e-9);
+         } },
+        { "text before the first child element is not a chord", chords ("count=\"1\"", "words<Slot notes=\"5\"/>"), [=] (Processor& p) { EXPECT_EQ (notesOf (p, 0), (Ints { 5 })); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Processor fresh;
+        restoreText (fresh, c.xml);
+        c.check (fresh);
+    }
+}
+
+TEST_F (PluginState, TakesTheTextUpToTheLengthFieldOrTheEndOfTheData)
+{
+    const juce::String text { "<S snapMode=\"2\"/>" };
+
+    restore (processor, makeBlock (text, 1000000, false));
+    EXPECT_EQ (processor.snapMode.load(), 2);
+
+    // A length field that cuts the text short leaves a broken document: nothing changes.
+    restore (processor, makeBlock ("<S snapMode=\"1\"/><!-- padding -->", 10));
+    EXPECT_EQ (processor.snapMode.load(), 2);
+}
+
+TEST_F (PluginState, BadBlocksChangeNothing)
+{
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock block;
+    };
+
+    const auto valid = makeBlock ("<TonvaleMistrelState snapMode=\"2\" loopBars=\"8\"><CustomChords count=\"2\"/></TonvaleMistrelState>");
+    const auto raw = [] (std::initializer_list<int> bytes) {
+        juce::MemoryBlock block;
+
+        for (int b : bytes)
+            block.append (&b, 1);
+
+        return block;
+    };
+    const auto nested = [] (int depth) {
+        std::string text;
+
+        for (int i = 0; i < depth; ++i)
+            text += "<a>";
+
+        for (int i = 0; i < depth; ++i)
+            text += "</a>";
+
+        return "<S snapMode=\"2\">" + juce::String (text) + "</S>";
+    };
+
+    juce::MemoryBlock cutUtf8;
+    {
+        // Ends inside a three-byte sequence, without the terminating zero: the decoder must not read on.
+        const char text[] = "<S snapMode=\"2\xE2";
+        cutUtf8 = makeBlock ({}, (int) sizeof (text) - 1, false);
+        cutUtf8.append (text, sizeof (text) - 1);
+    }
+
+    const Case cases[] = {
+        { "empty", {} },
+        { "eight bytes", raw ({ 'V', 'C', '2', '!', 0, 0, 0, 0 }) },
+        { "another magic", [&] { auto b = valid; static_cast<char*> (b.getData())[2] = '3'; return b; }() },
+        { "length 0", makeBlock ("<S snapMode=\"2\"/>", 0) },
+        { "negative length", makeBlock ("<S snapMode=\"2\"/>", -5) },
+        { "garbage", raw ({ 0x13, 0x37, 0xff, 0x00, 0x42, 0x42, 0x42, 0x42, 0x10, 0x20, 0x30 }) },
+        { "cut in the middle of the text", juce::MemoryBlock (valid.getData(), valid.getSize() / 2) },
+        { "not XML", makeBlock ("hello there") },
+        { "unmatched tags", makeBlock ("<S snapMode=\"2\"><a></b></S>") },
+        { "unterminated attribute", makeBlock ("<S snapMode=\"2/>") },
+        { "cut-off multi-byte text", cutUtf8 },
+        { "document type declaration with entities", makeBlock ("<!DOCTYPE S [<!ENTITY x \"&x;&x;\">]><S snapMode=\"&x;\"/>") },
+        { "undeclared reference", makeBlock ("<S snapMode=\"2\">&<a><a>;</S>") },
+        { "numeric reference swallowing a close tag", makeBlock ("<S snapMode=\"2\"><a>&#1</a><a>&#1</a></S>") },
+        { "nested too deeply", makeBlock (nested (100)) },
+        { "nested very deeply", makeBlock (nested (200000)) },
+    };
+
+    configure (processor);
+    const auto before = savedBytes (processor);
+    const int generation = processor.timelineGeneration.load();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        processor.setStateInformation (c.block.getData(), (int) c.block.getSize());
+        EXPECT_EQ (savedBytes (processor), before);
+        EXPECT_EQ (processor.timelineGeneration.load(), generation);
+    }
+
+    processor.setStateInformation (nullptr, 100);
+    EXPECT_EQ (savedBytes (processor), before);
+
+    // Nesting up to the limit still restores.
+    restore (processor, makeBlock (nested (maxXmlNesting - 1)));
+    EXPECT_EQ (processor.snapMode.load(), 2);
+}

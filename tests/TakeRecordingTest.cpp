@@ -1,0 +1,207 @@
+#include "tests/HostTransport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+struct TakeFixture
+{
+    TakeFixture()
+    {
+        // C major for one bar: 61 snaps to 60, 65 to 64.
+        harness.useSingleChord ({ 0, 4, 7 }, 0);
+        host.loopEnd = 16.0; // the host cycles bars 1 to 4
+    }
+
+    ProcessorHarness harness { HostTransport::sampleRate, HostTransport::blockSamples };
+    HostTransport host { harness };
+    TonvaleMistrelMidiFxProcessor& processor = harness.processor;
+};
+
+TimedNote note (double start, double end, int number, int velocity = 100)
+{
+    return { start, end, number, velocity };
+}
+
+std::string describe (const std::vector<TimedNote>& notes)
+{
+    std::string text;
+
+    for (const auto& n : notes)
+        text += "{" + std::to_string (n.startBeat) + ", " + std::to_string (n.endBeat) + ", "
+                + std::to_string (n.noteNumber) + ", " + std::to_string (n.velocity) + "} ";
+
+    return text;
+}
+} // namespace
+
+TEST (TakeRecording, RecordsTheSnappedNotesFromWhereRecordWasPressedToTheLoopPoint)
+{
+    TakeFixture f;
+    auto& p = f.processor;
+
+    f.host.playUntil (5.0); // during bar 2
+    p.setRecordingTake (true);
+
+    f.host.playUntil (6.0);
+    f.host.block (HostTransport::noteOn ({ 61 }));
+    f.host.playUntil (7.0);
+    f.host.block (HostTransport::noteOff ({ 61 }));
+    f.host.playUntil (10.0);
+    f.host.block (HostTransport::noteOn ({ 65 })); // still held at the loop point
+
+    while (f.host.ppq >= 10.0)
+        f.host.block();
+
+    // The block that jumps back ends the take; what it plays is not recorded.
+    ASSERT_EQ (f.host.ppq, 0.0);
+    f.host.block (HostTransport::noteOn ({ 67 }));
+    EXPECT_FALSE (p.recordingTake.load());
+
+    const std::vector<TimedNote> expected { note (6.0, 7.0, 60), note (10.0, 16.0, 64) };
+    EXPECT_EQ (p.getRecordedTake(), expected) << describe (p.getRecordedTake());
+    EXPECT_EQ (p.takeStartPpq.load(), 5.0);
+
+    // The next pass of the loop adds nothing, and the start stays where the recording began.
+    f.host.block (HostTransport::noteOff ({ 65, 67 }));
+    f.host.block (HostTransport::noteOn ({ 60 }));
+    f.host.blocks (64);
+    f.host.block (HostTransport::noteOff ({ 60 }));
+    EXPECT_EQ (p.getRecordedTake(), expected);
+    EXPECT_EQ (p.takeStartPpq.load(), 5.0);
+}
+
+TEST (TakeRecording, EndsByItselfAtALoopOrAStopAndClosesHeldNotesAtTheLastBlockEnd)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (HostTransport&)> end;
+    };
+
+    const Case cases[] = {
+        { "loop back", [] (HostTransport& host) { host.ppq = 2.0; host.block(); } },
+        { "loop back by 0.002 beats", [] (HostTransport& host) { host.ppq -= HostTransport::blockBeats + 0.002; host.block(); } },
+        { "transport stop", [] (HostTransport& host) { host.playing = false; host.block(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        TakeFixture f;
+        f.host.ppq = 4.0;
+        f.processor.setRecordingTake (true);
+        f.host.block (HostTransport::noteOn ({ 60 }));
+        f.host.blocks (63);
+        f.host.block (HostTransport::noteOn ({ 72 })); // too short to keep: 1/64 beat
+        ASSERT_EQ (f.host.ppq, 5.0 + HostTransport::blockBeats);
+
+        c.end (f.host);
+        EXPECT_FALSE (f.processor.recordingTake.load()) << c.name;
+
+        const std::vector<TimedNote> expected { note (4.0, 5.0 + HostTransport::blockBeats, 60) };
+        EXPECT_EQ (f.processor.getRecordedTake(), expected) << c.name << ": " << describe (f.processor.getRecordedTake());
+    }
+}
+
+TEST (TakeRecording, ANoteStruckAgainClosesTheEarlierOne)
+{
+    TakeFixture f;
+    auto& p = f.processor;
+    p.spreadVoicing.store (false); // both keys sound 60
+    p.setRecordingTake (true);
+
+    f.host.block (HostTransport::noteOn ({ 60 }));
+    f.host.blocks (31);
+    f.host.block (HostTransport::noteOn ({ 61 })); // at beat 0.5
+    f.host.blocks (31);
+    f.host.block (HostTransport::noteOff ({ 60 })); // 61 still holds 60: nothing is sent
+    f.host.blocks (31);
+    f.host.block (HostTransport::noteOff ({ 61 })); // at beat 1.5
+
+    const std::vector<TimedNote> expected { note (0.0, 0.5, 60), note (0.5, 1.5, 60) };
+    EXPECT_EQ (p.getRecordedTake(), expected) << describe (p.getRecordedTake());
+}
+
+TEST (TakeRecording, PreviewNotesAreRecordedAndAuditionNotesAreNot)
+{
+    TakeFixture f;
+    auto& p = f.processor;
+    p.setRecordingTake (true);
+    p.startPreview();
+    p.auditionNote (90);
+
+    bool auditionSounded = false;
+    bool previewSounded = false;
+
+    for (int i = 0; i < 64 * 6; ++i) // a chord change at beat 4 closes the preview's first chord
+    {
+        for (const auto& m : f.host.block())
+        {
+            auditionSounded = auditionSounded || (m.isNoteOn() && m.getNoteNumber() == 90);
+            previewSounded = previewSounded || (m.isNoteOn() && m.getNoteNumber() != 90);
+        }
+    }
+
+    ASSERT_TRUE (auditionSounded);
+    ASSERT_TRUE (previewSounded);
+
+    const auto take = p.getRecordedTake();
+    ASSERT_FALSE (take.empty());
+
+    for (const auto& n : take)
+    {
+        EXPECT_NE (n.noteNumber, 90);
+        EXPECT_TRUE (n.noteNumber % 12 == 0 || n.noteNumber % 12 == 4 || n.noteNumber % 12 == 7) << n.noteNumber;
+        EXPECT_GT (n.endBeat, n.startBeat);
+    }
+}
+
+TEST (TakeRecording, WithoutAHostPositionNothingIsRecorded)
+{
+    TakeFixture f;
+    f.processor.setRecordingTake (true);
+    f.harness.playHead.hasInfo = false;
+
+    f.harness.run (HostTransport::noteOn ({ 60 }));
+    f.harness.run();
+    f.harness.run (HostTransport::noteOff ({ 60 }));
+
+    EXPECT_TRUE (f.processor.getRecordedTake().empty());
+    EXPECT_EQ (f.processor.takeStartPpq.load(), -1.0);
+    EXPECT_TRUE (f.processor.recordingTake.load());
+}
+
+TEST (TakeRecording, SwitchingOffKeepsTheTakeAndARestartOrClearEmptiesIt)
+{
+    TakeFixture f;
+    auto& p = f.processor;
+    f.host.ppq = 2.0;
+    p.setRecordingTake (true);
+
+    f.host.block (HostTransport::noteOn ({ 60 }));
+    f.host.blocks (31);
+    f.host.block (HostTransport::noteOff ({ 60 }));
+    f.host.block (HostTransport::noteOn ({ 64 }));
+    f.host.blocks (31);
+
+    // Switching off writes nothing of the note that is still held.
+    p.setRecordingTake (false);
+    f.host.block (HostTransport::noteOff ({ 64 }));
+    const std::vector<TimedNote> expected { note (2.0, 2.5, 60) };
+    EXPECT_EQ (p.getRecordedTake(), expected) << describe (p.getRecordedTake());
+    EXPECT_EQ (p.takeStartPpq.load(), 2.0);
+
+    // Recording again starts from an empty take at the new position.
+    p.setRecordingTake (true);
+    EXPECT_TRUE (p.getRecordedTake().empty());
+    const auto restart = f.host.ppq;
+    f.host.block (HostTransport::noteOn ({ 67 }));
+    f.host.block (HostTransport::noteOff ({ 67 }));
+    EXPECT_EQ (p.takeStartPpq.load(), restart);
+    ASSERT_EQ (p.getRecordedTake().size(), 1u);
+
+    p.clearRecordedTake();
+    EXPECT_TRUE (p.getRecordedTake().empty());
+}

@@ -1,0 +1,97 @@
+// libFuzzer target: arbitrary bytes as a ".tmchords" file in the chord folder (under a temporary
+// HOME), loaded as the user would load a saved set. Beyond crashes and sanitizer reports it stops when
+// a load that fails changes anything, when a load that succeeds leaves chords the rest of the plug-in
+// cannot use, or when the loaded chords do not survive being saved and loaded again.
+
+#include "processor/CustomChordSetFormat.h"
+#include "processor/TonvaleMistrelMidiFxProcessor.h"
+#include "processor/UntrustedXml.h"
+#include "tests/TemporaryHome.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+void require (bool condition)
+{
+    if (! condition)
+        std::abort();
+}
+
+struct Fixture
+{
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    TemporaryHome home; // before the processor, which reads the favourites from it
+    TonvaleMistrelMidiFxProcessor processor;
+};
+
+Fixture& fixture()
+{
+    static Fixture instance;
+    return instance;
+}
+
+std::string save (TonvaleMistrelMidiFxProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return { static_cast<const char*> (block.getData()), block.getSize() };
+}
+
+std::vector<std::vector<int>> chordsOf (const TonvaleMistrelMidiFxProcessor& processor)
+{
+    std::vector<std::vector<int>> chords;
+
+    for (int i = 0; i < processor.getCustomChordCount(); ++i)
+        chords.push_back (processor.getCustomChordNotes (i));
+
+    return chords;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    auto& f = fixture();
+    auto& processor = f.processor;
+
+    const auto file = TonvaleMistrelMidiFxProcessor::getCustomChordsFolder().getChildFile ("fuzz.tmchords");
+    require (file.replaceWithData (data, size));
+
+    const auto before = save (processor);
+    const juce::MemoryBlock bytes (data, size);
+    const auto expected = (juce::int64) size <= maxChordSetFileBytes ? readCustomChordSetText (decodeTextFileBytes (bytes))
+                                                                     : std::nullopt;
+
+    const bool loaded = processor.loadCustomChordSet ("fuzz");
+    require (loaded == expected.has_value());
+
+    if (! loaded)
+    {
+        require (save (processor) == before);
+        return 0;
+    }
+
+    const auto chords = chordsOf (processor);
+    require (chords == *expected);
+    require (chords.size() <= (size_t) maxCustomChords);
+    require (processor.useCustomProgression);
+
+    for (size_t i = 0; i < chords.size(); ++i)
+    {
+        require (processor.customChordRoots[i] == -1);
+
+        for (size_t k = 0; k < chords[i].size(); ++k)
+            require (chords[i][k] >= 0 && chords[i][k] <= 11 && (k == 0 || chords[i][k - 1] < chords[i][k]));
+    }
+
+    require (processor.getChordTimelineCopy().segments.size() == chords.size());
+
+    // What was loaded saves and loads back unchanged.
+    processor.saveCustomChordSet ("again");
+    require (processor.loadCustomChordSet ("again"));
+    require (chordsOf (processor) == chords);
+    return 0;
+}
