@@ -109,25 +109,7 @@ bool TonvaleMistrelMidiFxProcessor::loadCustomChordSet (const juce::String& name
     if (! chords.has_value())
         return false;
 
-    {
-        const juce::ScopedLock lock (customChordsLock);
-
-        for (size_t i = 0; i < (size_t) maxCustomChords; ++i)
-        {
-            customChordNotes[i] = i < chords->size() ? (*chords)[i] : std::vector<int>();
-            customChordRoots[i] = -1;
-        }
-
-        customChordCount = (int) chords->size();
-        rememberedKeyScale.clear();
-        rememberedKeyTonic = -1;
-    }
-
-    customChordDurationsBeats.clear();
-    timingDragged = false;
-    customRotationOffset = 0;
-    useCustomProgression = true;
-    rebuildChordTimeline();
+    replaceCustomProgression (*chords);
     return true;
 }
 

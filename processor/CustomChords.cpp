@@ -28,16 +28,17 @@ int rotatedIndex (int index, int steps, int count)
 }
 } // namespace
 
-void TonvaleMistrelMidiFxProcessor::clearCustomChords()
+void TonvaleMistrelMidiFxProcessor::replaceCustomProgression (const std::vector<std::vector<int>>& chords)
 {
     {
         const juce::ScopedLock lock (customChordsLock);
+        const auto count = juce::jmin (chords.size(), (size_t) maxCustomChords);
 
-        for (auto& notes : customChordNotes)
-            notes.clear();
+        for (size_t i = 0; i < (size_t) maxCustomChords; ++i)
+            customChordNotes[i] = i < count ? chords[i] : std::vector<int>();
 
         customChordRoots.fill (-1);
-        customChordCount = 0;
+        customChordCount = (int) count;
         rememberedKeyScale.clear();
         rememberedKeyTonic = -1;
     }
@@ -47,6 +48,11 @@ void TonvaleMistrelMidiFxProcessor::clearCustomChords()
     customRotationOffset = 0;
     useCustomProgression = true;
     rebuildChordTimeline();
+}
+
+void TonvaleMistrelMidiFxProcessor::clearCustomChords()
+{
+    replaceCustomProgression ({});
 }
 
 int TonvaleMistrelMidiFxProcessor::countNonEmptyCustomChords() const

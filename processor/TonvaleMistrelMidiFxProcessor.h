@@ -244,6 +244,9 @@ private:
     // Replaces the live timeline, scale and key under the timeline lock and counts one generation.
     void swapInChordTimeline (ChordTimeline newTimeline, std::vector<int> newScale, int newKeyPitchClass);
     void shiftCustomChordsInPlace (int interval);
+    // Replaces the whole custom progression (no roots, no remembered key, default lengths) and
+    // switches to it.
+    void replaceCustomProgression (const std::vector<std::vector<int>>& chords);
     bool isValidPatternIndex (int index) const;
 
     // Fills both favourites lists (constructor). A favourites file that exists but cannot be read is

@@ -17,7 +17,12 @@ $SUDO apt-get install -y -q --no-install-recommends \
     libgtest-dev libgmock-dev libbenchmark-dev \
     clang lld libclang-rt-14-dev \
     xvfb xauth \
-    flac sox libsox-fmt-all nodejs npm
+    flac sox libsox-fmt-all
+
+# The machine may bring its own Node.js; Debian's is only needed where there is none.
+if ! command -v npm >/dev/null; then
+    $SUDO apt-get install -y -q --no-install-recommends nodejs npm
+fi
 
 # Build-time resources (the Montserrat font family, the recorded piano), pinned in package-lock.json.
 npm ci --ignore-scripts --no-audit --no-fund
