@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/TemporaryHome.h"
+
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
+
+    // Every processor reads the user's favourites from Documents: no test may see the real ones.
+    TemporaryHome home;
 
     // Processors, timers and fonts need JUCE's message thread and singletons.
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
