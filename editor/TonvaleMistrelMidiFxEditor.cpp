@@ -539,7 +539,12 @@ void TonvaleMistrelMidiFxEditor::layoutContent()
 void TonvaleMistrelMidiFxEditor::paintContent (juce::Graphics& g)
 {
     drawGridBackground (g, { 0, 0, EditorSizing::contentWidth, EditorSizing::contentHeight });
-    drawLogo (g, headerArea, 50.0f);
+
+    // The logo's glow is blurred afresh each time it is drawn, which is far too slow for the small
+    // repaints the refresh timer makes elsewhere in the window.
+    if (g.clipRegionIntersects (headerArea.expanded (120)))
+        drawLogo (g, headerArea, 50.0f);
+
     drawPanelCard (g, browserCardArea);
     drawPanelCard (g, snapCardArea);
 

@@ -383,7 +383,10 @@ TEST_F (HostedPlugin, EditorReopensAtTheWidthItWasLastResizedTo)
         return editor;
     };
 
+    // JUCE's X11 embedding answers a resize of the plug-in's window with an asynchronous call on
+    // itself; let those run before the window goes, or they would reach a deleted object.
     const auto close = [&] (std::unique_ptr<juce::AudioProcessorEditor>& editor) {
+        runMessageLoop (300);
         window.removeChildComponent (editor.get());
         editor.reset();
     };
