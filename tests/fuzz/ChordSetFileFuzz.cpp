@@ -5,8 +5,8 @@
 
 #include "processor/CustomChordSetFormat.h"
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
+#include "tests/fuzz/ProcessorFuzzFixture.h"
 #include "processor/UntrustedXml.h"
-#include "tests/TemporaryHome.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,31 +15,10 @@
 
 namespace
 {
-void require (bool condition)
-{
-    if (! condition)
-        std::abort();
-}
+using fuzzing::require;
 
-struct Fixture
-{
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    TemporaryHome home; // before the processor, which reads the favourites from it
-    TonvaleMistrelMidiFxProcessor processor;
-};
-
-Fixture& fixture()
-{
-    static Fixture instance;
-    return instance;
-}
-
-std::string save (TonvaleMistrelMidiFxProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return { static_cast<const char*> (block.getData()), block.getSize() };
-}
+auto& fixture() { return fuzzing::processorFixture(); }
+std::string save (TonvaleMistrelMidiFxProcessor& processor) { return fuzzing::savedState (processor); }
 
 std::vector<std::vector<int>> chordsOf (const TonvaleMistrelMidiFxProcessor& processor)
 {

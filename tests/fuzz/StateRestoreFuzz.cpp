@@ -5,6 +5,7 @@
 
 #include "processor/PluginStateFormat.h"
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
+#include "tests/fuzz/ProcessorFuzzFixture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,30 +17,10 @@
 
 namespace
 {
-void require (bool condition)
-{
-    if (! condition)
-        std::abort();
-}
+using fuzzing::require;
 
-struct Fixture
-{
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    TonvaleMistrelMidiFxProcessor processor;
-};
-
-Fixture& fixture()
-{
-    static Fixture instance;
-    return instance;
-}
-
-std::string save (TonvaleMistrelMidiFxProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return { static_cast<const char*> (block.getData()), block.getSize() };
-}
+auto& fixture() { return fuzzing::processorFixture(); }
+std::string save (TonvaleMistrelMidiFxProcessor& processor) { return fuzzing::savedState (processor); }
 
 void requirePitchClasses (const std::vector<int>& values)
 {
