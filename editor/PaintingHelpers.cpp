@@ -70,22 +70,34 @@ void drawLogo (juce::Graphics& g, juce::Rectangle<int> bounds, float size)
     const int pad = r3 + 24;
     const int imageBaseline = juce::roundToInt (size * 0.78f) + pad;
 
-    // The glow is the first word blurred three times, drawn from an image of the word alone.
-    juce::Image word (juce::Image::ARGB,
-                      juce::jmax (juce::roundToInt (w1) + 2 * r3 + 48, 1),
-                      juce::jmax (juce::roundToInt (size * 1.3f) + 2 * r3 + 48, 1),
-                      true);
+    // The glow is the first word blurred three times, drawn from an image of the word alone. Blurring
+    // is slow, so the glow is made once per logo size (paints happen on the message thread only).
+    static float glowSize = 0.0f;
+    static juce::Image glow;
+
+    if (glowSize != size || ! glow.isValid())
     {
-        juce::Graphics wordGraphics (word);
-        wordGraphics.setColour (Palette::textPrimary);
-        wordGraphics.setFont (font);
-        wordGraphics.drawSingleLineText (firstWord, pad, imageBaseline, juce::Justification::left);
+        juce::Image word (juce::Image::ARGB,
+                          juce::jmax (juce::roundToInt (w1) + 2 * r3 + 48, 1),
+                          juce::jmax (juce::roundToInt (size * 1.3f) + 2 * r3 + 48, 1),
+                          true);
+        {
+            juce::Graphics wordGraphics (word);
+            wordGraphics.setColour (Palette::textPrimary);
+            wordGraphics.setFont (font);
+            wordGraphics.drawSingleLineText (firstWord, pad, imageBaseline, juce::Justification::left);
+        }
+
+        glow = juce::Image (juce::Image::ARGB, word.getWidth(), word.getHeight(), true);
+        juce::Graphics glowGraphics (glow);
+        juce::DropShadow (Palette::accentLight.withAlpha ((juce::uint8) 140), r1, {}).drawForImage (glowGraphics, word);
+        juce::DropShadow (Palette::accent.withAlpha ((juce::uint8) 115), r2, {}).drawForImage (glowGraphics, word);
+        juce::DropShadow (Palette::accent.withAlpha ((juce::uint8) 64), r3, {}).drawForImage (glowGraphics, word);
+        glowSize = size;
     }
 
-    const juce::Point<int> offset (x - pad, baseline - imageBaseline);
-    juce::DropShadow (Palette::accentLight.withAlpha ((juce::uint8) 140), r1, offset).drawForImage (g, word);
-    juce::DropShadow (Palette::accent.withAlpha ((juce::uint8) 115), r2, offset).drawForImage (g, word);
-    juce::DropShadow (Palette::accent.withAlpha ((juce::uint8) 64), r3, offset).drawForImage (g, word);
+    g.setOpacity (1.0f); // images are drawn at the current colour's opacity
+    g.drawImageAt (glow, x - pad, baseline - imageBaseline);
 
     g.setFont (font);
     g.setColour (Palette::textPrimary);
