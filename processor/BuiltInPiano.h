@@ -19,7 +19,7 @@ extern const std::array<PianoSampleInfo, 30> pianoSamples;
 int pianoSampleIndexForNote (int note);
 
 // Finds an embedded resource by name; a name it does not know gives null and a size of 0.
-using PianoResourceLookup = std::function<const char* (const char* name, int& numBytes)>;
+using PianoResourceLookup = std::function<const char*(const char* name, int& numBytes)>;
 
 // Decodes every recording that the lookup finds and that reads as FLAC into one sampler sound and
 // adds it to the synthesiser. A missing or undecodable recording leaves its notes silent.

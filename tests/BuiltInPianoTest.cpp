@@ -290,9 +290,21 @@ TEST (BuiltInPianoSounds, EveryNoteBelongsToTheSampleWithTheNearestRoot)
 
     // The ends of the keyboard and the edges of the ranges on either side of a root.
     const std::map<int, juce::String> owners {
-        { 0, "A0" }, { 21, "A0" }, { 22, "A0" }, { 23, "C1" }, { 25, "C1" }, { 26, "Ds1" },
-        { 59, "C4" }, { 60, "C4" }, { 61, "C4" }, { 62, "Ds4" }, { 104, "A7" }, { 106, "A7" },
-        { 107, "C8" }, { 108, "C8" }, { 127, "C8" },
+        { 0, "A0" },
+        { 21, "A0" },
+        { 22, "A0" },
+        { 23, "C1" },
+        { 25, "C1" },
+        { 26, "Ds1" },
+        { 59, "C4" },
+        { 60, "C4" },
+        { 61, "C4" },
+        { 62, "Ds4" },
+        { 104, "A7" },
+        { 106, "A7" },
+        { 107, "C8" },
+        { 108, "C8" },
+        { 127, "C8" },
     };
 
     for (int note = 0; note < 128; ++note)
@@ -319,9 +331,9 @@ TEST (BuiltInPianoSounds, ABadRecordingLeavesOnlyItsOwnNotesSilent)
     static const char garbage[] = "fLaC but not really a stream header at all";
 
     const std::map<std::string, std::pair<const char*, int>> replaced {
-        { "C1_flac", { nullptr, 0 } },            // missing
+        { "C1_flac", { nullptr, 0 } },                // missing
         { "C4_flac", { garbage, sizeof (garbage) } }, // not FLAC
-        { "Fs6_flac", { garbage, 0 } },           // empty
+        { "Fs6_flac", { garbage, 0 } },               // empty
     };
 
     juce::Synthesiser synth;

@@ -29,13 +29,13 @@ TEST (ChordTimeline, SegmentAtLooksAheadAndWraps)
     const Case cases[] = {
         { 0.0, 0 },
         { 3.97, 0 },
-        { 3.99, 1 },   // 3.99 + 0.02 reaches the next chord
+        { 3.99, 1 }, // 3.99 + 0.02 reaches the next chord
         { 7.97, 1 },
-        { 7.99, 0 },   // wraps to 0.01
-        { -0.5, 1 },   // wraps to 7.52
-        { 16.5, 0 },   // two loops later
+        { 7.99, 0 }, // wraps to 0.01
+        { -0.5, 1 }, // wraps to 7.52
+        { 16.5, 0 }, // two loops later
         { -8.0, 0 },
-        { 1.0e9, 0 },  // far into a long song: 1e9 + 0.02 wraps to 0.02
+        { 1.0e9, 0 }, // far into a long song: 1e9 + 0.02 wraps to 0.02
     };
 
     for (const auto& c : cases)
@@ -65,8 +65,8 @@ TEST (ChordTimeline, GapsAndPositionsPastTheEndReturnTheLastSegment)
     timeline.segments = { { 0.0, 2.0, { 0 }, 0 }, { 3.0, 4.0, { 2 }, 2 }, { 4.0, 6.0, { 4 }, 4 } };
     timeline.loopLengthBeats = 8.0;
 
-    EXPECT_EQ (timeline.indexAt (2.5), 2);  // in the gap: the last one, not the one before it
-    EXPECT_EQ (timeline.indexAt (7.0), 2);  // past the last end
+    EXPECT_EQ (timeline.indexAt (2.5), 2); // in the gap: the last one, not the one before it
+    EXPECT_EQ (timeline.indexAt (7.0), 2); // past the last end
 }
 
 TEST (ChordTimeline, NonFinitePositionsStillAnswerWithASegment)
@@ -93,8 +93,8 @@ TEST (SnapCandidates, StartAtTheLowestRootNoteAndEndAt119)
     const Case cases[] = {
         { { 0, 4, 7 }, 0, { 24, 28, 31, 36 }, { 103, 108, 112, 115 } },
         { { 0, 4, 7 }, 7, { 31, 36, 40, 43 }, { 103, 108, 112, 115 } },
-        { { 8 }, 8, { 32, 44 }, { 104, 116 } },           // G# starts at 32
-        { { 9 }, 9, { 21, 33 }, { 105, 117 } },           // A starts at A0 itself
+        { { 8 }, 8, { 32, 44 }, { 104, 116 } }, // G# starts at 32
+        { { 9 }, 9, { 21, 33 }, { 105, 117 } }, // A starts at A0 itself
         { { 0, 4, 7 }, -1, { 24, 28, 31 }, { 108, 112, 115 } },
         { { 9, 11 }, -1, { 21, 23, 33 }, { 107, 117, 119 } },
     };
@@ -154,11 +154,11 @@ TEST (ChordVoicing, StacksUpwardRootFirst)
     const Case cases[] = {
         { { 0, 4, 7 }, 7, 60, { 67, 72, 76 } },
         { { 0, 4, 7 }, -1, 60, { 60, 64, 67 } },
-        { { 0, 4, 7 }, 2, 60, { 60, 64, 67 } },      // root not in the set
+        { { 0, 4, 7 }, 2, 60, { 60, 64, 67 } }, // root not in the set
         { { 2 }, 2, 72, { 74 } },
-        { { 0, 0 }, -1, 60, { 60, 72 } },            // repeats climb an octave
+        { { 0, 0 }, -1, 60, { 60, 72 } }, // repeats climb an octave
         { { 7, 11, 2, 5 }, 7, 48, { 55, 59, 62, 65 } },
-        { { 4, 0, 7 }, 0, 61, { 72, 76, 79 } },      // first note lies in [base, base + 11]
+        { { 4, 0, 7 }, 0, 61, { 72, 76, 79 } }, // first note lies in [base, base + 11]
         { {}, 0, 60, {} },
     };
 

@@ -81,13 +81,13 @@ TEST_F (CustomChords, AddingInPatternModeForksThePattern)
     EXPECT_TRUE (processor.getCustomChordNotes (3).empty());
     EXPECT_EQ (processor.rememberedKeyTonic, 0);
     EXPECT_EQ (processor.getScaleSnapshot().scalePitchClasses, (std::vector<int> { 0, 2, 3, 5, 7, 8, 10 }));
-    EXPECT_FALSE (processor.timingDragged);  // no override: default lengths
+    EXPECT_FALSE (processor.timingDragged); // no override: default lengths
     EXPECT_TRUE (processor.customChordDurationsBeats.empty());
 }
 
 TEST_F (CustomChords, AddingAfterADragSplitsTheLastChord)
 {
-    processor.movePatternChordBoundary (0, 3.0);  // the default pattern now has an override
+    processor.movePatternChordBoundary (0, 3.0); // the default pattern now has an override
     EXPECT_TRUE (processor.addCustomChord());
     EXPECT_TRUE (processor.timingDragged);
     EXPECT_EQ (processor.customChordDurationsBeats, (std::vector<double> { 3, 3, 1, 1 }));
@@ -107,7 +107,7 @@ TEST_F (CustomChords, SplitOfTheLastLength)
         { 2.5, { 1.5, 1.0 } },
         { 1.5, { 1.0, 0.5 } },
         { 1.0, { 0.5, 0.5 } },
-        { 0.5, {} },  // too short to split: all lengths go
+        { 0.5, {} }, // too short to split: all lengths go
     };
 
     for (const auto& c : cases)
@@ -182,7 +182,7 @@ TEST_F (CustomChords, Transposition)
 
     const Case cases[] = {
         { 14, { 2, 6, 9 }, 2 },
-        { 6, { 6, 10, 1 }, 6 },  // shifted in place, not re-sorted
+        { 6, { 6, 10, 1 }, 6 }, // shifted in place, not re-sorted
         { -12, { 0, 4, 7 }, 0 },
         { -1, { 11, 3, 6 }, 11 },
     };
@@ -224,13 +224,13 @@ TEST_F (CustomChords, SettingNotesBeyondTheCountGrowsTheProgression)
 
 TEST_F (CustomChords, RootFollowsTheNoteJustAdded)
 {
-    setChords ({ { 4, 9 } });  // two notes: no root can be named
+    setChords ({ { 4, 9 } }); // two notes: no root can be named
     processor.customChordRoots[0] = -1;
 
-    processor.setCustomChordNotes (0, { 1, 4, 9 });  // A major: the added C# is the hint, A wins
+    processor.setCustomChordNotes (0, { 1, 4, 9 }); // A major: the added C# is the hint, A wins
     EXPECT_EQ (processor.customChordRoots[0], 9);
 
-    processor.setCustomChordNotes (0, { 1, 4 });     // the root is gone
+    processor.setCustomChordNotes (0, { 1, 4 }); // the root is gone
     EXPECT_NE (processor.customChordRoots[0], 9);
 }
 

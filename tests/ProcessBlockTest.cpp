@@ -35,10 +35,10 @@ TEST_F (ProcessBlock, SnapsToTheNearestChordNoteMovedByTheShift)
     };
 
     const Case cases[] = {
-        { 0, 62, 60 },     // tie between 60 and 64 goes down
+        { 0, 62, 60 }, // tie between 60 and 64 goes down
         { 1, 62, 64 },
-        { 100, 62, 115 },  // clamped to the highest candidate
-        { -100, 62, 24 },  // clamped to the lowest root note
+        { 100, 62, 115 }, // clamped to the highest candidate
+        { -100, 62, 24 }, // clamped to the lowest root note
         { 0, 0, 24 },
         { 0, 127, 115 },
         { std::numeric_limits<int>::max(), 62, 115 },
@@ -56,20 +56,20 @@ TEST_F (ProcessBlock, SnapsToTheNearestChordNoteMovedByTheShift)
 TEST_F (ProcessBlock, SpreadVoicingMovesAHeldNoteToTheNearestFreeChordNote)
 {
     EXPECT_EQ (host.snap (60), 60);
-    EXPECT_EQ (host.snap (61), 64);  // 60 is taken; 64 is 3 away, 55 and 67 are 6 away
-    EXPECT_EQ (host.snap (59), 55);  // 60 and 64 are taken
+    EXPECT_EQ (host.snap (61), 64); // 60 is taken; 64 is 3 away, 55 and 67 are 6 away
+    EXPECT_EQ (host.snap (59), 55); // 60 and 64 are taken
 }
 
 TEST_F (ProcessBlock, SpreadVoicingSharesTheNoteWhenNothingIsFreeWithinTwoOctaves)
 {
-    host.useSingleChord ({ 0 }, 0);  // candidates 24, 36, ... 108
+    host.useSingleChord ({ 0 }, 0); // candidates 24, 36, ... 108
 
     EXPECT_EQ (host.snap (60), 60);
     EXPECT_EQ (host.snap (61), 72);
     EXPECT_EQ (host.snap (59), 48);
-    EXPECT_EQ (host.snap (62), 84);  // 60, 72 and 48 taken; 84 is 22 away
-    EXPECT_EQ (host.snap (58), 36);  // 22 away below
-    EXPECT_EQ (host.snap (63), 60);  // 96 and 24 are beyond 24 semitones: shares the choice
+    EXPECT_EQ (host.snap (62), 84); // 60, 72 and 48 taken; 84 is 22 away
+    EXPECT_EQ (host.snap (58), 36); // 22 away below
+    EXPECT_EQ (host.snap (63), 60); // 96 and 24 are beyond 24 semitones: shares the choice
 }
 
 TEST_F (ProcessBlock, WithoutSpreadVoicingTheSharedNoteIsReleasedByTheLastKey)
@@ -101,11 +101,11 @@ TEST_F (ProcessBlock, SnapModesChooseTheirPitchSet)
     };
 
     const Case cases[] = {
-        { 1, { 0, 4, 7 }, 0, { 2, 4, 6, 7, 9, 11, 1 }, 60, 59 },  // KEY: D major scale, tie goes down
-        { 1, { 0, 4, 7 }, 0, {}, 62, 60 },                        // KEY without a scale: chord tones
-        { 2, { 0, 4, 7 }, 0, {}, 66, 60 },                        // ROOT: only Cs
-        { 2, { 2, 9 }, -1, {}, 22, 21 },                          // ROOT without a root: chord tones from 21
-        { 7, { 0, 4, 7 }, 0, {}, 66, 67 },                        // unknown mode behaves like CHORDS
+        { 1, { 0, 4, 7 }, 0, { 2, 4, 6, 7, 9, 11, 1 }, 60, 59 }, // KEY: D major scale, tie goes down
+        { 1, { 0, 4, 7 }, 0, {}, 62, 60 },                       // KEY without a scale: chord tones
+        { 2, { 0, 4, 7 }, 0, {}, 66, 60 },                       // ROOT: only Cs
+        { 2, { 2, 9 }, -1, {}, 22, 21 },                         // ROOT without a root: chord tones from 21
+        { 7, { 0, 4, 7 }, 0, {}, 66, 67 },                       // unknown mode behaves like CHORDS
     };
 
     for (const auto& c : cases)
@@ -142,11 +142,11 @@ TEST_F (ProcessBlock, SnapsAtTheEventsOwnPositionInTheBlock)
     host.playHead.set (3.9, 120.0, true);
     const auto sent = host.run ({ { on (63), 0 }, { on (66), 2160 } }, 4096);
     ASSERT_EQ (sent.size(), 2u);
-    EXPECT_EQ (sent[0].getNoteNumber(), 64);  // 3.9 still C major
-    EXPECT_EQ (sent[1].getNoteNumber(), 65);  // 3.99 + 0.02 look-ahead reaches D minor
+    EXPECT_EQ (sent[0].getNoteNumber(), 64); // 3.9 still C major
+    EXPECT_EQ (sent[1].getNoteNumber(), 65); // 3.99 + 0.02 look-ahead reaches D minor
     EXPECT_EQ (host.processor.currentSegmentIndex.load(), 0);
 
-    host.playHead.set (7.99, 120.0, true);   // wraps to the first chord
+    host.playHead.set (7.99, 120.0, true); // wraps to the first chord
     host.run();
     EXPECT_EQ (host.processor.currentSegmentIndex.load(), 0);
     host.playHead.set (5.0, 120.0, true);
@@ -243,7 +243,7 @@ TEST_F (ProcessBlock, OtherEventsPassThroughUnchanged)
 
     const juce::uint8 sysexData[] = { 0x7e, 0x7f, 0x09, 0x01 };
     const Events events = {
-        { juce::MidiMessage::aftertouchChange (1, 62, 90), 0 },  // keeps the played note number
+        { juce::MidiMessage::aftertouchChange (1, 62, 90), 0 }, // keeps the played note number
         { juce::MidiMessage::controllerEvent (3, 1, 64), 1 },
         { juce::MidiMessage::pitchWheel (2, 9000), 2 },
         { juce::MidiMessage::channelPressureChange (4, 50), 3 },

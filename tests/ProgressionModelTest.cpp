@@ -94,7 +94,7 @@ TEST_F (ProgressionModel, DefaultProgressionAtEveryLoopLengthAndRotation)
         { 8, 0, { 16, 8, 8 }, { 0, 8, 10 } },
         { 2, 1, { 2, 2, 4 }, { 8, 10, 0 } },
         { 4, -1, { 4, 8, 4 }, { 10, 0, 8 } },
-        { 8, 5, { 8, 16, 8 }, { 10, 0, 8 } },  // five steps of three chords is two
+        { 8, 5, { 8, 16, 8 }, { 10, 0, 8 } }, // five steps of three chords is two
     };
 
     for (const auto& c : cases)
@@ -137,11 +137,11 @@ TEST_F (ProgressionModel, RejectedCallsChangeNothingAndDoNotRebuild)
 
     processor.selectPattern (-1, 5, 4);
     processor.selectPattern (size, 5, 4);
-    processor.movePatternChordBoundary (2, 3.0);   // the last chord has no boundary after it
+    processor.movePatternChordBoundary (2, 3.0); // the last chord has no boundary after it
     processor.movePatternChordBoundary (-1, 3.0);
-    processor.moveCustomChordBoundary (0, 3.0);    // pattern mode
+    processor.moveCustomChordBoundary (0, 3.0); // pattern mode
     processor.transposeCustomChords (-12);
-    processor.rotateCustomChords (1);               // no custom chords
+    processor.rotateCustomChords (1); // no custom chords
 
     EXPECT_EQ (processor.timelineGeneration.load(), generation);
     EXPECT_EQ (processor.getChordTimelineCopy().segments, timeline.segments);
@@ -193,12 +193,12 @@ TEST_F (ProgressionModel, DraggingAPatternBoundary)
         { 4, 0, 20.0, { 744, 24, 384, 384 }, { 7.75, 0.25, 4, 4 } },
         { 4, 1, -7.0, { 384, 24, 744, 384 }, { 4, 0.25, 7.75, 4 } },
         { 4, 2, 1.0e300, { 384, 384, 744, 24 }, { 4, 4, 7.75, 0.25 } },
-        { 1, 2, 2.25, { 384, 384, 192, 576 }, { 1, 1, 0.5, 1.5 } },  // 2.25 is halfway: rounds up to 2.5
+        { 1, 2, 2.25, { 384, 384, 192, 576 }, { 1, 1, 0.5, 1.5 } }, // 2.25 is halfway: rounds up to 2.5
     };
 
     for (const auto& c : cases)
     {
-        processor.selectPattern (index == 0 ? 1 : 0, 0, 4);  // a fresh selection drops earlier drags
+        processor.selectPattern (index == 0 ? 1 : 0, 0, 4); // a fresh selection drops earlier drags
         processor.selectPattern (index, 0, c.bars);
         processor.movePatternChordBoundary (c.boundary, c.beat);
         ASSERT_EQ (processor.chordTimingOverrides.count (id), 1u) << c.beat;
@@ -213,11 +213,11 @@ TEST_F (ProgressionModel, OverridesLiveAcrossKeyChangesButNotRotations)
     processor.selectPattern (index, 0, 4);
     processor.movePatternChordBoundary (0, 5.3);
 
-    processor.selectPattern (index, 7, 4);  // same pattern, new key
+    processor.selectPattern (index, 7, 4); // same pattern, new key
     EXPECT_EQ (liveLengths(), (std::vector<double> { 5.5, 2.5, 4, 4 }));
     EXPECT_EQ (processor.patternRotation, 0);
 
-    processor.setLoopBars (2);  // overrides scale with the loop
+    processor.setLoopBars (2); // overrides scale with the loop
     processor.selectPattern (index, 7, 2);
     EXPECT_EQ (liveLengths(), (std::vector<double> { 2.75, 1.25, 2, 2 }));
 
@@ -287,7 +287,7 @@ TEST_F (ProgressionModel, CustomChordDefaultLengths)
         { 1, 8, { 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5 } },
         { 4, 0, {} },
         { 4, -2, {} },
-        { 1, 10, { 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5 } },  // more than eight: half beats
+        { 1, 10, { 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5 } }, // more than eight: half beats
         { 8, 10, { 27.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5 } },
     };
 
@@ -303,11 +303,11 @@ TEST_F (ProgressionModel, DraggingACustomBoundary)
     setCustomChords ({ { 0, 4, 7 }, { 5, 9, 0 }, { 7, 11, 2 }, { 0, 4, 7 } });
     processor.setLoopBars (1);
 
-    processor.moveCustomChordBoundary (1, 1.2);  // snaps to 1.0, clamps to 1.5
+    processor.moveCustomChordBoundary (1, 1.2); // snaps to 1.0, clamps to 1.5
     EXPECT_EQ (liveLengths(), (std::vector<double> { 1, 0.5, 1.5, 1 }));
     EXPECT_TRUE (processor.timingDragged);
 
-    processor.moveCustomChordBoundary (3, 2.0);  // no boundary after the last chord
+    processor.moveCustomChordBoundary (3, 2.0); // no boundary after the last chord
     EXPECT_EQ (liveLengths(), (std::vector<double> { 1, 0.5, 1.5, 1 }));
 
     processor.clearCustomChordDurations();
@@ -344,12 +344,12 @@ TEST_F (ProgressionModel, KeyChangeInCustomModeTransposesInPlace)
 
     processor.selectPattern (162, 3, 2);
     EXPECT_EQ (processor.getCustomChordNotes (0), (std::vector<int> { 3, 7, 10 }));
-    EXPECT_EQ (processor.getCustomChordNotes (1), (std::vector<int> { 3, 7, 0 }));  // stored order kept
+    EXPECT_EQ (processor.getCustomChordNotes (1), (std::vector<int> { 3, 7, 0 })); // stored order kept
     EXPECT_EQ (processor.customChordRoots[1], 0);
     EXPECT_EQ (processor.rememberedKeyTonic, 3);
     EXPECT_TRUE (processor.useCustomProgression);
 
-    processor.selectPattern (162, 0, 2);  // back down: an interval of 9
+    processor.selectPattern (162, 0, 2); // back down: an interval of 9
     EXPECT_EQ (processor.getCustomChordNotes (0), (std::vector<int> { 0, 4, 7 }));
     EXPECT_EQ (processor.rememberedKeyTonic, 0);
 }

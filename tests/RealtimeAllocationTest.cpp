@@ -9,12 +9,12 @@
 #include <new>
 
 #if defined(__has_feature)
-    #if __has_feature(address_sanitizer)
-        #define MISTREL_ADDRESS_SANITIZER 1
-    #endif
+#if __has_feature(address_sanitizer)
+#define MISTREL_ADDRESS_SANITIZER 1
+#endif
 #endif
 #if defined(__SANITIZE_ADDRESS__)
-    #define MISTREL_ADDRESS_SANITIZER 1
+#define MISTREL_ADDRESS_SANITIZER 1
 #endif
 
 // AddressSanitizer brings its own operator new; the count runs in the other builds.

@@ -8,7 +8,7 @@
 namespace
 {
 constexpr double lookAheadBeats = 0.02;
-constexpr int lowestSnapNote = 21;  // A0
+constexpr int lowestSnapNote = 21; // A0
 constexpr int highestSnapNote = 119;
 
 int intervalAbove (int pitchClass, int root)

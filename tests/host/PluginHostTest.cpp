@@ -150,43 +150,21 @@ TEST_F (HostedPlugin, PlaysBlocksLikeAHost)
 
     const Row rows[] = {
         // VST3 carries controllers as parameter changes, which the host hands back at the block start.
-        { "controller passes through", 0.0, true,
-          { { juce::MidiMessage::pitchWheel (1, 12000), 3 } },
-          { { juce::MidiMessage::pitchWheel (1, 12000), anyPosition } } },
-        { "note-off without a note-on passes through", 0.0, true,
-          { { noteOff (50), 7 } },
-          { { noteOff (50), 7 } } },
+        { "controller passes through", 0.0, true, { { juce::MidiMessage::pitchWheel (1, 12000), 3 } }, { { juce::MidiMessage::pitchWheel (1, 12000), anyPosition } } },
+        { "note-off without a note-on passes through", 0.0, true, { { noteOff (50), 7 } }, { { noteOff (50), 7 } } },
 
         // A fresh instance plays the default progression at 2 bars: C minor add 9 over beats 0-4,
         // A flat major 7 over 4-6, B flat with added fourth over 6-8.
-        { "inside the first chord", 1.0, true,
-          { { noteOn (66), 0 }, { noteOff (66), 5 } },
-          { { noteOn (67), 0 }, { noteOff (67), 5 } } },
-        { "inside the second chord", 4.5, true,
-          { { noteOn (66), 0 }, { noteOff (66), 5 } },
-          { { noteOn (68), 0 }, { noteOff (68), 5 } } },
-        { "inside the third chord", 6.5, true,
-          { { noteOn (66), 0 }, { noteOff (66), 5 } },
-          { { noteOn (65), 0 }, { noteOff (65), 5 } } },
-        { "just before a change, outside the look-ahead", 3.97, true,
-          { { noteOn (66), 0 }, { noteOff (66), 5 } },
-          { { noteOn (67), 0 }, { noteOff (67), 5 } } },
-        { "within the look-ahead of a change", 3.99, true,
-          { { noteOn (66), 0 }, { noteOff (66), 5 } },
-          { { noteOn (68), 0 }, { noteOff (68), 5 } } },
-        { "the look-ahead reaches across the loop wrap", 7.99, true,
-          { { noteOn (66), 0 }, { noteOff (66), 5 } },
-          { { noteOn (67), 0 }, { noteOff (67), 5 } } },
-        { "the second time round the loop", 15.0, true,
-          { { noteOn (66), 0 }, { noteOff (66), 5 } },
-          { { noteOn (65), 0 }, { noteOff (65), 5 } } },
+        { "inside the first chord", 1.0, true, { { noteOn (66), 0 }, { noteOff (66), 5 } }, { { noteOn (67), 0 }, { noteOff (67), 5 } } },
+        { "inside the second chord", 4.5, true, { { noteOn (66), 0 }, { noteOff (66), 5 } }, { { noteOn (68), 0 }, { noteOff (68), 5 } } },
+        { "inside the third chord", 6.5, true, { { noteOn (66), 0 }, { noteOff (66), 5 } }, { { noteOn (65), 0 }, { noteOff (65), 5 } } },
+        { "just before a change, outside the look-ahead", 3.97, true, { { noteOn (66), 0 }, { noteOff (66), 5 } }, { { noteOn (67), 0 }, { noteOff (67), 5 } } },
+        { "within the look-ahead of a change", 3.99, true, { { noteOn (66), 0 }, { noteOff (66), 5 } }, { { noteOn (68), 0 }, { noteOff (68), 5 } } },
+        { "the look-ahead reaches across the loop wrap", 7.99, true, { { noteOn (66), 0 }, { noteOff (66), 5 } }, { { noteOn (67), 0 }, { noteOff (67), 5 } } },
+        { "the second time round the loop", 15.0, true, { { noteOn (66), 0 }, { noteOff (66), 5 } }, { { noteOn (65), 0 }, { noteOff (65), 5 } } },
         // 480 samples are 0.02 beats at 120 bpm and 48 kHz; 67 is taken, so the first chord would give 72.
-        { "the chord changes inside the block", 3.975, true,
-          { { noteOn (66), 0 }, { noteOn (69), 480 }, { noteOff (66), 481 }, { noteOff (69), 482 } },
-          { { noteOn (67), 0 }, { noteOn (68), 480 }, { noteOff (67), 481 }, { noteOff (68), 482 } } },
-        { "a stopped transport still snaps at its position", 5.0, false,
-          { { noteOn (66), 0 }, { noteOff (66), 5 } },
-          { { noteOn (68), 0 }, { noteOff (68), 5 } } },
+        { "the chord changes inside the block", 3.975, true, { { noteOn (66), 0 }, { noteOn (69), 480 }, { noteOff (66), 481 }, { noteOff (69), 482 } }, { { noteOn (67), 0 }, { noteOn (68), 480 }, { noteOff (67), 481 }, { noteOff (68), 482 } } },
+        { "a stopped transport still snaps at its position", 5.0, false, { { noteOn (66), 0 }, { noteOff (66), 5 } }, { { noteOn (68), 0 }, { noteOff (68), 5 } } },
     };
 
     for (const auto& row : rows)
@@ -442,7 +420,7 @@ TEST_F (HostedPlugin, SnapsTheSameWayAfterTheHostSavesAndRestoresItsState)
     struct Case
     {
         const char* what;
-        juce::String state; // exactly as the plug-in itself writes it
+        juce::String state;                           // exactly as the plug-in itself writes it
         std::vector<std::pair<double, int>> expected; // beat, note that G#4 (68) snaps to
     };
 
