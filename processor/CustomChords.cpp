@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -134,7 +135,7 @@ void TonvaleMistrelMidiFxProcessor::setCustomChordNotes (int slot, std::vector<i
         rebuildChordTimeline();
 }
 
-bool TonvaleMistrelMidiFxProcessor::addCustomChord()
+bool TonvaleMistrelMidiFxProcessor::changeCustomChordCount (const std::function<bool()>& changeUnderLock)
 {
     const bool wasCustom = useCustomProgression;
 
@@ -146,10 +147,24 @@ bool TonvaleMistrelMidiFxProcessor::addCustomChord()
         forkPatternToCustomChords();
     }
 
-    bool added = false;
+    bool changed = false;
 
     {
         const juce::ScopedLock lock (customChordsLock);
+        changed = changeUnderLock();
+    }
+
+    if (! wasCustom)
+        customRotationOffset = 0;
+
+    useCustomProgression = true;
+    rebuildChordTimeline();
+    return changed;
+}
+
+bool TonvaleMistrelMidiFxProcessor::addCustomChord()
+{
+    return changeCustomChordCount ([this] {
         const int oldCount = customChordCount;
 
         if (oldCount < maxCustomChords)
@@ -178,34 +193,16 @@ bool TonvaleMistrelMidiFxProcessor::addCustomChord()
 
             timingDragged = ! customChordDurationsBeats.empty();
             customRotationOffset = 0;
-            added = true;
+            return true;
         }
-    }
 
-    if (! wasCustom)
-        customRotationOffset = 0;
-
-    useCustomProgression = true;
-    rebuildChordTimeline();
-    return added;
+        return false;
+    });
 }
 
 bool TonvaleMistrelMidiFxProcessor::removeLastCustomChord()
 {
-    const bool wasCustom = useCustomProgression;
-
-    if (! wasCustom)
-    {
-        if (selectedPatternIndex < 0)
-            return false;
-
-        forkPatternToCustomChords();
-    }
-
-    bool removed = false;
-
-    {
-        const juce::ScopedLock lock (customChordsLock);
+    return changeCustomChordCount ([this] {
         const int oldCount = customChordCount;
 
         if (oldCount >= 1)
@@ -228,16 +225,11 @@ bool TonvaleMistrelMidiFxProcessor::removeLastCustomChord()
             }
 
             customRotationOffset = 0;
-            removed = true;
+            return true;
         }
-    }
 
-    if (! wasCustom)
-        customRotationOffset = 0;
-
-    useCustomProgression = true;
-    rebuildChordTimeline();
-    return removed;
+        return false;
+    });
 }
 
 void TonvaleMistrelMidiFxProcessor::forkPatternToCustomChords()

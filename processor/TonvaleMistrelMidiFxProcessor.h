@@ -12,6 +12,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -247,6 +248,10 @@ private:
     // Replaces the whole custom progression (no roots, no remembered key, default lengths) and
     // switches to it.
     void replaceCustomProgression (const std::vector<std::vector<int>>& chords);
+    // Adding or removing a chord: forks the pattern first in pattern mode (nothing happens without
+    // a selection), makes the change under the custom-chords lock, then switches to custom mode and
+    // rebuilds whatever the change answered.
+    bool changeCustomChordCount (const std::function<bool()>& changeUnderLock);
     bool isValidPatternIndex (int index) const;
 
     // Fills both favourites lists (constructor). A favourites file that exists but cannot be read is

@@ -598,9 +598,13 @@ TEST (ProgressionPreviewProperty, NotesStayBalancedWhileTheMessageThreadStartsAn
         for (const auto& m : host.run())
         {
             if (m.isNoteOn())
+            {
                 EXPECT_FALSE (std::exchange (sounding[(size_t) m.getNoteNumber()], true)) << m.getNoteNumber();
+            }
             else if (m.isNoteOff())
+            {
                 EXPECT_TRUE (std::exchange (sounding[(size_t) m.getNoteNumber()], false)) << m.getNoteNumber();
+            }
         }
     }
 
