@@ -84,15 +84,6 @@ const ProgressionPattern* findById (const juce::String& id)
     return it == patterns.end() ? nullptr : &*it;
 }
 
-ChordSegment segment (double start, double end, std::vector<int> pitchClasses, int root)
-{
-    ChordSegment s;
-    s.startBeat = start;
-    s.endBeat = end;
-    s.pitchClasses = std::move (pitchClasses);
-    s.rootPitchClass = root;
-    return s;
-}
 } // namespace
 
 //==============================================================================
@@ -320,7 +311,7 @@ TEST (CatalogueData, DefaultPatternIsEntry162)
 
     // The first timeline a new plug-in plays: key offset 0, two bars.
     const auto timeline = buildPatternTimeline (scalePatternDurations (p, 2), 0);
-    const std::vector<ChordSegment> expected { segment (0, 4, { 0, 2, 3, 7 }, 0), segment (4, 6, { 0, 2, 3, 8 }, 8), segment (6, 8, { 2, 3, 5, 10 }, 10) };
+    const std::vector<ChordSegment> expected { ChordSegment { 0, 4, { 0, 2, 3, 7 }, 0 }, ChordSegment { 4, 6, { 0, 2, 3, 8 }, 8 }, ChordSegment { 6, 8, { 2, 3, 5, 10 }, 10 } };
     EXPECT_EQ (expected, timeline.segments);
     EXPECT_EQ (8.0, timeline.loopLengthBeats);
 }

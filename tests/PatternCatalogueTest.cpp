@@ -62,15 +62,6 @@ void expectSameChords (const ProgressionPattern& expected, const ProgressionPatt
     EXPECT_EQ (expected.chordDurationsTicks, actual.chordDurationsTicks);
 }
 
-ChordSegment segment (double start, double end, std::vector<int> pitchClasses, int root)
-{
-    ChordSegment s;
-    s.startBeat = start;
-    s.endBeat = end;
-    s.pitchClasses = std::move (pitchClasses);
-    s.rootPitchClass = root;
-    return s;
-}
 } // namespace
 
 //==============================================================================
@@ -390,10 +381,10 @@ TEST (PatternCatalogueTest, TimelineOfAMajorProgression)
     };
 
     const Case cases[] = {
-        { 0, { segment (0, 4, { 0, 4, 7 }, 0), segment (4, 8, { 2, 7, 11 }, 7), segment (8, 12, { 0, 4, 9 }, 9), segment (12, 16, { 0, 5, 9 }, 5) } },
-        { 2, { segment (0, 4, { 2, 6, 9 }, 2), segment (4, 8, { 1, 4, 9 }, 9), segment (8, 12, { 2, 6, 11 }, 11), segment (12, 16, { 2, 7, 11 }, 7) } },
-        { -10, { segment (0, 4, { 2, 6, 9 }, 2), segment (4, 8, { 1, 4, 9 }, 9), segment (8, 12, { 2, 6, 11 }, 11), segment (12, 16, { 2, 7, 11 }, 7) } },
-        { intMax, { segment (0, 4, { 2, 7, 11 }, 7), segment (4, 8, { 2, 6, 9 }, 2), segment (8, 12, { 4, 7, 11 }, 4), segment (12, 16, { 0, 4, 7 }, 0) } },
+        { 0, { ChordSegment { 0, 4, { 0, 4, 7 }, 0 }, ChordSegment { 4, 8, { 2, 7, 11 }, 7 }, ChordSegment { 8, 12, { 0, 4, 9 }, 9 }, ChordSegment { 12, 16, { 0, 5, 9 }, 5 } } },
+        { 2, { ChordSegment { 0, 4, { 2, 6, 9 }, 2 }, ChordSegment { 4, 8, { 1, 4, 9 }, 9 }, ChordSegment { 8, 12, { 2, 6, 11 }, 11 }, ChordSegment { 12, 16, { 2, 7, 11 }, 7 } } },
+        { -10, { ChordSegment { 0, 4, { 2, 6, 9 }, 2 }, ChordSegment { 4, 8, { 1, 4, 9 }, 9 }, ChordSegment { 8, 12, { 2, 6, 11 }, 11 }, ChordSegment { 12, 16, { 2, 7, 11 }, 7 } } },
+        { intMax, { ChordSegment { 0, 4, { 2, 7, 11 }, 7 }, ChordSegment { 4, 8, { 2, 6, 9 }, 2 }, ChordSegment { 8, 12, { 4, 7, 11 }, 4 }, ChordSegment { 12, 16, { 0, 4, 7 }, 0 } } },
     };
 
     for (const auto& c : cases)
@@ -417,12 +408,12 @@ TEST (PatternCatalogueTest, TimelineEdgeCases)
     };
 
     const Case cases[] = {
-        { "melody cluster uses only its first degree", makePattern ("phrygian", { 1, 2, 5 }, { { 0, 1, 7 } }, { 1536 }), 0, { segment (0, 16, { 0, 1, 7 }, 0) }, 16.0 },
-        { "root that is not a chord tone", makePattern ("natural_minor", { 1 }, { { 1, 5, 10 } }, { 1536 }), 0, { segment (0, 16, { 1, 5, 10 }, 0) }, 16.0 },
-        { "missing degree and length default to 1 and two beats", makePattern ("major", { 5 }, { { 0, 4, 7 }, { 0, 4, 7 } }, { 96 }), 0, { segment (0, 1, { 2, 7, 11 }, 7), segment (1, 3, { 0, 4, 7 }, 0) }, 3.0 },
-        { "zero and negative lengths count as two beats", makePattern ("major", { 1, 1 }, { { 0 }, { 0 } }, { 0, -384 }), 0, { segment (0, 2, { 0 }, 0), segment (2, 4, { 0 }, 0) }, 4.0 },
-        { "a chord without notes keeps its root and length", makePattern ("dorian", { 4, 5 }, { {}, { 0, 3, 7 } }, { 48, 144 }), 0, { segment (0, 0.5, {}, 5), segment (0.5, 2, { 2, 7, 10 }, 7) }, 2.0 },
-        { "degrees outside 1..7 are clamped", makePattern ("major", { 0, 9 }, { { 0 }, { 0 } }, { 384, 384 }), 0, { segment (0, 4, { 0 }, 0), segment (4, 8, { 11 }, 11) }, 8.0 },
+        { "melody cluster uses only its first degree", makePattern ("phrygian", { 1, 2, 5 }, { { 0, 1, 7 } }, { 1536 }), 0, { ChordSegment { 0, 16, { 0, 1, 7 }, 0 } }, 16.0 },
+        { "root that is not a chord tone", makePattern ("natural_minor", { 1 }, { { 1, 5, 10 } }, { 1536 }), 0, { ChordSegment { 0, 16, { 1, 5, 10 }, 0 } }, 16.0 },
+        { "missing degree and length default to 1 and two beats", makePattern ("major", { 5 }, { { 0, 4, 7 }, { 0, 4, 7 } }, { 96 }), 0, { ChordSegment { 0, 1, { 2, 7, 11 }, 7 }, ChordSegment { 1, 3, { 0, 4, 7 }, 0 } }, 3.0 },
+        { "zero and negative lengths count as two beats", makePattern ("major", { 1, 1 }, { { 0 }, { 0 } }, { 0, -384 }), 0, { ChordSegment { 0, 2, { 0 }, 0 }, ChordSegment { 2, 4, { 0 }, 0 } }, 4.0 },
+        { "a chord without notes keeps its root and length", makePattern ("dorian", { 4, 5 }, { {}, { 0, 3, 7 } }, { 48, 144 }), 0, { ChordSegment { 0, 0.5, {}, 5 }, ChordSegment { 0.5, 2, { 2, 7, 10 }, 7 } }, 2.0 },
+        { "degrees outside 1..7 are clamped", makePattern ("major", { 0, 9 }, { { 0 }, { 0 } }, { 384, 384 }), 0, { ChordSegment { 0, 4, { 0 }, 0 }, ChordSegment { 4, 8, { 11 }, 11 } }, 8.0 },
         { "no chords", makePattern ("major", { 1 }, {}, { 384 }), 0, {}, 0.0 },
     };
 
@@ -444,9 +435,9 @@ TEST (PatternCatalogueTest, RotatedAndScaledPatternStaysContiguous)
 
     // A minor at 2 bars, starting on the sixth degree: F maj7, G7, then A minor 7 for the long chord.
     const std::vector<ChordSegment> expected {
-        segment (0, 2, { 0, 4, 5, 9 }, 5),
-        segment (2, 4, { 2, 5, 7, 11 }, 7),
-        segment (4, 8, { 0, 4, 7, 9 }, 9),
+        ChordSegment { 0, 2, { 0, 4, 5, 9 }, 5 },
+        ChordSegment { 2, 4, { 2, 5, 7, 11 }, 7 },
+        ChordSegment { 4, 8, { 0, 4, 7, 9 }, 9 },
     };
 
     EXPECT_EQ (expected, timeline.segments);

@@ -4,26 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/ComponentTestHelpers.h"
+
 #include <vector>
 
 namespace
 {
-juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                             &component, &component, now, position, now, 1, false);
-}
-
-juce::Image render (juce::Component& component)
-{
-    juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
-    juce::Graphics g (image);
-    g.fillAll (juce::Colours::black);
-    component.paintEntireComponent (g, true);
-    return image;
-}
-
 int brightness (juce::Colour colour)
 {
     return colour.getRed() + colour.getGreen() + colour.getBlue();
@@ -127,16 +113,16 @@ TEST (StepperControl, HoveredArrowIsDrawnInAccentLight)
     const int arrowX = 15;
     const int arrowY = 14;
 
-    const auto plain = render (*stepper).getPixelAt (arrowX, arrowY);
+    const auto plain = render (*stepper, juce::Colours::black).getPixelAt (arrowX, arrowY);
     EXPECT_NEAR (plain.getRed(), Palette::textPrimary.getRed(), 3);
 
     stepper->mouseMove (mouseAt (*stepper, { 15.0f, 3.0f }));
-    const auto lit = render (*stepper).getPixelAt (arrowX, arrowY);
+    const auto lit = render (*stepper, juce::Colours::black).getPixelAt (arrowX, arrowY);
     EXPECT_NEAR (lit.getRed(), Palette::accentLight.getRed(), 3);
     EXPECT_NEAR (lit.getGreen(), Palette::accentLight.getGreen(), 3);
 
     // The other arrow stays plain.
-    const auto other = render (*stepper).getPixelAt (15, 70);
+    const auto other = render (*stepper, juce::Colours::black).getPixelAt (15, 70);
     EXPECT_NEAR (other.getRed(), Palette::textPrimary.getRed(), 3);
 }
 
@@ -161,7 +147,7 @@ TEST (StepperControl, DividersSitAtTheInnerEdgeOfEachArrowZone)
     for (const auto& c : cases)
     {
         auto stepper = make (c.shape);
-        const auto image = render (*stepper);
+        const auto image = render (*stepper, juce::Colours::black);
         const int difference = brightness (image.getPixelAt (c.x, c.y)) - brightness (image.getPixelAt (c.refX, c.refY));
 
         if (c.divider)
@@ -179,17 +165,17 @@ TEST (StepperControl, LowHorizontalStepperHasNoDividers)
 {
     StepperControl stepper (0, true);
     stepper.setSize (60, 9); // zones 16.8 wide: a divider would be at x 16
-    const auto image = render (stepper);
+    const auto image = render (stepper, juce::Colours::black);
     EXPECT_EQ (image.getPixelAt (16, 4).getARGB(), image.getPixelAt (14, 4).getARGB());
 }
 
 TEST (StepperControl, NumberIsDrawnCentredBetweenTheArrows)
 {
     auto stepper = make (rotateShape);
-    const auto empty = render (*stepper);
+    const auto empty = render (*stepper, juce::Colours::black);
 
     stepper->value = -12;
-    const auto withNumber = render (*stepper);
+    const auto withNumber = render (*stepper, juce::Colours::black);
 
     int changedLeft = 0, changedRight = 0, changedOutside = 0;
 
