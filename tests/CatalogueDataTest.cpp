@@ -4,6 +4,7 @@
 #include "theory/Modes.h"
 #include "theory/PatternCatalogue.h"
 #include "theory/PatternChords.h"
+#include "tests/TemporaryFolder.h"
 
 #include <BinaryData.h>
 
@@ -388,9 +389,9 @@ TEST (CatalogueData, EmbeddedResourcesAreWhatTheGeneratorWrites)
     const auto generator = sourceDir.getChildFile ("tools/generate_catalogue.py");
     ASSERT_TRUE (generator.existsAsFile());
 
-    const auto outDir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("mistrel-catalogue", {});
-    ASSERT_TRUE (outDir.createDirectory().wasOk());
-    const juce::ScopeGuard removeOutDir { [&] { outDir.deleteRecursively(); } };
+    const TemporaryFolder temporary { "mistrel-catalogue-" };
+    const auto& outDir = temporary.folder;
+    ASSERT_TRUE (outDir.isDirectory());
 
     juce::ChildProcess python;
     ASSERT_TRUE (python.start (juce::StringArray { "python3", generator.getFullPathName(), "--out-dir", outDir.getFullPathName() }));

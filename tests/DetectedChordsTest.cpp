@@ -1,4 +1,5 @@
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
+#include "tests/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -74,14 +75,6 @@ using NoteSpec = std::tuple<double, double, int>; // start beat, end beat, note 
 class MidiImport : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("MistrelDetectedChordsTest", "", false);
-        ASSERT_TRUE (folder.createDirectory().wasOk());
-    }
-
-    void TearDown() override { folder.deleteRecursively(); }
-
     juce::File writeMidi (const juce::String& name, const std::vector<NoteSpec>& notes, bool smpte = false, int velocity = 100) const
     {
         constexpr int ticksPerQuarterNote = 480;
@@ -138,7 +131,8 @@ protected:
         return all;
     }
 
-    juce::File folder;
+    const TemporaryFolder temporary { "mistrel-detected-chords-" };
+    const juce::File& folder = temporary.folder;
     TonvaleMistrelMidiFxProcessor processor;
 };
 } // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "theory/MidiFileNotes.h"
+#include "tests/TemporaryFolder.h"
 
 #include <cstdint>
 #include <cstring>
@@ -141,17 +142,6 @@ const char* const smpte = "That MIDI file uses SMPTE timing, which Tonvale Mistr
 class MidiFileImport : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("MistrelMidiImportTest", "", false);
-        ASSERT_TRUE (folder.createDirectory());
-    }
-
-    void TearDown() override
-    {
-        folder.deleteRecursively();
-    }
-
     juce::File write (const juce::String& name, const Bytes& bytes) const
     {
         auto file = folder.getChildFile (name);
@@ -165,7 +155,8 @@ protected:
         return file;
     }
 
-    juce::File folder;
+    const TemporaryFolder temporary { "mistrel-midi-import-" };
+    const juce::File& folder = temporary.folder;
 };
 } // namespace
 

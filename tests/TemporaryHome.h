@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/TemporaryFolder.h"
+
 #include <JuceHeader.h>
 
 #include <cstdlib>
@@ -9,15 +11,14 @@
 // Points HOME at a new, empty temporary folder (and clears XDG_CONFIG_HOME) for its lifetime, so
 // that the Documents folder, the favourites and the chord sets of a test never touch the real ones.
 // Everything under the folder is deleted again at the end.
-class TemporaryHome
+class TemporaryHome : public TemporaryFolder
 {
 public:
     TemporaryHome()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("mistrel-home-", {}, false)),
+        : TemporaryFolder ("mistrel-home-"),
           oldHome (read ("HOME")),
           oldConfigHome (read ("XDG_CONFIG_HOME"))
     {
-        folder.createDirectory();
         ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
         ::unsetenv ("XDG_CONFIG_HOME");
     }
@@ -26,15 +27,12 @@ public:
     {
         restore ("HOME", oldHome);
         restore ("XDG_CONFIG_HOME", oldConfigHome);
-        folder.deleteRecursively();
     }
 
     juce::File documents() const { return folder.getChildFile ("Documents"); }
     juce::File appFolder() const { return documents().getChildFile ("Tonvale Mistrel"); }
     juce::File chordsFolder() const { return appFolder().getChildFile ("My Chords"); }
     juce::File favoritesFile() const { return appFolder().getChildFile ("favorites.txt"); }
-
-    const juce::File folder;
 
 private:
     static std::optional<std::string> read (const char* name)
