@@ -3,88 +3,450 @@
 #include "editor/Fonts.h"
 #include "editor/Palette.h"
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
+#include "theory/ChordMapVoicing.h"
+#include "theory/SnapPitchClasses.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
-constexpr int lowestNote = 48;  // C3
-constexpr int highestNote = 71; // B4
-constexpr float keyStripX = 7.0f;
-constexpr float keyStripWidth = 36.0f;
-constexpr float gridLeft = 43.0f;
-constexpr float gridTop = 20.0f;
+using Geometry = PianoRollDisplay::Geometry;
+
+constexpr int repaintIntervalMs = 33;
+constexpr double fadeOutMs = 480.0;
+
+// The map's own colours besides the palette, made on the first paint.
+struct MapColours
+{
+    juce::Colour body { 0xff0f172a };
+    juce::Colour grid { 0xff141f38 };
+    juce::Colour whiteKey { 0xffe8edf5 };
+    juce::Colour blackKey { 0xff1e293b };
+    juce::Colour blackKeyLabel { 0xffcbd5e1 };
+    juce::Colour keyLine { 0x4c000000 };
+    juce::Colour octaveLine { 0x3ce2e8f0 };
+    juce::Colour sounding { 0xfff97316 };
+};
+
+const MapColours& mapColours()
+{
+    static const MapColours colours;
+    return colours;
+}
 
 bool isBlackKey (int pitchClass)
 {
     return pitchClass == 1 || pitchClass == 3 || pitchClass == 6 || pitchClass == 8 || pitchClass == 10;
 }
+
+bool holds (const std::vector<int>& values, int value)
+{
+    return std::find (values.begin(), values.end(), value) != values.end();
+}
+
+juce::uint8 floatToUInt8 (float v)
+{
+    if (v <= 0.0f)
+        return 0;
+
+    if (v >= 1.0f)
+        return 255;
+
+    return (juce::uint8) juce::roundToInt (v * 255.0f);
+}
 } // namespace
 
+//==============================================================================
+float PianoRollDisplay::Geometry::rowTop (int note) const
+{
+    return (float) (highestNote - note) * rowHeight + gridTop;
+}
+
+float PianoRollDisplay::Geometry::xOfBeat (double beat, double loopLengthBeats) const
+{
+    return (float) (gridLeft + (beat / loopLengthBeats) * gridWidth);
+}
+
+juce::Rectangle<float> PianoRollDisplay::Geometry::cell (int note, float columnX, float columnWidth) const
+{
+    return { columnX, rowTop (note) + 1.0f, columnWidth, juce::jmax (rowHeight - 2.0f, 1.0f) };
+}
+
+PianoRollDisplay::Geometry PianoRollDisplay::getGeometry() const
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+
+    Geometry geometry;
+    geometry.inner = { 7.0f, 6.0f, juce::jmax (w - 14.0f, 0.0f), juce::jmax (h - 12.0f, 0.0f) };
+    geometry.rowHeight = juce::jmax ((geometry.inner.getBottom() - Geometry::gridTop) / 24.0f, 1.0f);
+    geometry.gridHeight = 24.0f * geometry.rowHeight;
+    geometry.gridWidth = geometry.inner.getWidth() - Geometry::keyStripWidth;
+    return geometry;
+}
+
+//==============================================================================
 PianoRollDisplay::PianoRollDisplay (TonvaleMistrelMidiFxProcessor* processorToShow)
     : processor (processorToShow)
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    startTimer (repaintIntervalMs);
 }
 
-PianoRollDisplay::~PianoRollDisplay() = default;
+PianoRollDisplay::~PianoRollDisplay()
+{
+    stopTimer();
+}
 
 void PianoRollDisplay::resized() {}
 
+void PianoRollDisplay::timerCallback()
+{
+    repaint();
+}
+
+//==============================================================================
+int PianoRollDisplay::getChordCount() const
+{
+    if (processor->useCustomProgression)
+        return processor->getCustomChordCount();
+
+    const int index = processor->selectedPatternIndex;
+
+    if (index >= 0 && index < (int) processor->patternCatalogue.size())
+        return processor->patternCatalogue[(size_t) index].chordCount;
+
+    return 0;
+}
+
+bool PianoRollDisplay::isKeyCollapsed() const
+{
+    return processor->snapMode.load() == 1
+           && ! processor->getScaleSnapshot().scalePitchClasses.empty()
+           && processor->getChordTimelineCopy().segments.size() >= 2;
+}
+
+ChordTimeline PianoRollDisplay::getDisplayedTimeline() const
+{
+    ChordTimeline timeline;
+
+    if (! processor->useCustomProgression)
+        timeline = processor->getChordTimelineCopy();
+
+    if (timeline.segments.empty())
+        timeline = processor->buildCustomChordTimelineOrEmpty();
+
+    if (isKeyCollapsed())
+    {
+        const auto scale = processor->getScaleSnapshot();
+        timeline.segments.assign (1, { 0.0, timeline.loopLengthBeats, scale.scalePitchClasses, scale.keyPitchClass });
+    }
+
+    return timeline;
+}
+
+std::vector<PianoRollDisplay::BoundaryPosition> PianoRollDisplay::getBoundaryPositions() const
+{
+    std::vector<BoundaryPosition> boundaries;
+    const int n = getChordCount();
+
+    if (isKeyCollapsed() || n < 2)
+        return boundaries;
+
+    const auto timeline = getDisplayedTimeline();
+
+    if ((int) timeline.segments.size() < n || timeline.loopLengthBeats <= 0.0)
+        return boundaries;
+
+    const auto geometry = getGeometry();
+
+    for (int i = 0; i < n - 1; ++i)
+        boundaries.push_back ({ geometry.xOfBeat (timeline.segments[(size_t) i].endBeat, timeline.loopLengthBeats), i });
+
+    return boundaries;
+}
+
+//==============================================================================
 void PianoRollDisplay::paint (juce::Graphics& g)
 {
     static const char* const noteNames[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
 
+    const auto& colours = mapColours();
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
-    const juce::Rectangle<float> inner (7.0f, 6.0f, juce::jmax (w - 14.0f, 0.0f), juce::jmax (h - 12.0f, 0.0f));
-    const float rowHeight = juce::jmax ((inner.getBottom() - gridTop) / 24.0f, 1.0f);
-    const float gridHeight = 24.0f * rowHeight;
-    const float gridWidth = inner.getWidth() - keyStripWidth;
+    const auto geometry = getGeometry();
 
     juce::Path body;
     body.addRoundedRectangle (1.0f, 1.0f, juce::jmax (w - 2.0f, 0.0f), juce::jmax (h - 2.0f, 0.0f), 10.0f);
-    g.setColour (juce::Colour (0xff0f172a));
+    g.setColour (colours.body);
     g.fillPath (body);
     g.setColour (Palette::gridLine);
     g.strokePath (body, juce::PathStrokeType (1.0f));
 
-    juce::Graphics::ScopedSaveState clipped (g);
-    g.reduceClipRegion (body);
-
-    g.setColour (juce::Colour (0xff141f38));
-    g.fillRect (gridLeft, gridTop, gridWidth, gridHeight);
-    g.setColour (juce::Colour (0xff0f172a));
-    g.fillRect (keyStripX, gridTop, keyStripWidth, gridHeight);
-
-    g.setFont (makeFont ("Bold", juce::jmin (rowHeight * 0.62f, 10.5f)));
-
-    for (int note = lowestNote; note <= highestNote; ++note)
     {
-        const int pitchClass = note % 12;
-        const float rowTop = (float) (highestNote - note) * rowHeight + gridTop;
-        const bool black = isBlackKey (pitchClass);
+        juce::Graphics::ScopedSaveState clipped (g);
+        g.reduceClipRegion (body);
 
-        g.setColour (black ? juce::Colour (0xff1e293b) : juce::Colour (0xffe8edf5));
-        g.fillRect (keyStripX, rowTop, keyStripWidth, rowHeight);
-        g.setColour (black ? juce::Colour (0xffcbd5e1) : juce::Colour (0xff1e293b));
-        g.drawText (noteNames[pitchClass], juce::Rectangle<int> ((int) keyStripX, (int) rowTop, (int) keyStripWidth, (int) rowHeight),
-                    juce::Justification::centred, true);
-        g.setColour (juce::Colour (0x4c000000));
-        g.fillRect ((int) keyStripX, (int) (rowTop + rowHeight), (int) keyStripWidth, 1);
+        g.setColour (colours.grid);
+        g.fillRect (Geometry::gridLeft, Geometry::gridTop, geometry.gridWidth, geometry.gridHeight);
+        g.setColour (colours.body);
+        g.fillRect (Geometry::keyStripX, Geometry::gridTop, Geometry::keyStripWidth, geometry.gridHeight);
 
-        if (pitchClass == 0 && inner.getRight() > gridLeft)
+        g.setFont (makeFont ("Bold", juce::jmin (geometry.rowHeight * 0.62f, 10.5f)));
+
+        for (int note = Geometry::lowestNote; note <= Geometry::highestNote; ++note)
         {
-            g.setColour (juce::Colour (0x3ce2e8f0));
-            g.fillRect ((int) gridLeft, (int) (rowTop + rowHeight), (int) (inner.getRight() - gridLeft), 1);
+            const int pitchClass = note % 12;
+            const float rowTop = geometry.rowTop (note);
+            const bool black = isBlackKey (pitchClass);
+
+            g.setColour (black ? colours.blackKey : colours.whiteKey);
+            g.fillRect (Geometry::keyStripX, rowTop, Geometry::keyStripWidth, geometry.rowHeight);
+            g.setColour (black ? colours.blackKeyLabel : colours.blackKey);
+            g.drawText (noteNames[pitchClass],
+                        juce::Rectangle<int> ((int) Geometry::keyStripX, (int) rowTop, (int) Geometry::keyStripWidth, (int) geometry.rowHeight),
+                        juce::Justification::centred, true);
+            g.setColour (colours.keyLine);
+            g.fillRect ((int) Geometry::keyStripX, (int) (rowTop + geometry.rowHeight), (int) Geometry::keyStripWidth, 1);
+        }
+
+        if (geometry.inner.getRight() > Geometry::gridLeft)
+        {
+            g.setColour (colours.octaveLine);
+
+            for (const int note : { 48, 60 })
+                g.fillRect ((int) Geometry::gridLeft, (int) (geometry.rowTop (note) + geometry.rowHeight),
+                            (int) (geometry.inner.getRight() - Geometry::gridLeft), 1);
+        }
+
+        const auto timeline = getDisplayedTimeline();
+
+        if (timeline.segments.empty() || timeline.loopLengthBeats <= 0.0)
+        {
+            g.setColour (Palette::textSecondary);
+            g.setFont (makeFont ("Medium", 13.0f));
+            g.drawFittedText ("Select a pattern, or click a note below to build your own", geometry.inner.toNearestInt(),
+                              juce::Justification::centred, 2);
+        }
+        else
+        {
+            const auto current = drawColumns (g, geometry, timeline);
+            drawSoundingNotes (g, geometry, current);
+            drawBarNumbersAndBeatTicks (g, geometry, timeline.loopLengthBeats);
+
+            // With snapping off the map stays readable and editable, only dimmed.
+            if (processor->bypassed.load())
+            {
+                g.setColour (Palette::background.withAlpha ((juce::uint8) 153));
+                g.fillPath (body);
+            }
         }
     }
 
-    const auto timeline = processor->getChordTimelineCopy();
+    drawHandButton (g);
+}
 
-    if (timeline.segments.empty() || timeline.loopLengthBeats <= 0.0)
+PianoRollDisplay::CurrentColumn PianoRollDisplay::drawColumns (juce::Graphics& g, const Geometry& geometry, const ChordTimeline& timeline)
+{
+    const int currentIndex = processor->currentSegmentIndex.load();
+    const int snapMode = processor->snapMode.load();
+    const auto scale = processor->getScaleSnapshot();
+    const auto boundaries = getBoundaryPositions();
+    const bool collapsed = isKeyCollapsed();
+    const double loop = timeline.loopLengthBeats;
+    const int customChordCount = processor->getCustomChordCount();
+
+    const auto isHighlightedBoundary = [this] (int index) { return index == hoveredBoundary || index == draggedBoundary; };
+
+    CurrentColumn current;
+
+    for (size_t i = 0; i < timeline.segments.size(); ++i)
     {
-        g.setColour (Palette::textSecondary);
-        g.setFont (makeFont ("Medium", 13.0f));
-        g.drawFittedText ("Select a pattern, or click a note below to build your own", inner.toNearestInt(),
-                          juce::Justification::centred, 2);
+        const auto& segment = timeline.segments[i];
+        const float x = geometry.xOfBeat (segment.startBeat, loop);
+        const float width = juce::jmax (geometry.xOfBeat (segment.endBeat, loop) - x - 1.0f, 1.0f);
+        const bool isCurrent = timeline.segments.size() == 1 || (int) i == currentIndex;
+
+        if (isCurrent)
+        {
+            current.present = true;
+            current.x = x;
+            current.width = width;
+            g.setColour (Palette::accent.withAlpha ((juce::uint8) 36));
+            g.fillRect (x, Geometry::gridTop, width, geometry.gridHeight);
+        }
+
+        std::vector<int> pitchClasses;
+        int root = -1;
+        selectSnapPitchClasses (snapMode, segment.pitchClasses, segment.rootPitchClass, scale.scalePitchClasses,
+                                scale.keyPitchClass, pitchClasses, root);
+
+        if (segment.pitchClasses.empty())
+        {
+            g.setColour (Palette::accent.withAlpha ((juce::uint8) 13));
+            g.fillRect (x, Geometry::gridTop, width, geometry.gridHeight);
+
+            const bool hasChords = customChordCount != 0;
+            g.setColour (Palette::textSecondary.withAlpha ((juce::uint8) 217));
+            g.setFont (makeFont ("Medium", hasChords ? 11.0f : 13.0f));
+            g.drawFittedText (hasChords ? "Click notes to fill this chord" : "Click a note to start your first chord",
+                              juce::Rectangle<int> (juce::roundToInt (x + 4.0f), (int) Geometry::gridTop,
+                                                    juce::roundToInt (width - 8.0f), juce::roundToInt (geometry.gridHeight)),
+                              juce::Justification::centred, 3);
+        }
+        else
+        {
+            const auto voicing = shiftVoicingTowardMiddle (buildChordVoicing (pitchClasses, root, Geometry::lowestNote));
+            std::vector<int> voiced;
+
+            for (const int note : voicing)
+                if (note >= Geometry::lowestNote && note <= Geometry::highestNote)
+                    voiced.push_back (note);
+
+            g.setColour (isCurrent ? Palette::accentLight : Palette::accent.withAlpha ((juce::uint8) 140));
+
+            for (const int note : voiced)
+                g.fillRoundedRectangle (geometry.cell (note, x, width), 2.0f);
+
+            // The other octave of each chord note, faintly: where else the chord's notes lie.
+            g.setColour (Palette::accent.withAlpha ((juce::uint8) (isCurrent ? 56 : 31)));
+
+            for (int note = Geometry::lowestNote; note <= Geometry::highestNote; ++note)
+                if (! holds (voiced, note) && holds (pitchClasses, note % 12))
+                    g.fillRoundedRectangle (geometry.cell (note, x, width), 2.0f);
+
+            if (isCurrent)
+                current.voicedNotes = std::move (voiced);
+        }
+
+        if (! collapsed)
+        {
+            const int leftBoundary = (int) i - 1;
+            const bool leftBoundaryShown = std::any_of (boundaries.begin(), boundaries.end(), [leftBoundary] (const BoundaryPosition& b) {
+                return b.boundaryIndex == leftBoundary;
+            });
+
+            if (leftBoundaryShown && isHighlightedBoundary (leftBoundary))
+                g.setColour (Palette::accentLight);
+            else
+                g.setColour (isCurrent ? Palette::outline : Palette::gridLine);
+
+            g.fillRect ((float) (int) x, Geometry::gridTop, 1.0f, geometry.gridHeight);
+        }
     }
+
+    for (const auto& boundary : boundaries)
+    {
+        g.setColour (isHighlightedBoundary (boundary.boundaryIndex) ? Palette::accentLight
+                                                                    : Palette::textPrimary.withAlpha ((juce::uint8) 128));
+        g.fillRoundedRectangle (boundary.x - 1.5f, 7.0f, 3.0f, 12.0f, 1.5f);
+    }
+
+    return current;
+}
+
+void PianoRollDisplay::drawSoundingNotes (juce::Graphics& g, const Geometry& geometry, const CurrentColumn& current)
+{
+    const auto now = juce::Time::getMillisecondCounter();
+    std::array<bool, 12> sounding {};
+
+    for (size_t note = 0; note < processor->outputNoteSounding.size(); ++note)
+        if (processor->outputNoteSounding[note].load())
+            sounding[note % 12] = true;
+
+    if (! current.present)
+        return;
+
+    for (const int note : current.voicedNotes)
+    {
+        const int pitchClass = note % 12;
+        auto& lastLit = lastLitMs[(size_t) pitchClass];
+        double level = 1.0;
+
+        if (sounding[(size_t) pitchClass])
+        {
+            lastLit = now;
+        }
+        else
+        {
+            // Elapsed time in the counter's own 32-bit arithmetic, so that its wrap-around after
+            // 49 days does not light every note that sounded before it.
+            const auto elapsed = (juce::uint32) now - (juce::uint32) lastLit;
+            level = juce::jlimit (0.0, 1.0, 1.0 - (double) elapsed / fadeOutMs);
+        }
+
+        if (level > 0.0)
+        {
+            const int alpha = level >= 1.0 ? 255 : juce::roundToInt (level * 255.0);
+            g.setColour (mapColours().sounding.withAlpha ((juce::uint8) alpha));
+            g.fillRoundedRectangle (geometry.cell (note, current.x, current.width), 2.0f);
+        }
+    }
+}
+
+void PianoRollDisplay::drawBarNumbersAndBeatTicks (juce::Graphics& g, const Geometry& geometry, double loopLengthBeats)
+{
+    const int bars = juce::roundToInt (loopLengthBeats * 0.25);
+    g.setColour (Palette::textSecondary);
+    g.setFont (makeFont ("ExtraBold", 11.0f));
+
+    for (int bar = 0; bar < bars; ++bar)
+        g.drawText (juce::String (bar + 1),
+                    juce::Rectangle<int> ((int) geometry.xOfBeat (4.0 * bar, loopLengthBeats) + 2, 6, 24, 14),
+                    juce::Justification::centredLeft, true);
+
+    // Bar starts carry the numbers, so whole-beat ticks skip them.
+    g.setColour (Palette::textSecondary.withAlpha ((juce::uint8) 89));
+
+    for (double beat = 1.0; beat < loopLengthBeats; beat += 1.0)
+        if (std::fmod (beat, 4.0) >= 0.001)
+            g.fillRect ((int) geometry.xOfBeat (beat, loopLengthBeats), 14, 1, 6);
+
+    g.setColour (Palette::textSecondary.withAlpha ((juce::uint8) 51));
+
+    for (double beat = 0.5; beat < loopLengthBeats; beat += 1.0)
+        g.fillRect ((int) geometry.xOfBeat (beat, loopLengthBeats), 16, 1, 4);
+}
+
+//==============================================================================
+void PianoRollDisplay::drawHandButton (juce::Graphics& g)
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    handButtonBounds = { w - 38.0f, h - 38.0f, 30.0f, 30.0f };
+
+    const bool hasTimeline = ! processor->getChordTimelineCopy().segments.empty();
+    const float level = ! hasTimeline ? 0.35f : (handHovered ? 1.0f : 0.85f);
+
+    g.setColour (Palette::background.withAlpha (floatToUInt8 (level * 0.82f)));
+    g.fillEllipse (handButtonBounds);
+    g.setColour ((handHovered && hasTimeline ? Palette::accentLight : Palette::outline).withAlpha (floatToUInt8 (level)));
+    g.drawEllipse (handButtonBounds, 1.2f);
+
+    const auto icon = handButtonBounds.reduced (7.2f);
+    const float ix = icon.getX();
+    const float iy = icon.getY();
+    const float iw = icon.getWidth();
+    const float ih = icon.getHeight();
+
+    juce::Path hand;
+    hand.addRoundedRectangle (ix + 0.14f * iw, iy + 0.52f * ih, 0.72f * iw, 0.40f * ih, 0.14f * iw);
+
+    // Four fingers, 0.135 wide with a 0.045 gap, all reaching down into the palm.
+    const float fingerTops[] = { 0.28f, 0.12f, 0.10f, 0.24f };
+    const float fingerBottom = iy + 0.58f * ih;
+
+    for (int finger = 0; finger < 4; ++finger)
+    {
+        const float top = iy + fingerTops[finger] * ih;
+        hand.addRoundedRectangle (ix + (0.16f + 0.18f * (float) finger) * iw, top, 0.135f * iw, fingerBottom - top, 0.0675f * iw);
+    }
+
+    juce::Path thumb;
+    thumb.addRoundedRectangle (0.0f, 0.0f, 0.34f * iw, 0.22f * ih, 0.11f * ih);
+    hand.addPath (thumb, juce::AffineTransform::rotation (-0.55f).translated (ix + 0.02f * iw, iy + 0.62f * ih));
+
+    g.setColour (Palette::textPrimary.withAlpha (floatToUInt8 (level)));
+    g.fillPath (hand);
 }

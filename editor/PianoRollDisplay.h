@@ -2,11 +2,19 @@
 
 #include <JuceHeader.h>
 
+#include "theory/ChordTimeline.h"
+
+#include <array>
+#include <vector>
+
 class TonvaleMistrelMidiFxProcessor;
 
 // The chord map: a two-octave piano roll, B4 at the top down to C3, one column per chord of the
-// progression. This draws the frame and the keys; the columns and editing are still to come.
-class PianoRollDisplay : public juce::Component
+// progression. It shows the notes that played notes are snapped to, lights the ones sounding now
+// and carries the drag-handle button of the chord-map file. It keeps no musical data: every paint
+// reads the processor afresh, and a 33 ms timer repaints it so that it follows the transport.
+class PianoRollDisplay : public juce::Component,
+                         public juce::Timer
 {
 public:
     explicit PianoRollDisplay (TonvaleMistrelMidiFxProcessor* processorToShow);
@@ -14,9 +22,73 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void timerCallback() override;
+
+    // A draggable chord boundary: its x in component coordinates and the chord whose end it is.
+    struct BoundaryPosition
+    {
+        float x = 0.0f;
+        int boundaryIndex = 0;
+    };
+
+    // Where everything sits, derived from the component's size alone (recomputed on every use).
+    struct Geometry
+    {
+        static constexpr int lowestNote = 48;  // C3, bottom row
+        static constexpr int highestNote = 71; // B4, top row
+        static constexpr float keyStripX = 7.0f;
+        static constexpr float keyStripWidth = 36.0f;
+        static constexpr float gridLeft = 43.0f;
+        static constexpr float gridTop = 20.0f;
+
+        juce::Rectangle<float> inner;
+        float rowHeight = 1.0f;
+        float gridHeight = 24.0f;
+        float gridWidth = 0.0f; // negative for components narrower than the key strip
+
+        float rowTop (int note) const;
+        float xOfBeat (double beat, double loopLengthBeats) const;
+        juce::Rectangle<float> cell (int note, float columnX, float columnWidth) const;
+    };
+
+    Geometry getGeometry() const;
+
+    // The timeline the grid shows: the live one, the custom chords (or one empty chord) when there
+    // is none or custom mode is on, folded into one scale column in the collapsed KEY view.
+    ChordTimeline getDisplayedTimeline() const;
+    // KEY snapping with a scale and a progression of two or more chords shows one scale column.
+    bool isKeyCollapsed() const;
+    int getChordCount() const;
+    std::vector<BoundaryPosition> getBoundaryPositions() const;
+    void drawHandButton (juce::Graphics& g);
+
+    TonvaleMistrelMidiFxProcessor* processor;
+    juce::Rectangle<float> handButtonBounds;
+    bool handHovered = false;
+    bool externalDragActive = false;
+    int hoveredBoundary = -1;
+    int draggedBoundary = -1;
+    juce::int64 lastBoundaryMoveMs = 0;
+    juce::Point<float> mouseDownPosition;
+    int pressedChordIndex = -1;
+    int pressedPitchClass = -1;
+    // Per pitch class, the millisecond counter when a lit note of it was last seen sounding; a
+    // released note fades out over 480 ms from there.
+    std::array<juce::int64, 12> lastLitMs {};
 
 private:
-    TonvaleMistrelMidiFxProcessor* processor;
+    // The column of the chord that sounds now and the notes voiced in it.
+    struct CurrentColumn
+    {
+        bool present = false;
+        float x = 0.0f;
+        float width = 0.0f;
+        std::vector<int> voicedNotes;
+    };
+
+    CurrentColumn drawColumns (juce::Graphics& g, const Geometry& geometry, const ChordTimeline& timeline);
+    void drawSoundingNotes (juce::Graphics& g, const Geometry& geometry, const CurrentColumn& current);
+    void drawBarNumbersAndBeatTicks (juce::Graphics& g, const Geometry& geometry, double loopLengthBeats);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PianoRollDisplay)
 };

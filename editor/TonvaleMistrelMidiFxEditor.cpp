@@ -3,6 +3,7 @@
 #include "editor/EditorSizing.h"
 #include "editor/Fonts.h"
 #include "editor/PaintingHelpers.h"
+#include "editor/PatternBrowserModes.h"
 #include "editor/Palette.h"
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
 
@@ -204,9 +205,21 @@ TonvaleMistrelMidiFxEditor::TonvaleMistrelMidiFxEditor (TonvaleMistrelMidiFxProc
         contentShell.addAndMakeVisible (button);
     }
 
-    // The pattern browser's filters; their lists and actions come with the browser.
+    modeBox.addItem ("All Modes", 1);
+
+    for (int id = 2; id <= 9; ++id)
+        modeBox.addItem (getModeDisplayName (comboIdToModeKey (id)), id);
+
+    // The maker's list sits above the user's own, although its id is higher.
+    modeBox.addSeparator();
+    modeBox.addItem ("Vorn's Favorites", 11);
+    modeBox.addItem ("Favorites", 10);
     modeBox.setTooltip ("Mode for the progression - All Modes to search every scale by chord count, quality or mood, "
                         "Vorn's Favorites for a hand-picked head start, or your own Favorites");
+    modeBox.onChange = [this] {
+        fillDescriptorBox (comboIdToModeKey (modeBox.getSelectedId()));
+        rebuildMatchingPatterns();
+    };
     contentShell.addAndMakeVisible (modeBox);
 
     for (size_t i = 0; i < chordCountButtons.size(); ++i)
@@ -215,6 +228,11 @@ TonvaleMistrelMidiFxEditor::TonvaleMistrelMidiFxEditor (TonvaleMistrelMidiFxProc
         button.setButtonText (juce::String ((int) i + 1));
         button.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
         button.setTooltip ("Show " + juce::String ((int) i + 1) + "-chord patterns");
+        button.onClick = [this, i] {
+            chordCountOn[i] = ! chordCountOn[i];
+            setGroupLook (chordCountButtons[i], chordCountOn[i]);
+            rebuildMatchingPatterns();
+        };
         contentShell.addAndMakeVisible (button);
     }
 
@@ -226,17 +244,26 @@ TonvaleMistrelMidiFxEditor::TonvaleMistrelMidiFxEditor (TonvaleMistrelMidiFxProc
         button.setButtonText (qualityCaptions[i]);
         button.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
         button.setTooltip ("Filter by chord complexity");
+        button.onClick = [this, i] {
+            qualityOn[i] = ! qualityOn[i];
+            setGroupLook (qualityButtons[i], qualityOn[i]);
+            rebuildMatchingPatterns();
+        };
         contentShell.addAndMakeVisible (button);
     }
 
-    descriptorBox.setTooltip ("Filter patterns by mood/style");
+    // Every mood word of the whole catalogue, until a mode narrows it.
+    fillDescriptorBox (favoritesFilterId);
+    descriptorBox.onChange = [this] { rebuildMatchingPatterns(); };
     contentShell.addAndMakeVisible (descriptorBox);
     patternBox.setTooltip ("Choose a chord progression");
     patternBox.onChange = [this] { applySelectedPattern(); };
     contentShell.addAndMakeVisible (patternBox);
     patternStepper.setTooltip ("Step through matching patterns");
+    patternStepper.onStep = [this] (int step) { stepPatternSelection (step); };
     contentShell.addAndMakeVisible (patternStepper);
     favoriteStar.setTooltip ("Favorite this pattern");
+    favoriteStar.onClick = [this] { toggleSelectedFavorite(); };
     contentShell.addAndMakeVisible (favoriteStar);
 
     previewButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
@@ -357,6 +384,7 @@ TonvaleMistrelMidiFxEditor::TonvaleMistrelMidiFxEditor (TonvaleMistrelMidiFxProc
 
     setResizable (true, true);
     applyInitialSize();
+    syncBrowserWithProcessor();
     updateLoopButtons();
     updateSnapButtons();
     startTimer (refreshIntervalMs);
@@ -661,6 +689,8 @@ void TonvaleMistrelMidiFxEditor::refreshFromProcessor()
         shiftStepper.repaint();
     }
 
+    updateFavoriteStar();
+
     if (const bool previewing = p.previewOn.load(); previewing != previewLit)
     {
         previewLit = previewing;
@@ -746,19 +776,6 @@ void TonvaleMistrelMidiFxEditor::updateLoopButtons()
 {
     for (size_t i = 0; i < loopButtons.size(); ++i)
         setGroupLook (loopButtons[i], loopBars == barsForLoopButton[i]);
-}
-
-void TonvaleMistrelMidiFxEditor::applySelectedPattern()
-{
-    const int id = patternBox.getSelectedId();
-
-    if (id < 1 || id > (int) matchingPatterns.size())
-        return;
-
-    // With no key chosen yet the processor's key stays; "id - 1" would read as B.
-    const int keyId = keyBox.getSelectedId();
-    appliedPatternIndex = matchingPatterns[(size_t) id - 1];
-    audioProcessor.selectPattern (appliedPatternIndex, keyId > 0 ? keyId - 1 : audioProcessor.keyOffset, loopBars);
 }
 
 //==============================================================================

@@ -17,6 +17,7 @@
 #include <vector>
 
 class TonvaleMistrelMidiFxProcessor;
+struct ProgressionPattern;
 
 // The plug-in window. Every control lives in a fixed 940 x 880 design (the content shell) that is
 // drawn scaled by the window width, so the layout never sees another size; the window keeps the
@@ -78,7 +79,18 @@ public:
     void showStatus (const juce::String& text, bool isError);
     void updateSnapButtons();
     void updateLoopButtons();
+
+    // The pattern browser: filters, the list of matching patterns and the favourite star.
+    void fillDescriptorBox (const juce::String& filterKey);
+    void fillMatchingPatterns (const juce::String& filterKey);
+    bool passesFilters (const ProgressionPattern& pattern) const;
+    bool patternListLess (int a, int b) const;
+    void rebuildMatchingPatterns();
     void applySelectedPattern();
+    void stepPatternSelection (int step);
+    void toggleSelectedFavorite();
+    void updateFavoriteStar();
+    void syncBrowserWithProcessor();
 
     //==============================================================================
     // The controls and their caches are public so that the other views and the tests reach them.

@@ -224,7 +224,7 @@ TEST_F (EditorControls, StatusMessagesClearTwelveSecondsAfterTheirOwnTime)
     EXPECT_EQ (editor.statusLabel.findColour (juce::Label::textColourId), Palette::accentLight);
 
     const auto now = juce::Time::getMillisecondCounter();
-    editor.statusStamp = now - 11900;
+    editor.statusStamp = now - 11000;
     editor.timerCallback();
     EXPECT_EQ (editor.statusLabel.getText(), "Listening");
 
@@ -306,11 +306,10 @@ TEST_F (EditorControls, UpdateNoticeAppearsWhenANewerVersionIsKnown)
 
 TEST_F (EditorControls, LoopAndKeyChangesReapplyTheShownPatternInPatternMode)
 {
+    // The window opens on the processor's pattern.
     const int shown = processor.selectedPatternIndex;
     ASSERT_GE (shown, 0);
-    editor.matchingPatterns = { shown };
-    editor.patternBox.addItem ("the default pattern", 1);
-    editor.patternBox.setSelectedId (1, juce::dontSendNotification);
+    ASSERT_EQ (editor.appliedPatternIndex, shown);
 
     editor.keyBox.setSelectedId (3, juce::dontSendNotification); // D
     editor.loopButtons[3].onClick();

@@ -37,7 +37,7 @@ const Probe probes[] = {
     { "PIANO lit", { 833.0f, 23.0f }, Palette::accent },
     { "SPREAD VOICING lit", { 390.0f, 289.0f }, Palette::accent },
     { "CHORDS lit", { 36.0f, 298.0f }, Palette::accent },
-    { "4 BARS lit", { 170.0f, 203.0f }, Palette::accent },
+    { "2 BARS lit, the default loop", { 114.0f, 203.0f }, Palette::accent },
     { "ROOT unlit shows the card", { 110.0f, 298.0f }, cardOverGlow },
     { "browser card", { 40.0f, 178.0f }, cardOverGlow },
     { "snap card", { 300.0f, 300.0f }, cardOverGlow },

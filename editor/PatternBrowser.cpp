@@ -1,0 +1,266 @@
+// The pattern browser of the editor: the mode, chord count, quality and mood filters, the list of
+// matching patterns, its stepper and the favourite star. Message thread only.
+#include "editor/PatternBrowserModes.h"
+#include "editor/TonvaleMistrelMidiFxEditor.h"
+#include "processor/TonvaleMistrelMidiFxProcessor.h"
+
+#include <algorithm>
+#include <map>
+
+namespace
+{
+const char* const moodChoiceTooltip = "Filter patterns by mood/style";
+const char* const noMoodChoiceTooltip = "Every pattern in this scale has the same mood, so there is nothing to filter";
+
+bool isPseudoFilter (const juce::String& filterKey)
+{
+    return filterKey == favoritesFilterId || filterKey == makerFavoritesFilterId || filterKey == allModesFilterId;
+}
+
+int qualityIndexOf (const juce::String& qualityFolder)
+{
+    if (qualityFolder == "triad")
+        return 0;
+
+    if (qualityFolder == "extended")
+        return 1;
+
+    if (qualityFolder == "five_notes")
+        return 2;
+
+    return -1;
+}
+
+template <size_t size>
+bool anyOn (const std::array<bool, size>& toggles)
+{
+    return std::any_of (toggles.begin(), toggles.end(), [] (bool on) { return on; });
+}
+} // namespace
+
+void TonvaleMistrelMidiFxEditor::fillDescriptorBox (const juce::String& filterKey)
+{
+    const bool pseudoFilter = isPseudoFilter (filterKey);
+    const auto chosenMood = descriptorBox.getSelectedId() >= 2 ? descriptorBox.getText() : juce::String();
+
+    // Mood word -> how many of the counted patterns carry it, in juce::String order.
+    std::map<juce::String, int> tally;
+    int counted = 0;
+
+    for (const auto& pattern : audioProcessor.patternCatalogue)
+    {
+        if (! pseudoFilter && pattern.mode != filterKey)
+            continue;
+
+        ++counted;
+
+        if (pattern.primaryDescriptor.isNotEmpty())
+            ++tally[pattern.primaryDescriptor];
+
+        if (pattern.secondaryDescriptor.isNotEmpty() && pattern.secondaryDescriptor != pattern.primaryDescriptor)
+            ++tally[pattern.secondaryDescriptor];
+    }
+
+    // A mood only filters something when some counted pattern lacks it.
+    const bool hasChoice = pseudoFilter || std::any_of (tally.begin(), tally.end(), [counted] (const auto& entry) {
+                               return entry.second < counted;
+                           });
+
+    descriptorBox.clear (juce::dontSendNotification);
+    descriptorBox.addItem ("All", 1);
+    int selectedId = 1;
+    int id = 2;
+
+    for (const auto& entry : tally)
+    {
+        if (hasChoice && entry.first == chosenMood)
+            selectedId = id;
+
+        descriptorBox.addItem (entry.first, id++);
+    }
+
+    descriptorBox.setSelectedId (selectedId, juce::dontSendNotification);
+    descriptorBox.setEnabled (hasChoice);
+    descriptorBox.setTooltip (hasChoice ? moodChoiceTooltip : noMoodChoiceTooltip);
+}
+
+void TonvaleMistrelMidiFxEditor::fillMatchingPatterns (const juce::String& filterKey)
+{
+    matchingPatterns.clear();
+    patternBox.clear (juce::dontSendNotification);
+
+    const auto& catalogue = audioProcessor.patternCatalogue;
+
+    for (size_t i = 0; i < catalogue.size(); ++i)
+    {
+        const auto& pattern = catalogue[i];
+
+        if (filterKey == favoritesFilterId)
+        {
+            if (! audioProcessor.userFavorites.contains (pattern.id))
+                continue;
+        }
+        else if (filterKey == makerFavoritesFilterId)
+        {
+            if (! audioProcessor.builtInFavorites.contains (pattern.id))
+                continue;
+        }
+        else if (filterKey != allModesFilterId && pattern.mode != filterKey)
+        {
+            continue;
+        }
+
+        if (passesFilters (pattern))
+            matchingPatterns.push_back ((int) i);
+    }
+
+    std::sort (matchingPatterns.begin(), matchingPatterns.end(), [this] (int a, int b) { return patternListLess (a, b); });
+
+    for (size_t k = 0; k < matchingPatterns.size(); ++k)
+        patternBox.addItem (makePatternItemText (catalogue[(size_t) matchingPatterns[k]]), (int) k + 1);
+}
+
+bool TonvaleMistrelMidiFxEditor::passesFilters (const ProgressionPattern& pattern) const
+{
+    if (anyOn (chordCountOn))
+    {
+        if (pattern.chordCount < 1 || pattern.chordCount > 4 || ! chordCountOn[(size_t) pattern.chordCount - 1])
+            return false;
+    }
+
+    if (anyOn (qualityOn))
+    {
+        const int quality = qualityIndexOf (pattern.qualityFolder);
+
+        if (quality < 0 || ! qualityOn[(size_t) quality])
+            return false;
+    }
+
+    if (descriptorBox.getSelectedId() >= 2)
+    {
+        const auto mood = descriptorBox.getText();
+
+        if (mood != pattern.primaryDescriptor && mood != pattern.secondaryDescriptor)
+            return false;
+    }
+
+    return true;
+}
+
+bool TonvaleMistrelMidiFxEditor::patternListLess (int a, int b) const
+{
+    const auto& first = audioProcessor.patternCatalogue[(size_t) a];
+    const auto& second = audioProcessor.patternCatalogue[(size_t) b];
+
+    if (first.mode != second.mode)
+        return getModeRank (first.mode) < getModeRank (second.mode);
+
+    if (first.degrees != second.degrees)
+        return std::lexicographical_compare (first.degrees.begin(), first.degrees.end(), second.degrees.begin(),
+                                             second.degrees.end());
+
+    return first.variantLetter < second.variantLetter;
+}
+
+void TonvaleMistrelMidiFxEditor::rebuildMatchingPatterns()
+{
+    const int id = modeBox.getSelectedId();
+
+    if (id <= 0)
+        return;
+
+    fillMatchingPatterns (comboIdToModeKey (id));
+
+    // The box's change callback, delivered from the message loop, applies the first pattern.
+    if (! matchingPatterns.empty())
+        patternBox.setSelectedId (1, juce::sendNotification);
+}
+
+void TonvaleMistrelMidiFxEditor::applySelectedPattern()
+{
+    const int id = patternBox.getSelectedId();
+
+    if (id < 1 || id > (int) matchingPatterns.size())
+        return;
+
+    // With no key chosen yet the processor's key stays; "id - 1" would read as B.
+    const int keyId = keyBox.getSelectedId();
+    appliedPatternIndex = matchingPatterns[(size_t) id - 1];
+    audioProcessor.selectPattern (appliedPatternIndex, keyId > 0 ? keyId - 1 : audioProcessor.keyOffset, loopBars);
+}
+
+void TonvaleMistrelMidiFxEditor::stepPatternSelection (int step)
+{
+    if (matchingPatterns.empty())
+        return;
+
+    // The upper arrow (+1) moves up the list to the previous pattern; both ends stop.
+    const int selected = patternBox.getSelectedId();
+    const int target = selected - step;
+    const int next = target > 0 ? juce::jmin (target, (int) matchingPatterns.size()) : 1;
+
+    if (next != selected)
+        patternBox.setSelectedId (next, juce::sendNotification);
+}
+
+void TonvaleMistrelMidiFxEditor::toggleSelectedFavorite()
+{
+    const auto& p = audioProcessor;
+    const int index = p.selectedPatternIndex;
+
+    if (p.useCustomProgression || index < 0 || index >= (int) p.patternCatalogue.size())
+        return;
+
+    const auto& id = p.patternCatalogue[(size_t) index].id;
+    audioProcessor.setFavorite (id, ! audioProcessor.isFavorite (id));
+    updateFavoriteStar();
+}
+
+void TonvaleMistrelMidiFxEditor::updateFavoriteStar()
+{
+    const auto& p = audioProcessor;
+    const int index = p.selectedPatternIndex;
+    const bool starrable = ! p.useCustomProgression && index >= 0 && index < (int) p.patternCatalogue.size();
+    const bool favourite = starrable && p.isFavorite (p.patternCatalogue[(size_t) index].id);
+
+    if (favoriteStar.isEnabled() != starrable)
+        favoriteStar.setEnabled (starrable);
+
+    if (favoriteStar.isFavorite != favourite)
+    {
+        favoriteStar.isFavorite = favourite;
+        favoriteStar.repaint();
+    }
+}
+
+void TonvaleMistrelMidiFxEditor::syncBrowserWithProcessor()
+{
+    const auto& p = audioProcessor;
+    const int index = p.selectedPatternIndex;
+
+    if (index < 0 || index >= (int) p.patternCatalogue.size())
+    {
+        const auto naturalMinor = comboIdToModeKey (2);
+        modeBox.setSelectedId (2, juce::dontSendNotification);
+        fillDescriptorBox (naturalMinor);
+        fillMatchingPatterns (naturalMinor);
+        return;
+    }
+
+    const auto mode = p.patternCatalogue[(size_t) index].mode;
+    modeBox.setSelectedId (modeKeyToComboId (mode), juce::dontSendNotification);
+    fillDescriptorBox (mode);
+    fillMatchingPatterns (mode);
+
+    const auto found = std::find (matchingPatterns.begin(), matchingPatterns.end(), index);
+
+    if (found != matchingPatterns.end())
+    {
+        patternBox.setSelectedId ((int) (found - matchingPatterns.begin()) + 1, juce::dontSendNotification);
+        appliedPatternIndex = index;
+    }
+
+    keyBox.setSelectedId (p.keyOffset + 1, juce::dontSendNotification);
+    loopBars = p.loopBars;
+    updateLoopButtons();
+}

@@ -1,0 +1,478 @@
+// The pattern browser: what each filter lists, in which order, and what reaches the processor.
+#include "editor/Palette.h"
+#include "editor/PatternBrowserModes.h"
+#include "editor/TonvaleMistrelMidiFxEditor.h"
+#include "tests/ProcessorHarness.h"
+#include "tests/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+namespace
+{
+constexpr int allModesId = 1;
+constexpr int naturalMinorId = 2;
+constexpr int harmonicMinorId = 3;
+constexpr int phrygianId = 4;
+constexpr int majorId = 5;
+constexpr int favoritesId = 10;
+constexpr int makerFavoritesId = 11;
+
+juce::StringArray itemsOf (const juce::ComboBox& box)
+{
+    juce::StringArray items;
+
+    for (int i = 0; i < box.getNumItems(); ++i)
+        items.add (box.getItemText (i));
+
+    return items;
+}
+
+// A combo box posts its change notification to the message loop, which no test runs: deliver it
+// now. (The cast reaches the box's private base; a C-style cast may.)
+void deliverChange (juce::ComboBox& box)
+{
+    ((juce::AsyncUpdater&) box).handleUpdateNowIfNeeded();
+}
+
+// What the message loop would deliver after a user's action, in the order the boxes notify.
+void deliverChanges (TonvaleMistrelMidiFxEditor& editor)
+{
+    for (auto* box : { &editor.modeBox, &editor.descriptorBox, &editor.patternBox })
+        deliverChange (*box);
+}
+
+class PatternBrowser : public ::testing::Test
+{
+protected:
+    const ProgressionPattern& patternAt (int catalogueIndex) const
+    {
+        return processor.patternCatalogue[(size_t) catalogueIndex];
+    }
+
+    std::vector<const ProgressionPattern*> listed() const
+    {
+        std::vector<const ProgressionPattern*> patterns;
+
+        for (const int index : editor.matchingPatterns)
+            patterns.push_back (&patternAt (index));
+
+        return patterns;
+    }
+
+    // A user's choice in a box, with the change delivered.
+    void choose (juce::ComboBox& box, int id)
+    {
+        box.setSelectedId (id, juce::sendNotification);
+        deliverChanges (editor);
+    }
+
+    void chooseMood (const juce::String& mood)
+    {
+        for (int i = 0; i < editor.descriptorBox.getNumItems(); ++i)
+            if (editor.descriptorBox.getItemText (i) == mood)
+                return choose (editor.descriptorBox, editor.descriptorBox.getItemId (i));
+
+        FAIL() << "no mood " << mood;
+    }
+
+    TemporaryHome home;
+    ProcessorHarness host;
+    TonvaleMistrelMidiFxProcessor& processor = host.processor;
+    FixedDisplaySettings display { DisplaySettings::PrimaryDisplay { { 0, 0, 1920, 1040 }, 1.0 }, "96" };
+    TonvaleMistrelMidiFxEditor editor { processor, display };
+};
+} // namespace
+
+TEST (PatternBrowserModes, ComboIdsModeKeysAndRanks)
+{
+    struct Case
+    {
+        int comboId;
+        juce::String key;
+    };
+
+    const Case cases[] = {
+        { 1, allModesFilterId },
+        { 2, "natural_minor" },
+        { 3, "harmonic_minor" },
+        { 4, "phrygian" },
+        { 5, "major" },
+        { 6, "dorian" },
+        { 7, "lydian" },
+        { 8, "mixolydian" },
+        { 9, "locrian" },
+        { 10, favoritesFilterId },
+        { 11, makerFavoritesFilterId },
+        { 0, favoritesFilterId },
+        { 12, favoritesFilterId },
+        { -3, favoritesFilterId },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (comboIdToModeKey (c.comboId), c.key) << c.comboId;
+
+    for (int id = 2; id <= 9; ++id)
+    {
+        EXPECT_EQ (modeKeyToComboId (comboIdToModeKey (id)), id);
+        EXPECT_EQ (getModeRank (comboIdToModeKey (id)), id - 2);
+    }
+
+    for (const auto& other : juce::StringArray { "", "Major", "aeolian", allModesFilterId })
+    {
+        EXPECT_EQ (modeKeyToComboId (other), 2) << other;
+        EXPECT_EQ (getModeRank (other), 8) << other;
+        EXPECT_TRUE (getModeDisplayName (other).isEmpty()) << other;
+    }
+}
+
+TEST (PatternBrowserModes, ItemTexts)
+{
+    const auto dot = juce::String::charToString ((juce::juce_wchar) 0x00b7);
+
+    ProgressionPattern pattern;
+    pattern.mode = "natural_minor";
+    pattern.filenameDegrees = "167";
+    pattern.variantLetter = "A";
+    pattern.primaryDescriptor = "Emotional";
+    pattern.secondaryDescriptor = "Uplifting";
+    pattern.qualityFolder = "extended";
+    EXPECT_EQ (makePatternItemText (pattern), "Natural Minor " + dot + " 167A " + dot + " Emotional / Uplifting");
+
+    pattern.filenameDegrees = "14";
+    pattern.variantLetter = "C";
+    pattern.primaryDescriptor = "Dark";
+    pattern.secondaryDescriptor = "Moody";
+    pattern.qualityFolder = "five_notes";
+    EXPECT_EQ (makePatternItemText (pattern), "Natural Minor " + dot + " 14C " + dot + " Dark / Moody " + dot + " 5 notes");
+
+    // An empty primary mood still shows the separator before the secondary; an unknown mode has no name.
+    pattern.mode = "aeolian";
+    pattern.primaryDescriptor = {};
+    pattern.qualityFolder = {};
+    EXPECT_EQ (makePatternItemText (pattern), " " + dot + " 14C " + dot + "  / Moody");
+}
+
+TEST_F (PatternBrowser, TheModeBoxListsTheMakersFavouritesAboveTheUsersOwn)
+{
+    EXPECT_EQ (itemsOf (editor.modeBox),
+               juce::StringArray ({ "All Modes", "Natural Minor", "Harmonic Minor", "Phrygian", "Major", "Dorian", "Lydian",
+                                    "Mixolydian", "Locrian", "Vorn's Favorites", "Favorites" }));
+    EXPECT_EQ (editor.modeBox.getItemId (9), makerFavoritesId);
+    EXPECT_EQ (editor.modeBox.getItemId (10), favoritesId);
+}
+
+TEST_F (PatternBrowser, AWindowOpensOnTheProcessorsPatternKeyAndLoop)
+{
+    const int index = processor.selectedPatternIndex;
+    ASSERT_GE (index, 0);
+    EXPECT_EQ (editor.modeBox.getSelectedId(), naturalMinorId);
+    EXPECT_EQ (editor.appliedPatternIndex, index);
+    ASSERT_GE (editor.patternBox.getSelectedId(), 1);
+    EXPECT_EQ (editor.matchingPatterns[(size_t) editor.patternBox.getSelectedId() - 1], index);
+    EXPECT_EQ (editor.patternBox.getText(), makePatternItemText (patternAt (index)));
+    EXPECT_EQ (editor.keyBox.getSelectedId(), 1);
+    EXPECT_EQ (editor.loopBars, processor.loopBars);
+
+    // Another pattern, key and loop length chosen before the window opens.
+    const auto dorian = std::find_if (processor.patternCatalogue.begin(), processor.patternCatalogue.end(),
+                                      [] (const auto& p) { return p.mode == "dorian"; });
+    ASSERT_NE (dorian, processor.patternCatalogue.end());
+    const int dorianIndex = (int) (dorian - processor.patternCatalogue.begin());
+    processor.selectPattern (dorianIndex, 7, 8);
+
+    TonvaleMistrelMidiFxEditor reopened { processor, display };
+    EXPECT_EQ (reopened.modeBox.getSelectedId(), 6);
+    EXPECT_EQ (reopened.appliedPatternIndex, dorianIndex);
+    EXPECT_EQ (reopened.keyBox.getText(), "G");
+    EXPECT_EQ (reopened.loopBars, 8);
+    EXPECT_TRUE (reopened.loopButtons[3].findColour (juce::TextButton::buttonColourId) == Palette::accent);
+
+    // Opening a window never selects anything itself.
+    deliverChanges (reopened);
+    EXPECT_EQ (processor.selectedPatternIndex, dorianIndex);
+    EXPECT_EQ (processor.keyOffset, 7);
+}
+
+TEST_F (PatternBrowser, AllModesListsEveryPatternModeByMode)
+{
+    choose (editor.modeBox, allModesId);
+    ASSERT_EQ (editor.matchingPatterns.size(), processor.patternCatalogue.size());
+    EXPECT_EQ (editor.patternBox.getNumItems(), 1281);
+
+    const std::pair<const char*, int> expectedRuns[] = { { "natural_minor", 224 }, { "harmonic_minor", 41 }, { "phrygian", 49 }, { "major", 209 }, { "dorian", 182 }, { "lydian", 183 }, { "mixolydian", 184 }, { "locrian", 209 } };
+    const auto patterns = listed();
+    size_t position = 0;
+
+    for (const auto& [mode, count] : expectedRuns)
+    {
+        for (int i = 0; i < count; ++i, ++position)
+            ASSERT_EQ (patterns[position]->mode, mode) << position;
+    }
+
+    // Within a mode: degrees in lexicographic order, then the variant letter.
+    for (size_t i = 1; i < patterns.size(); ++i)
+        EXPECT_FALSE (editor.patternListLess (editor.matchingPatterns[i], editor.matchingPatterns[i - 1])) << i;
+
+    EXPECT_EQ (editor.patternBox.getItemText (0), makePatternItemText (*patterns[0]));
+}
+
+TEST_F (PatternBrowser, ListOrderComparesDegreesThenTheLetter)
+{
+    const auto add = [this] (std::vector<int> degrees, const char* letter) {
+        ProgressionPattern pattern;
+        pattern.mode = "natural_minor";
+        pattern.degrees = std::move (degrees);
+        pattern.variantLetter = letter;
+        processor.patternCatalogue.push_back (pattern);
+        return (int) processor.patternCatalogue.size() - 1;
+    };
+
+    const int twoChords = add ({ 1, 2 }, "");
+    const int twoChordsA = add ({ 1, 2 }, "A");
+    const int fourChords = add ({ 1, 2, 1, 2 }, "");
+    const int later = add ({ 1, 3 }, "");
+    const int majorOne = add ({ 1 }, "");
+    processor.patternCatalogue.back().mode = "major";
+
+    const int inOrder[] = { twoChords, twoChordsA, fourChords, later, majorOne };
+
+    for (size_t i = 0; i < std::size (inOrder); ++i)
+        for (size_t j = 0; j < std::size (inOrder); ++j)
+            EXPECT_EQ (editor.patternListLess (inOrder[i], inOrder[j]), i < j) << i << " " << j;
+}
+
+TEST_F (PatternBrowser, ChoosingAModeAppliesItsFirstPatternWithTheShownKeyAndLoop)
+{
+    editor.keyBox.setSelectedId (4, juce::dontSendNotification); // D#
+    editor.loopButtons[0].onClick();                             // 1 bar
+
+    choose (editor.modeBox, phrygianId);
+    ASSERT_FALSE (editor.matchingPatterns.empty());
+    EXPECT_EQ (editor.patternBox.getSelectedId(), 1);
+    EXPECT_EQ (processor.selectedPatternIndex, editor.matchingPatterns[0]);
+    EXPECT_EQ (editor.appliedPatternIndex, editor.matchingPatterns[0]);
+    EXPECT_EQ (patternAt (processor.selectedPatternIndex).mode, "phrygian");
+    EXPECT_EQ (processor.keyOffset, 3);
+    EXPECT_EQ (processor.loopBars, 1);
+}
+
+TEST_F (PatternBrowser, MoodWordsFollowTheMode)
+{
+    struct Case
+    {
+        int modeId;
+        juce::StringArray moods;
+        bool enabled;
+    };
+
+    const Case cases[] = {
+        { majorId, { "All", "Dreamy", "Uplifting" }, false },
+        { harmonicMinorId,
+          { "All", "Cinematic", "Dark", "Dreamy", "Emotional", "Melancholic", "Moody", "Mysterious", "Sinister" },
+          true },
+    };
+
+    for (const auto& c : cases)
+    {
+        choose (editor.modeBox, c.modeId);
+        EXPECT_EQ (itemsOf (editor.descriptorBox), c.moods) << c.modeId;
+        EXPECT_EQ (editor.descriptorBox.isEnabled(), c.enabled) << c.modeId;
+        EXPECT_EQ (editor.descriptorBox.getSelectedId(), 1);
+        EXPECT_EQ (editor.descriptorBox.getTooltip(),
+                   c.enabled ? "Filter patterns by mood/style"
+                             : "Every pattern in this scale has the same mood, so there is nothing to filter");
+    }
+
+    // The favourites and "All Modes" offer every mood of the catalogue.
+    choose (editor.modeBox, favoritesId);
+    EXPECT_TRUE (editor.descriptorBox.isEnabled());
+    EXPECT_GT (editor.descriptorBox.getNumItems(), 9);
+}
+
+TEST_F (PatternBrowser, AChosenMoodFiltersAndSurvivesAModeThatOffersIt)
+{
+    choose (editor.modeBox, phrygianId);
+    chooseMood ("Dreamy");
+
+    for (const auto* pattern : listed())
+        EXPECT_TRUE (pattern->primaryDescriptor == "Dreamy" || pattern->secondaryDescriptor == "Dreamy") << pattern->id;
+
+    ASSERT_FALSE (editor.matchingPatterns.empty());
+    EXPECT_EQ (processor.selectedPatternIndex, editor.matchingPatterns[0]);
+
+    choose (editor.modeBox, harmonicMinorId);
+    EXPECT_EQ (editor.descriptorBox.getText(), "Dreamy");
+
+    for (const auto* pattern : listed())
+        EXPECT_TRUE (pattern->mode == "harmonic_minor"
+                     && (pattern->primaryDescriptor == "Dreamy" || pattern->secondaryDescriptor == "Dreamy"))
+            << pattern->id;
+
+    choose (editor.modeBox, phrygianId);
+    chooseMood ("Dreamy");
+    choose (editor.modeBox, majorId);
+    EXPECT_EQ (editor.descriptorBox.getSelectedId(), 1);
+    EXPECT_EQ (editor.matchingPatterns.size(), 209u);
+}
+
+TEST_F (PatternBrowser, ChordCountAndQualityToggles)
+{
+    choose (editor.modeBox, allModesId);
+    const auto moods = itemsOf (editor.descriptorBox);
+
+    editor.chordCountButtons[0].onClick();
+    editor.chordCountButtons[1].onClick();
+    deliverChanges (editor);
+    EXPECT_TRUE (editor.chordCountButtons[0].findColour (juce::TextButton::buttonColourId) == Palette::accent);
+    ASSERT_FALSE (editor.matchingPatterns.empty());
+
+    for (const auto* pattern : listed())
+        EXPECT_TRUE (pattern->chordCount == 1 || pattern->chordCount == 2) << pattern->id;
+
+    editor.chordCountButtons[0].onClick();
+    editor.chordCountButtons[1].onClick();
+    EXPECT_EQ (editor.chordCountButtons[1].findColour (juce::TextButton::buttonColourId), juce::Colours::transparentBlack);
+    EXPECT_EQ (editor.chordCountButtons[1].findColour (juce::TextButton::textColourOffId), Palette::textPrimary);
+
+    editor.qualityButtons[2].onClick();
+    deliverChanges (editor);
+    EXPECT_EQ (editor.matchingPatterns.size(), 36u);
+
+    for (const auto* pattern : listed())
+        EXPECT_EQ (pattern->qualityFolder, "five_notes") << pattern->id;
+
+    // With any quality on, the patterns without a quality folder never pass.
+    editor.qualityButtons[0].onClick();
+    editor.qualityButtons[1].onClick();
+    deliverChanges (editor);
+    EXPECT_EQ (editor.matchingPatterns.size(), 1281u - 32u);
+
+    // The toggles leave the mood list alone.
+    EXPECT_EQ (itemsOf (editor.descriptorBox), moods);
+}
+
+TEST_F (PatternBrowser, AnEmptyListSelectsNothingAndKeepsTheProcessorsPattern)
+{
+    const int before = processor.selectedPatternIndex;
+    ASSERT_TRUE (processor.userFavorites.isEmpty());
+
+    choose (editor.modeBox, favoritesId);
+    EXPECT_TRUE (editor.matchingPatterns.empty());
+    EXPECT_EQ (editor.patternBox.getSelectedId(), 0);
+    EXPECT_EQ (processor.selectedPatternIndex, before);
+
+    // Stepping through nothing does nothing.
+    editor.patternStepper.onStep (-1);
+    deliverChanges (editor);
+    EXPECT_EQ (editor.patternBox.getSelectedId(), 0);
+    EXPECT_EQ (processor.selectedPatternIndex, before);
+}
+
+TEST_F (PatternBrowser, TheMakersFavouritesAreListedInBrowserOrder)
+{
+    choose (editor.modeBox, makerFavoritesId);
+
+    std::set<juce::String> shown;
+
+    for (const auto* pattern : listed())
+        shown.insert (pattern->id);
+
+    std::set<juce::String> builtIn;
+
+    for (const auto& id : processor.builtInFavorites)
+        builtIn.insert (id);
+
+    EXPECT_EQ (shown, builtIn);
+
+    for (size_t i = 1; i < editor.matchingPatterns.size(); ++i)
+        EXPECT_FALSE (editor.patternListLess (editor.matchingPatterns[i], editor.matchingPatterns[i - 1])) << i;
+}
+
+TEST_F (PatternBrowser, TheStepperMovesThroughTheListAndStopsAtTheEnds)
+{
+    choose (editor.modeBox, harmonicMinorId);
+    const int count = (int) editor.matchingPatterns.size();
+    ASSERT_GT (count, 2);
+
+    struct Case
+    {
+        int from;
+        int step;
+        int to;
+    };
+
+    const Case cases[] = {
+        { 1, +1, 1 },         // the upper arrow on the first item
+        { 1, -1, 2 },         // the lower arrow goes down the list
+        { 2, +1, 1 },         //
+        { count, -1, count }, // the lower arrow on the last item
+        { 0, +1, 1 },         // nothing selected: either arrow picks the first
+        { 0, -1, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        editor.patternBox.setSelectedId (c.from, juce::dontSendNotification);
+        editor.patternStepper.onStep (c.step);
+        deliverChanges (editor);
+        EXPECT_EQ (editor.patternBox.getSelectedId(), c.to) << c.from << " " << c.step;
+
+        if (c.to != c.from)
+        {
+            EXPECT_EQ (processor.selectedPatternIndex, editor.matchingPatterns[(size_t) c.to - 1]);
+        }
+    }
+}
+
+TEST_F (PatternBrowser, TheStarTogglesTheProcessorsPatternAndIsOffInCustomMode)
+{
+    const auto& id = patternAt (processor.selectedPatternIndex).id;
+    EXPECT_TRUE (editor.favoriteStar.isEnabled());
+    EXPECT_FALSE (editor.favoriteStar.isFavorite);
+
+    editor.favoriteStar.onClick();
+    EXPECT_TRUE (processor.isFavorite (id));
+    EXPECT_TRUE (editor.favoriteStar.isFavorite);
+    EXPECT_TRUE (home.favoritesFile().existsAsFile());
+
+    // The user's list now offers it.
+    choose (editor.modeBox, favoritesId);
+    ASSERT_EQ (editor.matchingPatterns.size(), 1u);
+    EXPECT_EQ (patternAt (editor.matchingPatterns[0]).id, id);
+
+    // Unstarring keeps it listed until the next rebuild.
+    editor.favoriteStar.onClick();
+    EXPECT_FALSE (processor.isFavorite (id));
+    EXPECT_FALSE (editor.favoriteStar.isFavorite);
+    EXPECT_EQ (editor.matchingPatterns.size(), 1u);
+
+    processor.setUseCustomProgression (true);
+    editor.refreshFromProcessor();
+    EXPECT_FALSE (editor.favoriteStar.isEnabled());
+    EXPECT_FALSE (editor.favoriteStar.isFavorite);
+    editor.favoriteStar.onClick();
+    EXPECT_FALSE (processor.isFavorite (id));
+}
+
+TEST_F (PatternBrowser, AnEmptyCatalogueLeavesEverythingEmpty)
+{
+    processor.patternCatalogue.clear();
+    processor.selectedPatternIndex = -1;
+
+    TonvaleMistrelMidiFxEditor empty { processor, display };
+    EXPECT_EQ (empty.modeBox.getSelectedId(), naturalMinorId);
+    EXPECT_TRUE (empty.matchingPatterns.empty());
+    EXPECT_EQ (empty.patternBox.getNumItems(), 0);
+    EXPECT_EQ (itemsOf (empty.descriptorBox), juce::StringArray ({ "All" }));
+    EXPECT_FALSE (empty.favoriteStar.isEnabled());
+
+    empty.modeBox.setSelectedId (allModesId, juce::sendNotification);
+    deliverChanges (empty);
+    EXPECT_EQ (empty.patternBox.getSelectedId(), 0);
+    empty.patternStepper.onStep (1);
+    empty.favoriteStar.onClick();
+    EXPECT_TRUE (processor.userFavorites.isEmpty());
+}

@@ -1,0 +1,535 @@
+// The chord map: its geometry, which timeline and boundaries it shows in each mode, the octave
+// shift of its voicings, and the pixels it paints for chords, sounding notes and snapping off.
+// Also writes pictures of the map at the editor's size for a person to look at.
+#include "editor/PianoRollDisplay.h"
+#include "editor/Palette.h"
+#include "tests/ComponentTestHelpers.h"
+#include "tests/ProcessorHarness.h"
+#include "theory/ChordMapVoicing.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const juce::Colour mapBody { 0xff0f172a };
+const juce::Colour gridBackground { 0xff141f38 };
+const juce::Colour soundingOrange { 0xfff97316 };
+
+constexpr int mapWidth = 912;
+constexpr int mapHeight = 430;
+
+void expectColourNear (juce::Colour actual, juce::Colour expected, const std::string& where, int tolerance = 3)
+{
+    EXPECT_NEAR (actual.getRed(), expected.getRed(), tolerance) << where;
+    EXPECT_NEAR (actual.getGreen(), expected.getGreen(), tolerance) << where;
+    EXPECT_NEAR (actual.getBlue(), expected.getBlue(), tolerance) << where;
+}
+
+// Light pixels (text, lit cells) in an integer rectangle of an image.
+int countLightPixels (const juce::Image& image, juce::Rectangle<int> area)
+{
+    int count = 0;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (image.getPixelAt (x, y).getBrightness() > 0.45f)
+                ++count;
+
+    return count;
+}
+
+class PianoRoll : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        display.setSize (mapWidth, mapHeight);
+    }
+
+    // The middle of a note's cell in a column of the displayed timeline.
+    juce::Point<int> cellCentre (int column, int note) const
+    {
+        const auto geometry = display.getGeometry();
+        const auto timeline = display.getDisplayedTimeline();
+        const auto& segment = timeline.segments.at ((size_t) column);
+        const float x = geometry.xOfBeat (segment.startBeat, timeline.loopLengthBeats);
+        const float width = geometry.xOfBeat (segment.endBeat, timeline.loopLengthBeats) - x - 1.0f;
+        return geometry.cell (note, x, width).getCentre().toInt();
+    }
+
+    juce::Colour pixelOfCell (const juce::Image& image, int column, int note) const
+    {
+        const auto centre = cellCentre (column, note);
+        return image.getPixelAt (centre.x, centre.y);
+    }
+
+    // A custom progression of chords with the given lengths in beats.
+    void useChordsOfLengths (const std::vector<std::pair<std::vector<int>, int>>& chords, std::vector<double> lengths)
+    {
+        host.useChords (chords);
+        processor.customChordDurationsBeats = std::move (lengths);
+        processor.rebuildChordTimeline();
+    }
+
+    ProcessorHarness host;
+    TonvaleMistrelMidiFxProcessor& processor = host.processor;
+    PianoRollDisplay display { &processor };
+};
+
+// Background of a column that is not the current one, and of the current one.
+const juce::Colour otherColumn = gridBackground;
+const juce::Colour currentColumn = gridBackground.overlaidWith (Palette::accent.withAlpha ((juce::uint8) 36));
+} // namespace
+
+//==============================================================================
+TEST (ChordMapVoicing, ShiftsAnOctaveUpOnlyWhenThatIsNearerTheMiddle)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int> voicing;
+        std::vector<int> expected;
+    };
+
+    const Case cases[] = {
+        { "C major from C3, centre 51.5, moves up", { 48, 52, 55 }, { 60, 64, 67 } },
+        { "F major from C3, centre 56.5, stays", { 53, 57, 60 }, { 53, 57, 60 } },
+        { "one root note moves up", { 48 }, { 60 } },
+        { "centre 53.5 is a tie and keeps the lower octave", { 48, 59 }, { 48, 59 } },
+        { "centre 53 moves up", { 48, 58 }, { 60, 70 } },
+        { "would move up but the top note would pass B4", { 41, 60 }, { 41, 60 } },
+        { "top note exactly reaches B4 after the move", { 47, 59 }, { 59, 71 } },
+        { "empty", {}, {} },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (shiftVoicingTowardMiddle (c.voicing), c.expected) << c.name;
+}
+
+//==============================================================================
+TEST_F (PianoRoll, GeometryAtTheEditorsSizeAndTheHandButtonAfterAPaint)
+{
+    const auto geometry = display.getGeometry();
+    EXPECT_FLOAT_EQ (geometry.rowHeight, 404.0f / 24.0f);
+    EXPECT_FLOAT_EQ (geometry.gridWidth, 862.0f);
+    EXPECT_FLOAT_EQ (geometry.gridHeight, 404.0f);
+    EXPECT_FLOAT_EQ (geometry.rowTop (71), 20.0f);
+    EXPECT_FLOAT_EQ (geometry.rowTop (48), 20.0f + 23.0f * 404.0f / 24.0f);
+    EXPECT_FLOAT_EQ (geometry.xOfBeat (6.0, 8.0), 43.0f + 0.75f * 862.0f);
+
+    EXPECT_TRUE (display.handButtonBounds.isEmpty()) << "no button before the first paint";
+    render (display);
+    EXPECT_EQ (display.handButtonBounds, juce::Rectangle<float> (874.0f, 392.0f, 30.0f, 30.0f));
+
+    display.setSize (500, 200);
+    render (display);
+    EXPECT_EQ (display.handButtonBounds, juce::Rectangle<float> (462.0f, 162.0f, 30.0f, 30.0f)) << "follows the size";
+}
+
+TEST_F (PianoRoll, NarrowAndTinySizesPaintWithoutFailing)
+{
+    for (const auto& size : { juce::Point<int> (1, 1), juce::Point<int> (14, 12), juce::Point<int> (40, 30), juce::Point<int> (60, 500) })
+    {
+        display.setSize (size.x, size.y);
+        const auto image = render (display);
+        EXPECT_EQ (image.getWidth(), size.x);
+    }
+}
+
+TEST_F (PianoRoll, DefaultPatternShowsTheLiveTimelineWithOneBoundaryPerChordChange)
+{
+    // The default pattern: three chords of 4, 2 and 2 beats over two bars.
+    const auto live = processor.getChordTimelineCopy();
+    ASSERT_EQ (live.segments.size(), 3u);
+    ASSERT_DOUBLE_EQ (live.loopLengthBeats, 8.0);
+
+    EXPECT_EQ (display.getChordCount(), 3);
+    EXPECT_FALSE (display.isKeyCollapsed());
+    const auto shown = display.getDisplayedTimeline();
+    EXPECT_EQ (shown.segments, live.segments);
+    EXPECT_DOUBLE_EQ (shown.loopLengthBeats, live.loopLengthBeats);
+
+    const auto boundaries = display.getBoundaryPositions();
+    ASSERT_EQ (boundaries.size(), 2u);
+    EXPECT_FLOAT_EQ (boundaries[0].x, 43.0f + 0.5f * 862.0f);
+    EXPECT_EQ (boundaries[0].boundaryIndex, 0);
+    EXPECT_FLOAT_EQ (boundaries[1].x, 43.0f + 0.75f * 862.0f);
+    EXPECT_EQ (boundaries[1].boundaryIndex, 1);
+}
+
+TEST_F (PianoRoll, SnapModesDecideWhetherTheMapFoldsIntoOneScaleColumn)
+{
+    struct Case
+    {
+        const char* name;
+        int snapMode;
+        bool collapsed;
+    };
+
+    const Case cases[] = { { "CHORDS", 0, false }, { "KEY", 1, true }, { "ROOT", 2, false } };
+    const auto live = processor.getChordTimelineCopy();
+    const auto scale = processor.getScaleSnapshot();
+    ASSERT_FALSE (scale.scalePitchClasses.empty());
+
+    for (const auto& c : cases)
+    {
+        processor.snapMode = c.snapMode;
+        EXPECT_EQ (display.isKeyCollapsed(), c.collapsed) << c.name;
+        const auto shown = display.getDisplayedTimeline();
+        EXPECT_DOUBLE_EQ (shown.loopLengthBeats, live.loopLengthBeats) << c.name;
+
+        if (c.collapsed)
+        {
+            const ChordSegment scaleColumn { 0.0, live.loopLengthBeats, scale.scalePitchClasses, scale.keyPitchClass };
+            EXPECT_EQ (shown.segments, std::vector<ChordSegment> { scaleColumn }) << c.name;
+            EXPECT_TRUE (display.getBoundaryPositions().empty()) << c.name;
+        }
+        else
+        {
+            EXPECT_EQ (shown.segments, live.segments) << c.name;
+            EXPECT_EQ (display.getBoundaryPositions().size(), 2u) << c.name;
+        }
+
+        EXPECT_EQ (display.getChordCount(), 3) << c.name << ": the count is the pattern's, folded or not";
+    }
+}
+
+TEST_F (PianoRoll, CustomProgressionsInKeyModeFoldOnlyWithAScaleAndTwoChords)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<std::vector<int>, int>> chords;
+        std::vector<int> scale;
+        bool collapsed;
+    };
+
+    const std::vector<int> cMajor { 0, 2, 4, 5, 7, 9, 11 };
+    const Case cases[] = {
+        { "two chords with a remembered key", { { { 0, 4, 7 }, 0 }, { { 5, 9, 0 }, 5 } }, cMajor, true },
+        { "two chords without a key", { { { 0, 4, 7 }, 0 }, { { 5, 9, 0 }, 5 } }, {}, false },
+        { "one chord with a key", { { { 0, 4, 7 }, 0 } }, cMajor, false },
+    };
+
+    processor.snapMode = 1;
+
+    for (const auto& c : cases)
+    {
+        host.useChords (c.chords, c.scale, c.scale.empty() ? -1 : 0);
+        EXPECT_EQ (display.isKeyCollapsed(), c.collapsed) << c.name;
+        EXPECT_EQ (display.getChordCount(), (int) c.chords.size()) << c.name;
+
+        const auto shown = display.getDisplayedTimeline();
+        EXPECT_EQ (shown.segments.size(), c.collapsed ? 1u : c.chords.size()) << c.name;
+        EXPECT_EQ (display.getBoundaryPositions().size(), c.collapsed ? 0u : c.chords.size() - 1) << c.name;
+    }
+}
+
+TEST_F (PianoRoll, CustomModeShowsTheCustomChordsOrOneEmptyChord)
+{
+    host.useChords ({});
+    EXPECT_EQ (display.getChordCount(), 0);
+    auto shown = display.getDisplayedTimeline();
+    ASSERT_EQ (shown.segments.size(), 1u) << "one empty chord to click notes into";
+    const double length = processor.getCustomChordDurations (1).front();
+    EXPECT_EQ (shown.segments[0], (ChordSegment { 0.0, length, {}, -1 }));
+    EXPECT_DOUBLE_EQ (shown.loopLengthBeats, length);
+    EXPECT_TRUE (display.getBoundaryPositions().empty());
+
+    useChordsOfLengths ({ { { 0, 4, 7 }, 0 }, { {}, -1 }, { { 7, 11, 2 }, 7 } }, { 2.0, 4.0, 2.0 });
+    EXPECT_EQ (display.getChordCount(), 3);
+    shown = display.getDisplayedTimeline();
+    ASSERT_EQ (shown.segments.size(), 3u);
+    EXPECT_TRUE (shown.segments[1].pitchClasses.empty());
+
+    const auto boundaries = display.getBoundaryPositions();
+    ASSERT_EQ (boundaries.size(), 2u);
+    EXPECT_FLOAT_EQ (boundaries[0].x, 43.0f + 0.25f * 862.0f);
+    EXPECT_FLOAT_EQ (boundaries[1].x, 43.0f + 0.75f * 862.0f);
+}
+
+TEST_F (PianoRoll, PatternModeWithoutASelectionHasNoChordsOrBoundaries)
+{
+    processor.selectedPatternIndex = -1;
+    EXPECT_EQ (display.getChordCount(), 0);
+    EXPECT_TRUE (display.getBoundaryPositions().empty());
+
+    processor.selectedPatternIndex = (int) processor.patternCatalogue.size();
+    EXPECT_EQ (display.getChordCount(), 0) << "an index past the catalogue";
+}
+
+//==============================================================================
+TEST_F (PianoRoll, VoicedCellsAreLitStronglyAndTheirOtherOctavesFaintly)
+{
+    struct Case
+    {
+        const char* name;
+        int snapMode;
+        std::vector<int> chord;
+        int root;
+        std::vector<int> strong;
+        std::vector<int> faint;
+    };
+
+    const Case cases[] = {
+        { "C major moves up an octave", 0, { 0, 4, 7 }, 0, { 60, 64, 67 }, { 48, 52, 55 } },
+        { "F major stays low", 0, { 0, 5, 9 }, 5, { 53, 57, 60 }, { 48, 65, 69 } },
+        { "ROOT shows only the root", 2, { 0, 4, 7 }, 0, { 60 }, { 48 } },
+    };
+
+    const auto faintInCurrent = currentColumn.overlaidWith (Palette::accent.withAlpha ((juce::uint8) 56));
+
+    for (const auto& c : cases)
+    {
+        processor.snapMode = c.snapMode;
+        host.useSingleChord (c.chord, c.root);
+        const auto image = render (display);
+
+        for (int note = 48; note <= 71; ++note)
+        {
+            const auto where = std::string (c.name) + ", note " + std::to_string (note);
+            const bool strong = std::find (c.strong.begin(), c.strong.end(), note) != c.strong.end();
+            const bool faint = std::find (c.faint.begin(), c.faint.end(), note) != c.faint.end();
+            const auto expected = strong ? Palette::accentLight : (faint ? faintInCurrent : currentColumn);
+            expectColourNear (pixelOfCell (image, 0, note), expected, where);
+        }
+    }
+}
+
+TEST_F (PianoRoll, OnlyTheCurrentChordsColumnIsHighlighted)
+{
+    host.useChords ({ { { 0, 4, 7 }, 0 }, { { 0, 5, 9 }, 5 } });
+
+    for (const int current : { 0, 1 })
+    {
+        processor.currentSegmentIndex = current;
+        const auto image = render (display);
+        const int other = 1 - current;
+        const auto where = "current " + std::to_string (current);
+
+        // C3-voiced C major moved up to C4; F major stays at F3. Both hold C4 (60).
+        const int currentVoiced = current == 0 ? 64 : 53;
+        const int otherVoiced = other == 0 ? 64 : 53;
+        expectColourNear (pixelOfCell (image, current, currentVoiced), Palette::accentLight, where);
+        expectColourNear (pixelOfCell (image, other, otherVoiced), otherColumn.overlaidWith (Palette::accent.withAlpha ((juce::uint8) 140)), where);
+        expectColourNear (pixelOfCell (image, current, 50), currentColumn, where + ", empty row");
+        expectColourNear (pixelOfCell (image, other, 50), otherColumn, where + ", empty row");
+    }
+}
+
+TEST_F (PianoRoll, FoldedKeyViewIsOneScaleColumnWithoutEdgesOrHandles)
+{
+    processor.snapMode = 1;
+    const auto image = render (display);
+    const auto scale = processor.getScaleSnapshot();
+
+    // The default pattern is in C natural minor: C D Eb F G Ab Bb, voiced from C3 to Bb3 with
+    // its centre at 53, so it moves up to C4 - Bb4 and the lower octave shows faintly.
+    ASSERT_EQ (scale.keyPitchClass, 0);
+    const auto faintInCurrent = currentColumn.overlaidWith (Palette::accent.withAlpha ((juce::uint8) 56));
+
+    for (const float fraction : { 0.05f, 0.5f, 0.75f, 0.95f })
+    {
+        const int x = (int) (43.0f + fraction * 862.0f);
+        const auto where = "at " + std::to_string (fraction) + " of the loop";
+        expectColourNear (image.getPixelAt (x, cellCentre (0, 60).y), Palette::accentLight, where + ", C4");
+        expectColourNear (image.getPixelAt (x, cellCentre (0, 58).y), faintInCurrent, where + ", Bb3");
+        expectColourNear (image.getPixelAt (x, cellCentre (0, 61).y), currentColumn, where + ", C#4 is out of the scale");
+    }
+
+    // Where the pattern's boundaries would be: no edge line and no handle.
+    for (const float beat : { 4.0f, 6.0f })
+    {
+        const int x = (int) (43.0f + beat / 8.0f * 862.0f);
+        expectColourNear (image.getPixelAt (x, cellCentre (0, 49).y), currentColumn, "no edge at beat " + std::to_string (beat));
+        expectColourNear (image.getPixelAt (x, 13), mapBody, "no handle at beat " + std::to_string (beat));
+    }
+}
+
+TEST_F (PianoRoll, HoveredOrDraggedBoundaryLightsItsHandleAndEdge)
+{
+    useChordsOfLengths ({ { { 0, 4, 7 }, 0 }, { { 0, 5, 9 }, 5 } }, { 4.0, 4.0 });
+    processor.currentSegmentIndex = 0;
+    const int x = (int) (43.0f + 0.5f * 862.0f);
+    const int edgeY = cellCentre (1, 50).y; // a row without cells in either column
+    const auto unlitHandle = mapBody.overlaidWith (Palette::textPrimary.withAlpha ((juce::uint8) 128));
+
+    struct Case
+    {
+        const char* name;
+        int hovered;
+        int dragged;
+        bool lit;
+    };
+
+    const Case cases[] = {
+        { "neither", -1, -1, false },
+        { "hovered", 0, -1, true },
+        { "dragged", -1, 0, true },
+        { "another index", 3, 3, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        display.hoveredBoundary = c.hovered;
+        display.draggedBoundary = c.dragged;
+        const auto image = render (display);
+
+        expectColourNear (image.getPixelAt (x, 13), c.lit ? Palette::accentLight : unlitHandle, std::string (c.name) + ", handle");
+
+        if (c.lit)
+            expectColourNear (image.getPixelAt (x, edgeY), Palette::accentLight, std::string (c.name) + ", edge");
+        else
+            EXPECT_LT (image.getPixelAt (x, edgeY).getBrightness(), 0.3f) << c.name << ", edge";
+    }
+}
+
+TEST_F (PianoRoll, EmptyChordsInvitePlayingNotes)
+{
+    host.useChords ({});
+    auto image = render (display);
+    const auto geometry = display.getGeometry();
+    const int middle = (int) (20.0f + geometry.gridHeight / 2.0f);
+
+    EXPECT_GT (countLightPixels (image, { 60, middle - 25, 800, 50 }), 50) << "the first-chord hint";
+    expectColourNear (image.getPixelAt (100, 40), currentColumn.overlaidWith (Palette::accent.withAlpha ((juce::uint8) 13)), "empty single column");
+
+    useChordsOfLengths ({ { { 0, 4, 7 }, 0 }, { {}, -1 }, { { 7, 11, 2 }, 7 } }, { 4.0, 4.0, 4.0 });
+    processor.currentSegmentIndex = 0;
+    image = render (display);
+
+    const int columnWidth = (int) (862.0f / 3.0f);
+    const juce::Rectangle<int> emptyColumnText (43 + columnWidth + 4, middle - 40, columnWidth - 8, 80);
+    EXPECT_GT (countLightPixels (image, emptyColumnText), 30) << "the fill-this-chord hint";
+    expectColourNear (image.getPixelAt (43 + columnWidth + columnWidth / 2, 40), otherColumn.overlaidWith (Palette::accent.withAlpha ((juce::uint8) 13)), "empty column");
+}
+
+TEST_F (PianoRoll, SoundingNotesLightOrangeInTheCurrentColumnAndFadeOut)
+{
+    host.useChords ({ { { 0, 4, 7 }, 0 }, { { 0, 5, 9 }, 5 } });
+    processor.currentSegmentIndex = 1;
+
+    // A C in any octave lights the C of the current column (C4 in F major) and nothing else.
+    processor.outputNoteSounding[36] = true;
+    auto image = render (display);
+    expectColourNear (pixelOfCell (image, 1, 60), soundingOrange, "sounding C");
+    expectColourNear (pixelOfCell (image, 1, 53), Palette::accentLight, "silent F");
+    expectColourNear (pixelOfCell (image, 0, 60), otherColumn.overlaidWith (Palette::accent.withAlpha ((juce::uint8) 140)), "C of the other column");
+    expectColourNear (pixelOfCell (image, 1, 48), currentColumn.overlaidWith (Palette::accent.withAlpha ((juce::uint8) 56)), "faint C3 is not lit");
+    EXPECT_NE (display.lastLitMs[0], 0) << "the paint remembers when C was last seen";
+    EXPECT_EQ (display.lastLitMs[5], 0);
+
+    // Released half of the fade time ago: about half orange over the lit cell.
+    processor.outputNoteSounding[36] = false;
+    display.lastLitMs[0] = (juce::int64) juce::Time::getMillisecondCounter() - 240;
+    image = render (display);
+    const auto halfway = pixelOfCell (image, 1, 60);
+    const float level = (float) (halfway.getRed() - Palette::accentLight.getRed())
+                        / (float) (soundingOrange.getRed() - Palette::accentLight.getRed());
+    EXPECT_GT (level, 0.3f);
+    EXPECT_LT (level, 0.55f);
+
+    // Released longer ago than the fade: gone.
+    display.lastLitMs[0] = (juce::int64) juce::Time::getMillisecondCounter() - 481;
+    image = render (display);
+    expectColourNear (pixelOfCell (image, 1, 60), Palette::accentLight, "faded out");
+
+    // With no current column nothing is lit, even while a note sounds.
+    processor.outputNoteSounding[60] = true;
+    processor.currentSegmentIndex = -1;
+    image = render (display);
+    expectColourNear (pixelOfCell (image, 1, 60), otherColumn.overlaidWith (Palette::accent.withAlpha ((juce::uint8) 140)), "no current column");
+}
+
+TEST_F (PianoRoll, ALoopOfFourBarsIsNumberedAndTickedOnTheBeats)
+{
+    useChordsOfLengths ({ { { 0, 4, 7 }, 0 } }, { 16.0 });
+    ASSERT_DOUBLE_EQ (display.getDisplayedTimeline().loopLengthBeats, 16.0);
+    const auto image = render (display);
+    const auto geometry = display.getGeometry();
+    const auto beatTick = mapBody.overlaidWith (Palette::textSecondary.withAlpha ((juce::uint8) 89));
+    const auto halfBeatTick = mapBody.overlaidWith (Palette::textSecondary.withAlpha ((juce::uint8) 51));
+
+    for (int beat = 1; beat < 16; ++beat)
+    {
+        const int x = (int) geometry.xOfBeat (beat, 16.0);
+        const auto where = "beat " + std::to_string (beat);
+
+        if (beat % 4 == 0)
+            expectColourNear (image.getPixelAt (x, 14), mapBody, where + " starts a bar: no tick");
+        else
+            expectColourNear (image.getPixelAt (x, 14), beatTick, where);
+
+        expectColourNear (image.getPixelAt ((int) geometry.xOfBeat (beat - 0.5, 16.0), 17), halfBeatTick, "half " + where);
+    }
+
+    for (int bar = 0; bar < 4; ++bar)
+        EXPECT_GT (countLightPixels (image, { (int) geometry.xOfBeat (4.0 * bar, 16.0) + 2, 6, 12, 14 }), 3) << "bar " << bar + 1;
+
+    EXPECT_EQ (countLightPixels (image, { 44, 6, 1, 14 }), 0) << "labels start 2 px right of the bar";
+}
+
+TEST_F (PianoRoll, SnappingOffDimsTheWholeMap)
+{
+    host.useSingleChord ({ 0, 4, 7 }, 0);
+    const auto keyPoint = juce::Point<int> (9, cellCentre (0, 60).y); // left of the key's label
+
+    auto image = render (display);
+    expectColourNear (pixelOfCell (image, 0, 60), Palette::accentLight, "lit");
+    expectColourNear (image.getPixelAt (keyPoint.x, keyPoint.y), juce::Colour (0xffe8edf5), "white key");
+
+    processor.bypassed = true;
+    image = render (display);
+    const auto dim = Palette::background.withAlpha ((juce::uint8) 153);
+    expectColourNear (pixelOfCell (image, 0, 60), Palette::accentLight.overlaidWith (dim), "lit, dimmed");
+    expectColourNear (image.getPixelAt (keyPoint.x, keyPoint.y), juce::Colour (0xffe8edf5).overlaidWith (dim), "white key, dimmed");
+}
+
+TEST_F (PianoRoll, HandButtonShowsWhetherThereIsAnythingToDrag)
+{
+    const juce::Point<int> rim (874 + 15, 392); // on the circle's stroke, above the hand
+    auto image = render (display);
+    const auto idle = image.getPixelAt (rim.x, rim.y);
+
+    display.handHovered = true;
+    image = render (display);
+    const auto hovered = image.getPixelAt (rim.x, rim.y);
+    EXPECT_LT (hovered.getRed(), idle.getRed() - 20) << "the hovered rim is drawn in the light accent, not white";
+
+    const juce::Point<int> palm (889, 410);
+    EXPECT_GT (image.getPixelAt (palm.x, palm.y).getBrightness(), 0.9f) << "the hand, fully opaque when hovered";
+}
+
+//==============================================================================
+TEST_F (PianoRoll, SnapshotsForAPersonToLookAt)
+{
+    const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("MISTREL_EDITOR_SNAPSHOT_DIR", {});
+    const auto folder = fromEnvironment.isNotEmpty() ? juce::File (fromEnvironment)
+                                                     : juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("MistrelEditorSnapshots");
+    ASSERT_TRUE (folder.createDirectory());
+
+    const auto save = [&folder] (const juce::Image& image, const juce::String& name) {
+        const auto file = folder.getChildFile ("pianoroll-" + name + ".png");
+        file.deleteFile();
+        juce::FileOutputStream stream (file);
+        ASSERT_TRUE (stream.openedOk()) << file.getFullPathName();
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
+        std::cout << "[ snapshot ] " << file.getFullPathName() << std::endl;
+    };
+
+    processor.currentSegmentIndex = 1;
+    processor.outputNoteSounding[60 + 8] = true; // G# in the second chord
+    display.hoveredBoundary = 1;
+    save (render (display), "default");
+
+    processor.outputNoteSounding[68] = false;
+    display.lastLitMs = {}; // no fading note carried over from the picture before
+    display.hoveredBoundary = -1;
+    useChordsOfLengths ({ { { 0, 4, 7 }, 0 }, { {}, -1 }, { { 9, 0, 4 }, 9 }, { { 7, 11, 2 }, 7 } }, { 4.0, 4.0, 4.0, 4.0 });
+    processor.currentSegmentIndex = 0;
+    save (render (display), "custom-empty-chord");
+
+    processor.setUseCustomProgression (false);
+    processor.snapMode = 1;
+    save (render (display), "key");
+}
