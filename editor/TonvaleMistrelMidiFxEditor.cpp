@@ -281,6 +281,8 @@ TonvaleMistrelMidiFxEditor::TonvaleMistrelMidiFxEditor (TonvaleMistrelMidiFxProc
     recordButton.onClick = [this] { audioProcessor.setRecordingTake (! audioProcessor.recordingTake.load()); };
     contentShell.addAndMakeVisible (recordButton);
     takeDragArea.setTooltip ("Drag your recording onto a track");
+    takeDragArea.getFileToDrag = [this] { return writeTakeMidiFile(); };
+    takeDragArea.hasRecording = [this] { return audioProcessor.hasRecordedTake(); };
     contentShell.addAndMakeVisible (takeDragArea);
 
     for (int i = 0; i < 12; ++i)
@@ -370,6 +372,7 @@ TonvaleMistrelMidiFxEditor::TonvaleMistrelMidiFxEditor (TonvaleMistrelMidiFxProc
     contentShell.addAndMakeVisible (learnButton);
     importButton.setTooltip ("Import a MIDI file: Tonvale Mistrel finds its chords and turns them into your chord map. "
                              "You can also just drag a .mid file onto this window.");
+    importButton.onClick = [this] { launchImportChooser(); };
     contentShell.addAndMakeVisible (importButton);
 
     statusLabel.setFont (makeFont ("SemiBold", 11.5f));
@@ -776,28 +779,4 @@ void TonvaleMistrelMidiFxEditor::updateLoopButtons()
 {
     for (size_t i = 0; i < loopButtons.size(); ++i)
         setGroupLook (loopButtons[i], loopBars == barsForLoopButton[i]);
-}
-
-//==============================================================================
-// Importing a dropped MIDI file comes with the MIDI import; until then drops are refused, so the
-// drop veil never promises something that does not happen.
-bool TonvaleMistrelMidiFxEditor::isInterestedInFileDrag (const juce::StringArray&)
-{
-    return false;
-}
-
-void TonvaleMistrelMidiFxEditor::fileDragEnter (const juce::StringArray&, int, int)
-{
-    dropOverlay.setVisible (true);
-    dropOverlay.toFront (false);
-}
-
-void TonvaleMistrelMidiFxEditor::fileDragExit (const juce::StringArray&)
-{
-    dropOverlay.setVisible (false);
-}
-
-void TonvaleMistrelMidiFxEditor::filesDropped (const juce::StringArray&, int, int)
-{
-    dropOverlay.setVisible (false);
 }

@@ -92,6 +92,12 @@ public:
     void updateFavoriteStar();
     void syncBrowserWithProcessor();
 
+    // MIDI files in and out: the import chooser, files dropped on the window, the take drag-out.
+    void launchImportChooser();
+    void importMidiFile (const juce::File& file);
+    juce::File writeTakeMidiFile();
+    bool isDraggingFileOut() const;
+
     //==============================================================================
     // The controls and their caches are public so that the other views and the tests reach them.
     TonvaleMistrelMidiFxProcessor& audioProcessor;

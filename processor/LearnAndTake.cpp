@@ -120,6 +120,12 @@ std::vector<TimedNote> TonvaleMistrelMidiFxProcessor::getRecordedTake() const
     return takeNotes;
 }
 
+bool TonvaleMistrelMidiFxProcessor::hasRecordedTake() const
+{
+    const juce::ScopedLock lock (takeLock);
+    return ! takeNotes.empty();
+}
+
 //==============================================================================
 void TonvaleMistrelMidiFxProcessor::resetCaptureIfRequested()
 {

@@ -130,6 +130,9 @@ public:
     void setRecordingTake (bool on);
     void clearRecordedTake();
     std::vector<TimedNote> getRecordedTake() const;
+    // Whether the take holds a note, without copying it: the editor asks on every repaint, and the
+    // audio thread takes the same lock to record.
+    bool hasRecordedTake() const;
 
     //==============================================================================
     // Update check: started once by the constructor, its result arrives on the message thread.

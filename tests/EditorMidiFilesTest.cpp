@@ -1,0 +1,279 @@
+// MIDI files in and out of the editor: the take file, files dragged onto the window, the import.
+#include "editor/Palette.h"
+#include "editor/TonvaleMistrelMidiFxEditor.h"
+#include "tests/ComponentTestHelpers.h"
+#include "tests/ProcessorHarness.h"
+#include "tests/TemporaryHome.h"
+#include "theory/TakeMidiFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace
+{
+struct Event
+{
+    bool on;
+    int note;
+    int velocity;
+    double tick;
+};
+
+std::vector<Event> eventsOf (const juce::MidiFile& midi)
+{
+    std::vector<Event> events;
+
+    if (midi.getNumTracks() != 1)
+        return events;
+
+    for (const auto* holder : *midi.getTrack (0))
+    {
+        const auto& m = holder->message;
+
+        if (m.isNoteOnOrOff())
+            events.push_back ({ m.isNoteOn(), m.getNoteNumber(), m.getVelocity(), m.getTimeStamp() });
+    }
+
+    return events;
+}
+
+TimedNote note (double start, double end, int number, int velocity = 100)
+{
+    return { start, end, number, velocity };
+}
+
+// Three one-bar triads, C F G, as a file a user could drop.
+std::vector<TimedNote> threeTriads()
+{
+    std::vector<TimedNote> notes;
+
+    for (const auto& [bar, root] : { std::pair { 0, 48 }, { 1, 53 }, { 2, 55 } })
+        for (const int interval : { 0, 4, 7 })
+            notes.push_back (note (bar * 4.0, bar * 4.0 + 4.0, root + interval));
+
+    return notes;
+}
+
+void writeFile (const juce::File& file, const juce::MidiFile& midi)
+{
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk());
+    midi.writeTo (out, 1);
+}
+
+// Points TMPDIR, where the take file is written, at the temporary HOME.
+class EditorMidiFiles : public ::testing::Test
+{
+protected:
+    EditorMidiFiles()
+    {
+        const char* old = std::getenv ("TMPDIR");
+        oldTmp = old != nullptr ? juce::String (old) : juce::String();
+        hadTmp = old != nullptr;
+        ::setenv ("TMPDIR", temporaryFolder().getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~EditorMidiFiles() override
+    {
+        if (hadTmp)
+            ::setenv ("TMPDIR", oldTmp.toRawUTF8(), 1);
+        else
+            ::unsetenv ("TMPDIR");
+    }
+
+    juce::File temporaryFolder() const { return home.folder.getChildFile ("tmp"); }
+    juce::File takeFile() const { return temporaryFolder().getChildFile ("Tonvale Mistrel Take.mid"); }
+
+    juce::File dropFile (const juce::String& name) const
+    {
+        const auto file = home.folder.getChildFile (name);
+        writeFile (file, makeTakeMidiFile (threeTriads(), 0.0));
+        return file;
+    }
+
+    TemporaryHome home;
+    bool created = home.folder.getChildFile ("tmp").createDirectory().wasOk();
+    juce::String oldTmp;
+    bool hadTmp = false;
+    ProcessorHarness host;
+    TonvaleMistrelMidiFxProcessor& processor = host.processor;
+    FixedDisplaySettings display { DisplaySettings::PrimaryDisplay { { 0, 0, 1920, 1040 }, 1.0 }, "96" };
+    TonvaleMistrelMidiFxEditor editor { processor, display };
+};
+} // namespace
+
+TEST (TakeMidiFile, TicksVelocitiesAndOrigin)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<TimedNote> notes;
+        double takeStart;
+        std::vector<Event> expected;
+    };
+
+    const Case cases[] = {
+        { "beats from the take's start",
+          { note (10.25, 11.0, 64) },
+          8.0,
+          { { true, 64, 100, 2160.0 }, { false, 64, 0, 2880.0 } } },
+        { "no start: the earliest note is tick 0",
+          { note (5.5, 6.0, 60), note (4.5, 5.0, 62) },
+          -1.0,
+          { { true, 62, 100, 0.0 }, { false, 62, 0, 480.0 }, { true, 60, 100, 960.0 }, { false, 60, 0, 1440.0 } } },
+        { "velocities kept within 1..127",
+          { note (0.0, 1.0, 60, 0), note (0.0, 1.0, 67, 200) },
+          0.0,
+          { { true, 60, 1, 0.0 }, { true, 67, 127, 0.0 }, { false, 60, 0, 960.0 }, { false, 67, 0, 960.0 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto midi = makeTakeMidiFile (c.notes, c.takeStart);
+        EXPECT_EQ (midi.getTimeFormat(), 960);
+        const auto events = eventsOf (midi);
+        ASSERT_EQ (events.size(), c.expected.size());
+
+        for (size_t i = 0; i < events.size(); ++i)
+        {
+            EXPECT_EQ (events[i].on, c.expected[i].on) << i;
+            EXPECT_EQ (events[i].note, c.expected[i].note) << i;
+            EXPECT_EQ (events[i].velocity, c.expected[i].velocity) << i;
+            EXPECT_DOUBLE_EQ (events[i].tick, c.expected[i].tick) << i;
+        }
+    }
+}
+
+TEST_F (EditorMidiFiles, TheTakeIsWrittenAsAType1FileInTheTemporaryFolder)
+{
+    EXPECT_EQ (editor.writeTakeMidiFile(), juce::File()) << "no take, no file";
+    EXPECT_FALSE (takeFile().exists());
+
+    processor.takeNotes = { note (9.0, 10.0, 60, 90) };
+    processor.takeStartPpq = 8.0;
+    const auto file = editor.writeTakeMidiFile();
+    ASSERT_EQ (file, takeFile());
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    const auto* data = static_cast<const juce::uint8*> (bytes.getData());
+    ASSERT_GT (bytes.getSize(), 14u);
+    EXPECT_EQ (std::string (reinterpret_cast<const char*> (data), 4), "MThd");
+    const std::vector<int> header (data + 4, data + 14);
+    EXPECT_EQ (header, (std::vector<int> { 0, 0, 0, 6, 0, 1, 0, 1, 0x03, 0xc0 })) << "length 6, type 1, one track, 960 ticks";
+
+    juce::FileInputStream in (file);
+    juce::MidiFile readBack;
+    ASSERT_TRUE (readBack.readFrom (in));
+    const auto events = eventsOf (readBack);
+    ASSERT_EQ (events.size(), 2u);
+    EXPECT_DOUBLE_EQ (events[0].tick, 960.0);
+    EXPECT_EQ (events[0].velocity, 90);
+
+    // Each drag writes the file afresh.
+    processor.takeNotes = { note (8.0, 8.5, 72) };
+    ASSERT_EQ (editor.writeTakeMidiFile(), takeFile());
+    juce::FileInputStream again (takeFile());
+    ASSERT_TRUE (readBack.readFrom (again));
+    ASSERT_EQ (eventsOf (readBack).size(), 2u);
+    EXPECT_EQ (eventsOf (readBack)[0].note, 72);
+}
+
+TEST_F (EditorMidiFiles, AFolderInTheWayMeansNoFileAndNoDrag)
+{
+    ASSERT_TRUE (takeFile().getChildFile ("kept.txt").create().wasOk());
+    processor.takeNotes = { note (0.0, 1.0, 60) };
+
+    EXPECT_EQ (editor.writeTakeMidiFile(), juce::File());
+    EXPECT_TRUE (takeFile().getChildFile ("kept.txt").existsAsFile());
+
+    editor.takeDragArea.mouseDrag (mouseAt (editor.takeDragArea, { 5.0f, 5.0f }));
+    EXPECT_FALSE (editor.takeDragArea.dragging);
+}
+
+TEST_F (EditorMidiFiles, TheDragAreaTellsWhetherThereIsATake)
+{
+    EXPECT_FALSE (editor.takeDragArea.hasRecording());
+    processor.takeNotes = { note (0.0, 1.0, 60) };
+    EXPECT_TRUE (editor.takeDragArea.hasRecording());
+}
+
+TEST_F (EditorMidiFiles, OnlyMidiFilesAreTakenAndOnlyWhenNothingIsBeingDraggedOut)
+{
+    struct Case
+    {
+        juce::StringArray files;
+        bool takeDragging, mapDragging, interested;
+    };
+
+    const Case cases[] = {
+        { { "/songs/notes.txt" }, false, false, false },
+        { { "/songs/notes.txt", "/songs/song.MID" }, false, false, true },
+        { { "/songs/a.midi" }, false, false, true },
+        { { "/songs/mid" }, false, false, false },
+        { { "/songs/a.mid" }, true, false, false },
+        { { "/songs/a.mid" }, false, true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        editor.takeDragArea.dragging = c.takeDragging;
+        editor.pianoRoll.externalDragActive = c.mapDragging;
+        EXPECT_EQ (editor.isInterestedInFileDrag (c.files), c.interested) << c.files.joinIntoString (", ");
+    }
+}
+
+TEST_F (EditorMidiFiles, TheOverlayShowsWhileAFileHovers)
+{
+    EXPECT_FALSE (editor.dropOverlay.isVisible());
+    editor.fileDragEnter ({ "/songs/a.mid" }, 10, 10);
+    EXPECT_TRUE (editor.dropOverlay.isVisible());
+    editor.fileDragExit ({ "/songs/a.mid" });
+    EXPECT_FALSE (editor.dropOverlay.isVisible());
+
+    editor.fileDragEnter ({ "/songs/a.mid" }, 10, 10);
+    editor.filesDropped ({ home.folder.getChildFile ("missing.txt").getFullPathName() }, 10, 10);
+    EXPECT_FALSE (editor.dropOverlay.isVisible());
+}
+
+TEST_F (EditorMidiFiles, ADropImportsTheFirstMidiFileOnly)
+{
+    const auto notes = home.folder.getChildFile ("notes.txt");
+    ASSERT_TRUE (notes.replaceWithText ("not music"));
+    const auto second = dropFile ("second.mid");
+    const auto third = dropFile ("third.mid");
+
+    editor.filesDropped ({ notes.getFullPathName(), second.getFullPathName(), third.getFullPathName() }, 10, 10);
+
+    EXPECT_EQ (editor.statusLabel.getText(), "Imported 3 chords over 4 bars from second.mid");
+    EXPECT_EQ (editor.statusLabel.findColour (juce::Label::textColourId), Palette::accentLight);
+    EXPECT_TRUE (processor.useCustomProgression);
+    EXPECT_EQ (processor.getCustomChordCount(), 3);
+    EXPECT_EQ (editor.loopBars, 4);
+    EXPECT_EQ (editor.loopBars, processor.loopBars);
+}
+
+TEST_F (EditorMidiFiles, ADropWhileDraggingOutIsIgnored)
+{
+    const int before = processor.selectedPatternIndex;
+    editor.takeDragArea.dragging = true;
+    editor.filesDropped ({ dropFile ("song.mid").getFullPathName() }, 10, 10);
+
+    EXPECT_FALSE (processor.useCustomProgression);
+    EXPECT_EQ (processor.selectedPatternIndex, before);
+    EXPECT_TRUE (editor.statusLabel.getText().isEmpty());
+}
+
+TEST_F (EditorMidiFiles, AFailedImportShowsItsMessageAsAnError)
+{
+    const auto empty = home.folder.getChildFile ("empty.mid");
+    writeFile (empty, makeTakeMidiFile ({}, 0.0));
+
+    editor.importMidiFile (empty);
+    EXPECT_EQ (editor.statusLabel.getText(), "There are no notes in empty.mid.");
+    EXPECT_EQ (editor.statusLabel.findColour (juce::Label::textColourId).getARGB(), 0xfff87171u);
+    EXPECT_FALSE (processor.useCustomProgression);
+}
