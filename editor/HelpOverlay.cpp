@@ -6,28 +6,67 @@
 
 HelpOverlay::HelpOverlay()
 {
-    setWantsKeyboardFocus (true);
+    setWantsKeyboardFocus (true); // for Escape
+
+    buildPages();
+
+    for (int i = 0; i < numPages; ++i)
+    {
+        tabButtons[(size_t) i].setButtonText (tabTitles[i]);
+        tabButtons[(size_t) i].onClick = [this, i] { showPage (i); };
+        addAndMakeVisible (tabButtons[(size_t) i]);
+    }
+
     closeButton.onClick = [this] {
         if (onClose != nullptr)
             onClose();
     };
+    backButton.onClick = [this] { showPage (currentPage - 1); };
+    nextButton.onClick = [this] { showPage (currentPage + 1); };
     addAndMakeVisible (closeButton);
+    addAndMakeVisible (backButton);
+    addAndMakeVisible (nextButton);
+
+    viewport.setScrollBarsShown (true, false, false, false);
+    viewport.setScrollBarThickness (10);
+    addAndMakeVisible (viewport);
+
     showPage (0);
 }
 
-HelpOverlay::~HelpOverlay() = default;
+HelpOverlay::~HelpOverlay()
+{
+    // The viewport goes before the pages it shows and must not delete them.
+    viewport.setViewedComponent (nullptr, false);
+}
 
 void HelpOverlay::paint (juce::Graphics& g)
 {
+    const auto w = getWidth();
+    const auto h = getHeight();
+
     drawGridBackground (g, getLocalBounds());
-    g.setColour (Palette::textPrimary);
-    g.setFont (makeFont ("ExtraBold", 22.0f));
-    g.drawText ("HOW TONVALE MISTREL WORKS", getLocalBounds().reduced (24).removeFromTop (40), juce::Justification::centredLeft, true);
+
+    g.setColour (Palette::accentLight);
+    g.setFont (makeFont ("ExtraBold", 19.0f));
+    g.drawText ("HOW TONVALE MISTREL WORKS", juce::Rectangle<int> (22, 12, w - 140, 34), juce::Justification::centredLeft, true);
+
+    const auto panel = panelBounds.toFloat();
+    g.setColour (juce::Colour (0xa606142du));
+    g.fillRoundedRectangle (panel, 10.0f);
+    g.setColour (Palette::outline);
+    g.drawRoundedRectangle (panel, 10.0f, 1.2f);
+
+    g.setColour (Palette::textSecondary);
+    g.setFont (makeFont ("SemiBold", 11.5f));
+    g.drawText ("Page " + juce::String (currentPage + 1) + " of " + juce::String (numPages), juce::Rectangle<int> (w / 2 - 60, h - 44, 120, 32), juce::Justification::centred, true);
 }
 
 bool HelpOverlay::keyPressed (const juce::KeyPress& key)
 {
-    if (key == juce::KeyPress::escapeKey)
+    const auto mods = key.getModifiers();
+
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && ! mods.isShiftDown() && ! mods.isCtrlDown() && ! mods.isAltDown())
     {
         if (onClose != nullptr)
             onClose();
@@ -40,11 +79,63 @@ bool HelpOverlay::keyPressed (const juce::KeyPress& key)
 
 void HelpOverlay::resized()
 {
-    closeButton.setBounds (getWidth() - 24 - 90, 28, 90, 30);
+    auto area = juce::Rectangle<int> (20, 12, juce::jmax (0, getWidth() - 40), juce::jmax (0, getHeight() - 24));
+    const auto areaWidth = area.getWidth();
+
+    closeButton.setBounds (area.removeFromTop (34).removeFromRight (84).reduced (0, 3));
+    area.removeFromTop (8);
+
+    auto tabRow = area.removeFromTop (28);
+    const auto tabWidth = juce::jmax (0, (areaWidth - 30) / numPages);
+
+    for (int i = 0; i < numPages - 1; ++i)
+    {
+        tabButtons[(size_t) i].setBounds (tabRow.removeFromLeft (tabWidth));
+        tabRow.removeFromLeft (6);
+    }
+
+    tabButtons[(size_t) numPages - 1].setBounds (tabRow); // the division's remainder goes here
+
+    area.removeFromTop (10);
+
+    auto bottomRow = area.removeFromBottom (32);
+    backButton.setBounds (bottomRow.removeFromLeft (110));
+    nextButton.setBounds (bottomRow.removeFromRight (230));
+
+    area.removeFromBottom (10);
+    panelBounds = area;
+    viewport.setBounds (panelBounds.reduced (2));
+
+    layoutCurrentPage();
+}
+
+void HelpOverlay::layoutCurrentPage()
+{
+    // Read before the page is resized, so a scroll bar shown for its previous size counts.
+    const auto width = juce::jmax (200, viewport.getMaximumVisibleWidth());
+    pages[(size_t) currentPage]->layoutForWidth (width);
 }
 
 void HelpOverlay::showPage (int index)
 {
     currentPage = juce::jlimit (0, numPages - 1, index);
+
+    viewport.setViewedComponent (pages[(size_t) currentPage].get(), false);
+    layoutCurrentPage();
+    viewport.setViewPosition (0, 0);
+
+    for (int i = 0; i < numPages; ++i)
+    {
+        auto& tab = tabButtons[(size_t) i];
+        const auto lit = i == currentPage;
+        tab.setColour (juce::TextButton::buttonColourId, lit ? Palette::accent : juce::Colours::transparentBlack);
+        tab.setColour (juce::TextButton::textColourOffId, lit ? Palette::background : Palette::textPrimary);
+        tab.repaint();
+    }
+
+    backButton.setEnabled (currentPage > 0);
+    nextButton.setEnabled (currentPage < numPages - 1);
+    nextButton.setButtonText (currentPage < numPages - 1 ? juce::String ("NEXT:  ") + tabTitles[currentPage + 1] : juce::String ("NEXT"));
+
     repaint();
 }
