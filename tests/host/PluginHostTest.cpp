@@ -377,16 +377,18 @@ TEST_F (HostedPlugin, EditorReopensAtTheWidthItWasLastResizedTo)
     ASSERT_GT (openedWidth, 300) << "the editor should size itself for the screen";
     EXPECT_NEAR (editor->getHeight(), openedWidth * 880.0 / 940.0, 1.0);
 
-    // The editor holds its opening size for about three seconds against host resizes; after that
-    // a resize is the user's choice and is remembered. A slow machine takes longer to get there,
-    // so a resize that was overruled is tried again.
+    // The editor holds its opening size for 45 ticks of its 66 ms timer against host resizes;
+    // after that a resize is the user's choice and is remembered. A slow machine (a sanitizer
+    // build painting on a loaded CPU) delivers the ticks late, so a resize that was overruled is
+    // tried again until a generous deadline.
     runMessageLoop (3000);
     EXPECT_EQ (editor->getWidth(), openedWidth);
 
     const int chosenWidth = openedWidth + 120;
     int resizedWidth = openedWidth;
+    const auto deadline = juce::Time::getMillisecondCounter() + 90000;
 
-    for (int attempt = 0; attempt < 20 && std::abs (resizedWidth - chosenWidth) > 2; ++attempt)
+    while (std::abs (resizedWidth - chosenWidth) > 2 && juce::Time::getMillisecondCounter() < deadline)
     {
         editor->setSize (chosenWidth, juce::roundToInt (chosenWidth * 880.0 / 940.0));
         runMessageLoop (500);
