@@ -2,7 +2,9 @@
 
 #include "editor/Fonts.h"
 #include "editor/Palette.h"
+#include "editor/TemporaryMidiFile.h"
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
+#include "theory/ChordMapGuideMidiFile.h"
 #include "theory/ChordMapVoicing.h"
 #include "theory/SnapPitchClasses.h"
 
@@ -15,6 +17,7 @@ using Geometry = PianoRollDisplay::Geometry;
 
 constexpr int repaintIntervalMs = 33;
 constexpr double fadeOutMs = 480.0;
+const char* const chordMapGuideFileName = "Tonvale Mistrel Chord Map Guide.mid";
 
 // The map's own colours besides the palette, made on the first paint.
 struct MapColours
@@ -90,6 +93,10 @@ PianoRollDisplay::Geometry PianoRollDisplay::getGeometry() const
 PianoRollDisplay::PianoRollDisplay (TonvaleMistrelMidiFxProcessor* processorToShow)
     : processor (processorToShow)
 {
+    startFileDragOut = [] (const juce::StringArray& files, std::function<void()> finished) {
+        return juce::DragAndDropContainer::performExternalDragDropOfFiles (files, false, nullptr, std::move (finished));
+    };
+
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     startTimer (repaintIntervalMs);
 }
@@ -449,4 +456,283 @@ void PianoRollDisplay::drawHandButton (juce::Graphics& g)
 
     g.setColour (Palette::textPrimary.withAlpha (floatToUInt8 (level)));
     g.fillPath (hand);
+}
+
+//==============================================================================
+PianoRollDisplay::Cell PianoRollDisplay::getCellAt (juce::Point<float> position) const
+{
+    // The folded KEY view shows the scale, not the chords, so there is nothing to edit.
+    if (isKeyCollapsed())
+        return {};
+
+    const auto geometry = getGeometry();
+
+    if (position.x < Geometry::gridLeft || position.x > geometry.inner.getRight() || position.y < Geometry::gridTop
+        || position.y > geometry.inner.getBottom())
+        return {};
+
+    const int row = (int) ((position.y - Geometry::gridTop) / geometry.rowHeight);
+
+    if (row < 0 || row >= 24)
+        return {};
+
+    const auto timeline = getDisplayedTimeline();
+    const double loop = timeline.loopLengthBeats;
+
+    if (timeline.segments.empty() || ! (loop > 0.0) || ! (geometry.gridWidth > 0.0f))
+        return {};
+
+    const double beat = juce::jlimit (0.0, 1.0, (double) (position.x - Geometry::gridLeft) / geometry.gridWidth) * loop;
+    int chord = (int) timeline.segments.size() - 1;
+
+    for (size_t i = 0; i < timeline.segments.size(); ++i)
+    {
+        if (timeline.segments[i].startBeat <= beat && beat < timeline.segments[i].endBeat)
+        {
+            chord = (int) i;
+            break;
+        }
+    }
+
+    return { chord, (Geometry::highestNote - row) % 12 };
+}
+
+double PianoRollDisplay::xToBeat (float x) const
+{
+    const auto geometry = getGeometry();
+    const double loop = getDisplayedTimeline().loopLengthBeats;
+
+    if (! (geometry.gridWidth > 0.0f) || ! (loop > 0.0))
+        return 0.0;
+
+    return juce::jlimit (0.0, 1.0, (double) (x - Geometry::gridLeft) / geometry.gridWidth) * loop;
+}
+
+void PianoRollDisplay::applyBoundaryDrag (int boundaryIndex, float x)
+{
+    const double beat = xToBeat (x);
+
+    if (processor->useCustomProgression)
+        processor->moveCustomChordBoundary (boundaryIndex, beat);
+    else
+        processor->movePatternChordBoundary (boundaryIndex, beat);
+}
+
+int PianoRollDisplay::getBoundaryUnder (float x) const
+{
+    for (const auto& boundary : getBoundaryPositions())
+        if (std::abs (x - boundary.x) <= boundaryGrabDistance)
+            return boundary.boundaryIndex;
+
+    return -1;
+}
+
+//==============================================================================
+void PianoRollDisplay::mouseMove (const juce::MouseEvent& event)
+{
+    const bool overHandButton = handButtonBounds.contains (event.position);
+    const int boundary = getBoundaryUnder (event.position.x);
+    bool changed = false;
+
+    if (overHandButton != handHovered)
+    {
+        handHovered = overHandButton;
+        changed = true;
+    }
+
+    if (boundary == hoveredBoundary && ! changed)
+        return;
+
+    hoveredBoundary = boundary;
+
+    if (boundary >= 0)
+        setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
+    else if (overHandButton)
+        setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+    else
+        setMouseCursor (juce::MouseCursor::PointingHandCursor);
+
+    repaint();
+}
+
+void PianoRollDisplay::mouseExit (const juce::MouseEvent&)
+{
+    const bool wasHovering = handHovered || hoveredBoundary != -1;
+    handHovered = false;
+    hoveredBoundary = -1;
+
+    if (wasHovering)
+    {
+        setMouseCursor (juce::MouseCursor::PointingHandCursor);
+        repaint();
+    }
+}
+
+void PianoRollDisplay::mouseDown (const juce::MouseEvent& event)
+{
+    if (const int boundary = getBoundaryUnder (event.position.x); boundary >= 0)
+    {
+        // The first move of the drag goes out at once. The preview pauses while the chords move
+        // under it.
+        draggedBoundary = boundary;
+        lastBoundaryMoveMs = 0;
+        processor->setPreviewSuppressed (true);
+        return;
+    }
+
+    mouseDownPosition = event.position;
+    const auto cell = getCellAt (event.position);
+    pressedChordIndex = cell.chordIndex;
+    pressedPitchClass = cell.pitchClass;
+}
+
+void PianoRollDisplay::mouseDrag (const juce::MouseEvent& event)
+{
+    if (draggedBoundary >= 0)
+    {
+        // Each move rebuilds the processor's timeline, so moves are sent at most every 80 ms.
+        const auto now = (juce::int64) juce::Time::getMillisecondCounter();
+
+        if (now - lastBoundaryMoveMs >= boundaryMoveIntervalMs)
+        {
+            lastBoundaryMoveMs = now;
+            applyBoundaryDrag (draggedBoundary, event.position.x);
+        }
+
+        repaint();
+        return;
+    }
+
+    if (externalDragActive || event.position.getDistanceFrom (mouseDownPosition) < dragStartDistance)
+        return;
+
+    const auto file = writeChordMapMidiFile();
+
+    if (file.getFullPathName().isEmpty() || ! file.existsAsFile() || startFileDragOut == nullptr)
+        return;
+
+    externalDragActive = true;
+    juce::Component::SafePointer<PianoRollDisplay> safeThis (this);
+    const bool started = startFileDragOut (juce::StringArray (file.getFullPathName()), [safeThis] {
+        if (safeThis != nullptr)
+            safeThis->externalDragActive = false;
+    });
+
+    // A drag the system refused never calls back; without this the map would stay locked.
+    if (! started)
+        externalDragActive = false;
+}
+
+void PianoRollDisplay::mouseUp (const juce::MouseEvent& event)
+{
+    const bool isClick = draggedBoundary < 0 && ! externalDragActive && ! handButtonBounds.contains (mouseDownPosition)
+                         && event.position.getDistanceFrom (mouseDownPosition) < dragStartDistance;
+
+    if (isClick)
+    {
+        if (pressedChordIndex >= 0 && pressedPitchClass >= 0)
+            toggleNote (pressedChordIndex, pressedPitchClass);
+
+        repaint();
+    }
+
+    if (draggedBoundary >= 0)
+    {
+        // The release always lands, however soon after the last throttled move.
+        applyBoundaryDrag (draggedBoundary, event.position.x);
+        processor->setPreviewSuppressed (false);
+    }
+
+    draggedBoundary = -1;
+    pressedChordIndex = -1;
+    pressedPitchClass = -1;
+}
+
+void PianoRollDisplay::mouseDoubleClick (const juce::MouseEvent& event)
+{
+    if (getBoundaryUnder (event.position.x) < 0)
+        return;
+
+    // Both clicks have already sent their release as a move; this puts every length back.
+    if (processor->useCustomProgression)
+        processor->clearCustomChordDurations();
+    else
+        processor->resetPatternTiming();
+
+    repaint();
+}
+
+//==============================================================================
+void PianoRollDisplay::toggleNote (int chordIndex, int pitchClass)
+{
+    int slot = 0;
+
+    if (processor->useCustomProgression)
+    {
+        slot = juce::jmin (chordIndex, maxCustomChords - 1);
+    }
+    else if (const int chordCount = getChordCount(); chordCount >= 1)
+    {
+        // The shown pattern becomes custom chords, keeping its roots and lengths, and the edit
+        // goes to the chord that was clicked.
+        processor->forkPatternToCustomChords();
+        slot = juce::jmin (chordIndex % chordCount, maxCustomChords - 1);
+    }
+    else
+    {
+        // No pattern: the map shows the custom chords already, so the clicked column is the slot.
+        slot = juce::jmin (chordIndex, maxCustomChords - 1);
+    }
+
+    auto notes = processor->getCustomChordNotes (slot);
+    const bool adding = ! holds (notes, pitchClass);
+
+    if (adding)
+        notes.push_back (pitchClass);
+    else
+        notes.erase (std::remove (notes.begin(), notes.end(), pitchClass), notes.end());
+
+    processor->setCustomChordNotes (slot, notes);
+    processor->setUseCustomProgression (true);
+
+    // Only an added note sounds, and where the map now draws it.
+    if (adding)
+        processor->auditionNote (getShownNote (chordIndex, pitchClass));
+}
+
+int PianoRollDisplay::getShownNote (int chordIndex, int pitchClass) const
+{
+    const auto timeline = getDisplayedTimeline();
+    const int fallback = Geometry::lowestNote + pitchClass;
+
+    if (chordIndex < 0 || chordIndex >= (int) timeline.segments.size())
+        return fallback;
+
+    const auto& segment = timeline.segments[(size_t) chordIndex];
+    const auto voicing = shiftVoicingTowardMiddle (buildChordVoicing (segment.pitchClasses, segment.rootPitchClass, Geometry::lowestNote));
+    int shown = -1;
+
+    for (const int note : voicing)
+        if (note >= Geometry::lowestNote && note <= Geometry::highestNote && note % 12 == pitchClass)
+            shown = juce::jmax (shown, note);
+
+    return shown >= 0 ? shown : fallback;
+}
+
+//==============================================================================
+juce::File PianoRollDisplay::writeChordMapMidiFile() const
+{
+    // The live timeline: in the folded KEY view it still has one segment per chord.
+    const auto timeline = processor->getChordTimelineCopy();
+
+    if (timeline.segments.empty() || ! (timeline.loopLengthBeats > 0.0))
+        return {};
+
+    const auto scale = processor->getScaleSnapshot();
+    const auto guide = makeChordMapGuideMidiFile (timeline, processor->snapMode.load(), scale.scalePitchClasses, scale.keyPitchClass);
+
+    if (guide.getNumTracks() == 0)
+        return {};
+
+    return writeTemporaryMidiFile (guide, chordMapGuideFileName);
 }

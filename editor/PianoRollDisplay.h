@@ -5,6 +5,7 @@
 #include "theory/ChordTimeline.h"
 
 #include <array>
+#include <functional>
 #include <vector>
 
 class TonvaleMistrelMidiFxProcessor;
@@ -20,6 +21,15 @@ public:
     explicit PianoRollDisplay (TonvaleMistrelMidiFxProcessor* processorToShow);
     ~PianoRollDisplay() override;
 
+    // Editing: a click on a cell adds that note to its chord or takes it out again, dragging a
+    // boundary changes the chord lengths (a double-click on it resets them), and any other drag
+    // exports the chord-map guide file for the host.
+    void mouseMove (const juce::MouseEvent& event) override;
+    void mouseExit (const juce::MouseEvent& event) override;
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseDrag (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
+    void mouseDoubleClick (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
     void timerCallback() override;
@@ -62,6 +72,34 @@ public:
     std::vector<BoundaryPosition> getBoundaryPositions() const;
     void drawHandButton (juce::Graphics& g);
 
+    // A note of a chord column: the chord's index and the row's pitch class; (-1, -1) is no cell.
+    struct Cell
+    {
+        int chordIndex = -1;
+        int pitchClass = -1;
+
+        bool operator== (const Cell& other) const { return chordIndex == other.chordIndex && pitchClass == other.pitchClass; }
+    };
+
+    // The cell under a position; none outside the grid, in the folded KEY view or without chords.
+    Cell getCellAt (juce::Point<float> position) const;
+    // The beat of the displayed timeline under an x position, clamped to the loop.
+    double xToBeat (float x) const;
+    // Sends a boundary to the beat under x; the processor snaps it and keeps the minimum lengths.
+    void applyBoundaryDrag (int boundaryIndex, float x);
+    // Writes the chord-map guide into the temporary folder, replacing an earlier one. An empty
+    // juce::File when there are no chords or the file cannot be opened.
+    juce::File writeChordMapMidiFile() const;
+
+    static constexpr float boundaryGrabDistance = 5.0f;
+    static constexpr float dragStartDistance = 5.0f;
+    static constexpr juce::int64 boundaryMoveIntervalMs = 80;
+
+    // Starts the drag-out of the written files and calls back when the host has taken them (or the
+    // drag was given up); false when no drag could start. The system's file drag by default;
+    // tests put their own here, since that drag cannot run without a user at the mouse.
+    std::function<bool (const juce::StringArray& files, std::function<void()> finished)> startFileDragOut;
+
     TonvaleMistrelMidiFxProcessor* processor;
     juce::Rectangle<float> handButtonBounds;
     bool handHovered = false;
@@ -89,6 +127,12 @@ private:
     CurrentColumn drawColumns (juce::Graphics& g, const Geometry& geometry, const ChordTimeline& timeline);
     void drawSoundingNotes (juce::Graphics& g, const Geometry& geometry, const CurrentColumn& current);
     void drawBarNumbersAndBeatTicks (juce::Graphics& g, const Geometry& geometry, double loopLengthBeats);
+
+    // Index of the first boundary within grab distance of x, or -1.
+    int getBoundaryUnder (float x) const;
+    void toggleNote (int chordIndex, int pitchClass);
+    // The note that the map draws for a pitch class in a chord column, for the audition.
+    int getShownNote (int chordIndex, int pitchClass) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PianoRollDisplay)
 };

@@ -277,3 +277,14 @@ TEST_F (EditorMidiFiles, AFailedImportShowsItsMessageAsAnError)
     EXPECT_EQ (editor.statusLabel.findColour (juce::Label::textColourId).getARGB(), 0xfff87171u);
     EXPECT_FALSE (processor.useCustomProgression);
 }
+
+TEST_F (EditorMidiFiles, ADragTheSystemRefusesLeavesDropsWorking)
+{
+    // With no window under the mouse the system refuses the drag and never calls back.
+    processor.takeNotes = { note (0.0, 1.0, 60) };
+    editor.takeDragArea.mouseDrag (mouseAt (editor.takeDragArea, { 5.0f, 5.0f }));
+
+    EXPECT_TRUE (takeFile().existsAsFile());
+    EXPECT_FALSE (editor.takeDragArea.dragging);
+    EXPECT_TRUE (editor.isInterestedInFileDrag ({ "/songs/a.mid" }));
+}
