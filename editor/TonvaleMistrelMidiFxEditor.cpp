@@ -337,12 +337,16 @@ TonvaleMistrelMidiFxEditor::TonvaleMistrelMidiFxEditor (TonvaleMistrelMidiFxProc
     savedChordsBox.setTextWhenNoChoicesAvailable ("No saved custom chords yet");
     savedChordsBox.setTextWhenNothingSelected ("Load a saved custom chord set...");
     savedChordsBox.setTooltip ("Load one of your own saved custom chord sets");
+    savedChordsBox.onChange = [this] { loadChosenChordSet(); };
     contentShell.addAndMakeVisible (savedChordsBox);
+    refreshSavedChordSets();
 
     saveButton.setTooltip ("Save the current custom chords under a name, to reload later");
+    saveButton.onClick = [this] { showSaveChordsPopover(); };
     contentShell.addAndMakeVisible (saveButton);
     deleteSetButton.setEnabled (false);
     deleteSetButton.setTooltip ("Delete the selected saved custom chord set");
+    deleteSetButton.onClick = [this] { showDeleteChordsConfirm(); };
     contentShell.addAndMakeVisible (deleteSetButton);
 
     addChordButton.setTooltip ("Add an empty chord, up to 8 - then click notes into it");
@@ -397,6 +401,13 @@ TonvaleMistrelMidiFxEditor::TonvaleMistrelMidiFxEditor (TonvaleMistrelMidiFxProc
 TonvaleMistrelMidiFxEditor::~TonvaleMistrelMidiFxEditor()
 {
     stopTimer();
+
+    // A save or delete popover left open when the host closes the window would stay modal without
+    // a window and swallow the user's next click.
+    for (auto* child : getChildren())
+        if (auto* box = dynamic_cast<juce::CallOutBox*> (child))
+            box->exitModalState (0);
+
     setLookAndFeel (nullptr);
 }
 

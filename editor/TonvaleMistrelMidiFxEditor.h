@@ -98,6 +98,12 @@ public:
     juce::File writeTakeMidiFile();
     bool isDraggingFileOut() const;
 
+    // The saved custom chord sets: the list, loading the chosen set, the save and delete popovers.
+    void refreshSavedChordSets();
+    void loadChosenChordSet();
+    void showSaveChordsPopover();
+    void showDeleteChordsConfirm();
+
     //==============================================================================
     // The controls and their caches are public so that the other views and the tests reach them.
     TonvaleMistrelMidiFxProcessor& audioProcessor;

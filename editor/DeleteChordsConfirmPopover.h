@@ -1,0 +1,24 @@
+#pragma once
+
+#include <JuceHeader.h>
+
+#include <functional>
+
+// The question that the delete button of the saved chord sets asks in a call-out box before a set's
+// file goes. The call-out box owns it and deletes it when it closes.
+class DeleteChordsConfirmPopover final : public juce::Component
+{
+public:
+    explicit DeleteChordsConfirmPopover (const juce::String& setName);
+    ~DeleteChordsConfirmPopover() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    std::function<void()> onConfirm;
+    juce::Label messageLabel;
+    juce::TextButton confirmButton { "DELETE" };
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeleteChordsConfirmPopover)
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <JuceHeader.h>
+
+#include <functional>
+
+// The small panel that the SAVE button of the saved chord sets opens in a call-out box: a name
+// field and a SAVE button. The call-out box owns it and deletes it when it closes.
+class SaveChordsPopover final : public juce::Component
+{
+public:
+    // A non-empty initialName is proposed in the field.
+    explicit SaveChordsPopover (const juce::String& initialName);
+    ~SaveChordsPopover() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    // Saves under the trimmed name and closes the call-out box; a blank name keeps it open.
+    void commit();
+
+    std::function<void (const juce::String&)> onSave;
+    juce::TextEditor nameField;
+    juce::TextButton confirmButton { "SAVE" };
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SaveChordsPopover)
+};

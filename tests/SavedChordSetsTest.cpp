@@ -1,0 +1,615 @@
+// The saved custom chord sets of the editor: the list box, loading a chosen set, and the save and
+// delete popovers, both on their own in a call-out box and opened by the editor's buttons.
+#include "editor/DeleteChordsConfirmPopover.h"
+#include "editor/Palette.h"
+#include "editor/SaveChordsPopover.h"
+#include "editor/TonvaleLookAndFeel.h"
+#include "editor/TonvaleMistrelMidiFxEditor.h"
+#include "tests/ComponentTestHelpers.h"
+#include "tests/ProcessorHarness.h"
+#include "tests/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// One step of JUCE's message loop (the framework's own loop uses it); the tests deliver what a
+// popover or a call-out box posts to itself without running a timed loop.
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+using Chords = std::vector<std::vector<int>>;
+
+void runPendingMessages()
+{
+    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
+}
+
+// A combo box posts its change notification to the message loop: deliver it now. (The cast
+// reaches the box's private base; a C-style cast may.)
+void deliverChange (juce::ComboBox& box)
+{
+    ((juce::AsyncUpdater&) box).handleUpdateNowIfNeeded();
+}
+
+juce::StringArray itemsOf (const juce::ComboBox& box)
+{
+    juce::StringArray items;
+
+    for (int i = 0; i < box.getNumItems(); ++i)
+        items.add (box.getItemText (i) + "#" + juce::String (box.getItemId (i)));
+
+    return items;
+}
+
+void pressKey (juce::Component& component, int keyCode)
+{
+    component.keyPressed (juce::KeyPress (keyCode));
+    runPendingMessages();
+}
+
+bool closeTo (juce::Colour actual, juce::Colour expected)
+{
+    const auto near = [] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b) <= 2; };
+    return near (actual.getRed(), expected.getRed()) && near (actual.getGreen(), expected.getGreen())
+           && near (actual.getBlue(), expected.getBlue()) && near (actual.getAlpha(), expected.getAlpha());
+}
+
+// A popover in a call-out box of its own, as the editor shows it but without the modal state, so
+// that whether the box closed is seen at once.
+template <typename Popover>
+struct BoxedPopover
+{
+    template <typename... Args>
+    explicit BoxedPopover (Args&&... args)
+        : popover (std::forward<Args> (args)...)
+    {
+        parent.setSize (600, 400);
+        box = std::make_unique<juce::CallOutBox> (popover, juce::Rectangle<int> (280, 300, 40, 30), &parent);
+    }
+
+    bool isOpen() const { return box->isVisible(); }
+
+    juce::Component parent;
+    Popover popover;
+    std::unique_ptr<juce::CallOutBox> box;
+};
+
+struct Layout
+{
+    juce::Rectangle<int> size;
+    juce::Rectangle<int> first;
+    juce::Rectangle<int> second;
+};
+} // namespace
+
+//==============================================================================
+TEST (SaveChordsPopover, ProposesTheInitialNameAndShowsAHintWhenEmpty)
+{
+    for (const auto& initialName : juce::StringArray { "", "Evening Set" })
+    {
+        SaveChordsPopover popover (initialName);
+
+        EXPECT_EQ (popover.getWidth(), 280);
+        EXPECT_EQ (popover.getHeight(), 92);
+        EXPECT_EQ (popover.nameField.getText(), initialName);
+        EXPECT_EQ (popover.nameField.getTextToShowWhenEmpty(), "Name this progression...");
+        EXPECT_FALSE (popover.nameField.isMultiLine());
+        EXPECT_EQ (popover.confirmButton.getButtonText(), "SAVE");
+        EXPECT_EQ (popover.nameField.findColour (juce::TextEditor::focusedOutlineColourId), Palette::accent);
+        EXPECT_EQ (popover.nameField.findColour (juce::TextEditor::backgroundColourId), juce::Colour (0x14ffffff));
+    }
+}
+
+TEST (SaveChordsPopover, LaysOutTheFieldAndTheButtonUnderTheTitle)
+{
+    // size, confirmButton, nameField
+    const Layout cases[] = {
+        { { 280, 92 }, { 196, 40, 72, 32 }, { 12, 40, 176, 32 } },
+        { { 100, 60 }, { 16, 40, 72, 8 }, { 12, 40, 0, 8 } }, // no room for the gap or the field
+        { { 20, 20 }, { 12, 12, 0, 0 }, { 12, 12, 0, 0 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SaveChordsPopover popover ("");
+        popover.setSize (c.size.getWidth(), c.size.getHeight());
+
+        EXPECT_EQ (popover.confirmButton.getBounds(), c.first) << c.size.toString();
+        EXPECT_EQ (popover.nameField.getBounds(), c.second) << c.size.toString();
+    }
+}
+
+TEST (SaveChordsPopover, SavesTheTrimmedNameAndClosesOnlyWhenTheNameIsNotBlank)
+{
+    struct Trigger
+    {
+        const char* what;
+        std::function<void (SaveChordsPopover&)> fire;
+    };
+
+    const Trigger triggers[] = {
+        { "Return in the field", [] (SaveChordsPopover& p) { pressKey (p.nameField, juce::KeyPress::returnKey); } },
+        { "SAVE button", [] (SaveChordsPopover& p) {
+             p.confirmButton.triggerClick();
+             runPendingMessages();
+         } },
+    };
+
+    struct Case
+    {
+        const char* typed;
+        std::optional<juce::String> saved;
+    };
+
+    const Case cases[] = {
+        { "Evening Set", juce::String ("Evening Set") },
+        { "  Night Drive \t", juce::String ("Night Drive") },
+        { "", std::nullopt },
+        { "  \t ", std::nullopt },
+    };
+
+    for (const auto& trigger : triggers)
+    {
+        for (const auto& c : cases)
+        {
+            BoxedPopover<SaveChordsPopover> boxed ("");
+            std::vector<juce::String> saves;
+            boxed.popover.onSave = [&saves] (const juce::String& name) { saves.push_back (name); };
+            boxed.popover.nameField.setText (c.typed, false);
+
+            trigger.fire (boxed.popover);
+
+            if (c.saved.has_value())
+            {
+                EXPECT_EQ (saves, std::vector<juce::String> { *c.saved }) << trigger.what << " '" << c.typed << "'";
+                EXPECT_FALSE (boxed.isOpen()) << trigger.what << " '" << c.typed << "'";
+            }
+            else
+            {
+                EXPECT_TRUE (saves.empty()) << trigger.what << " '" << c.typed << "'";
+                EXPECT_TRUE (boxed.isOpen()) << trigger.what << " '" << c.typed << "'";
+            }
+        }
+    }
+}
+
+TEST (SaveChordsPopover, EscapeInTheFieldClosesWithoutSaving)
+{
+    BoxedPopover<SaveChordsPopover> boxed ("Evening Set");
+    int saves = 0;
+    boxed.popover.onSave = [&saves] (const juce::String&) { ++saves; };
+
+    pressKey (boxed.popover.nameField, juce::KeyPress::escapeKey);
+
+    EXPECT_FALSE (boxed.isOpen());
+    EXPECT_EQ (saves, 0);
+}
+
+TEST (SaveChordsPopover, ConfirmingWithoutAHandlerStillCloses)
+{
+    BoxedPopover<SaveChordsPopover> boxed ("Evening Set");
+    boxed.popover.commit();
+    runPendingMessages();
+    EXPECT_FALSE (boxed.isOpen());
+}
+
+//==============================================================================
+TEST (DeleteChordsConfirmPopover, AsksAboutTheNamedSet)
+{
+    DeleteChordsConfirmPopover popover ("Evening Set");
+
+    EXPECT_EQ (popover.getWidth(), 260);
+    EXPECT_EQ (popover.getHeight(), 92);
+    EXPECT_EQ (popover.messageLabel.getText(), "Delete \"Evening Set\"? This can't be undone.");
+    EXPECT_EQ (popover.messageLabel.getJustificationType(), juce::Justification (juce::Justification::topLeft));
+    EXPECT_FLOAT_EQ (popover.messageLabel.getMinimumHorizontalScale(), 0.7f);
+    EXPECT_EQ (popover.confirmButton.getButtonText(), "DELETE");
+    EXPECT_EQ (popover.confirmButton.findColour (juce::TextButton::buttonColourId), juce::Colour (0xffe04040));
+    EXPECT_EQ (popover.confirmButton.findColour (juce::TextButton::textColourOffId), juce::Colours::white);
+}
+
+TEST (DeleteChordsConfirmPopover, LaysOutTheQuestionAboveTheButton)
+{
+    // size, confirmButton, messageLabel
+    const Layout cases[] = {
+        { { 260, 92 }, { 148, 48, 100, 32 }, { 12, 12, 236, 28 } },
+        { { 80, 50 }, { 12, 12, 56, 26 }, { 12, 12, 56, 0 } }, // the button takes all there is
+    };
+
+    for (const auto& c : cases)
+    {
+        DeleteChordsConfirmPopover popover ("Evening Set");
+        popover.setSize (c.size.getWidth(), c.size.getHeight());
+
+        EXPECT_EQ (popover.confirmButton.getBounds(), c.first) << c.size.toString();
+        EXPECT_EQ (popover.messageLabel.getBounds(), c.second) << c.size.toString();
+    }
+}
+
+TEST (DeleteChordsConfirmPopover, DeleteConfirmsOnceAndCloses)
+{
+    for (const bool withHandler : { true, false })
+    {
+        BoxedPopover<DeleteChordsConfirmPopover> boxed ("Evening Set");
+        int confirms = 0;
+
+        if (withHandler)
+            boxed.popover.onConfirm = [&confirms] { ++confirms; };
+
+        boxed.popover.confirmButton.triggerClick();
+        runPendingMessages();
+
+        EXPECT_EQ (confirms, withHandler ? 1 : 0);
+        EXPECT_FALSE (boxed.isOpen()) << withHandler;
+    }
+}
+
+//==============================================================================
+// Renders the popovers in the editor's look as PNG files in the temporary folder, for a person to
+// look at, and checks the colours that are fixed.
+TEST (SavedChordSetsPopovers, RenderInTheEditorsLook)
+{
+    TonvaleLookAndFeel lookAndFeel;
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const auto onBackground = [] (juce::Colour c) { return Palette::background.overlaidWith (c); };
+
+    struct Probe
+    {
+        const char* what;
+        juce::Point<int> at;
+        juce::Colour expected;
+    };
+
+    const auto check = [&] (juce::Component& popover, const char* fileName, std::initializer_list<Probe> probes) {
+        popover.setLookAndFeel (&lookAndFeel);
+        const auto image = render (popover);
+        popover.setLookAndFeel (nullptr);
+
+        juce::FileOutputStream out (folder.getChildFile (fileName));
+        ASSERT_TRUE (out.openedOk());
+        out.setPosition (0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream (image, out);
+
+        for (const auto& probe : probes)
+            EXPECT_TRUE (closeTo (image.getPixelAt (probe.at.x, probe.at.y), probe.expected))
+                << fileName << ": " << probe.what << " is " << image.getPixelAt (probe.at.x, probe.at.y).toDisplayString (true);
+    };
+
+    SaveChordsPopover emptySave ("");
+    check (emptySave, "popover-save-empty.png",
+           { { "background", { 4, 84 }, Palette::background },
+             { "outline", { 0, 46 }, onBackground (Palette::outline) },
+             { "name field", { 180, 66 }, onBackground (juce::Colour (0x14ffffff)) },
+             { "SAVE button", { 200, 45 }, onBackground (juce::Colour (0xeb163056)) } });
+
+    SaveChordsPopover namedSave ("Evening Set");
+    check (namedSave, "popover-save-named.png", { { "background", { 276, 84 }, Palette::background } });
+
+    DeleteChordsConfirmPopover confirm ("Evening Set");
+    check (confirm, "popover-delete.png",
+           { { "background", { 4, 84 }, Palette::background },
+             { "outline", { 259, 46 }, onBackground (Palette::outline) },
+             { "DELETE button", { 160, 54 }, juce::Colour (0xffe04040) } });
+}
+
+//==============================================================================
+namespace
+{
+class SavedChordSets : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        // Close whatever popover a test left open, so that its box goes before the window.
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        runPendingMessages();
+    }
+
+    TonvaleMistrelMidiFxEditor& openEditor()
+    {
+        editor = std::make_unique<TonvaleMistrelMidiFxEditor> (processor, display);
+        return *editor;
+    }
+
+    void setChords (const Chords& chords)
+    {
+        processor.clearCustomChords();
+
+        for (size_t i = 0; i < chords.size(); ++i)
+            processor.setCustomChordNotes ((int) i, chords[i]);
+    }
+
+    Chords currentChords() const
+    {
+        Chords chords;
+
+        for (int i = 0; i < processor.getCustomChordCount(); ++i)
+            chords.push_back (processor.getCustomChordNotes (i));
+
+        return chords;
+    }
+
+    void saveSet (const juce::String& name, const Chords& chords)
+    {
+        setChords (chords);
+        processor.saveCustomChordSet (name);
+    }
+
+    juce::File setFile (const juce::String& name) const
+    {
+        return home.chordsFolder().getChildFile (name + ".tmchords");
+    }
+
+    // Chooses a set in the box as a user's pick does: the box notifies, then the editor reacts.
+    void choose (const juce::String& name)
+    {
+        auto& box = editor->savedChordsBox;
+
+        for (int i = 0; i < box.getNumItems(); ++i)
+            if (box.getItemText (i) == name)
+                box.setSelectedId (box.getItemId (i));
+
+        deliverChange (box);
+    }
+
+    // The popover of the call-out box the editor shows now, if it shows one.
+    template <typename Popover>
+    Popover* shownPopover() const
+    {
+        for (auto* child : editor->getChildren())
+            if (auto* box = dynamic_cast<juce::CallOutBox*> (child); box != nullptr && box->isVisible())
+                for (auto* content : box->getChildren())
+                    if (auto* popover = dynamic_cast<Popover*> (content))
+                        return popover;
+
+        return nullptr;
+    }
+
+    juce::CallOutBox* shownBox() const
+    {
+        for (auto* child : editor->getChildren())
+            if (auto* box = dynamic_cast<juce::CallOutBox*> (child); box != nullptr && box->isVisible())
+                return box;
+
+        return nullptr;
+    }
+
+    bool customModeOn() const
+    {
+        const juce::ScopedLock lock (processor.customChordsLock);
+        return processor.useCustomProgression;
+    }
+
+    const Chords evening { { 0, 4, 7 }, { 0, 5, 9 }, { 2, 7, 11 } }; // ascending, as the processor keeps them
+    const Chords morning { { 2, 5, 9 }, { 2, 7, 11 } };
+    const Chords edits { { 1, 4, 8 } };
+
+    TemporaryHome home;
+    ProcessorHarness host;
+    TonvaleMistrelMidiFxProcessor& processor = host.processor;
+    FixedDisplaySettings display { DisplaySettings::PrimaryDisplay { { 0, 0, 1920, 1040 }, 1.0 }, "96" };
+    std::unique_ptr<TonvaleMistrelMidiFxEditor> editor;
+};
+} // namespace
+
+TEST_F (SavedChordSets, BoxListsTheSavedSetsSortedWithNothingSelected)
+{
+    struct Case
+    {
+        juce::StringArray saved;
+        juce::StringArray listed; // name#id
+    };
+
+    const Case cases[] = {
+        { {}, {} },
+        { { "beta", "Alpha", "gamma" }, { "Alpha#1", "beta#2", "gamma#3" } },
+        { { "Evening Set" }, { "Evening Set#1" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        home.chordsFolder().deleteRecursively();
+
+        for (const auto& name : c.saved)
+            saveSet (name, evening);
+
+        auto& box = openEditor().savedChordsBox;
+
+        EXPECT_EQ (itemsOf (box), c.listed) << c.saved.joinIntoString (",");
+        EXPECT_EQ (box.getSelectedId(), 0);
+        EXPECT_TRUE (box.getText().isEmpty());
+        EXPECT_FALSE (editor->deleteSetButton.isEnabled());
+    }
+}
+
+TEST_F (SavedChordSets, ChoosingASetLoadsItAndEnablesDelete)
+{
+    saveSet ("Evening Set", evening);
+    saveSet ("Morning", morning);
+    setChords (edits);
+    processor.setUseCustomProgression (false);
+    openEditor();
+
+    choose ("Evening Set");
+    EXPECT_EQ (currentChords(), evening);
+    EXPECT_TRUE (customModeOn());
+    EXPECT_TRUE (editor->deleteSetButton.isEnabled());
+
+    // Picking the set the box already shows is no change: edits since the load stay.
+    setChords (edits);
+    choose ("Evening Set");
+    EXPECT_EQ (currentChords(), edits);
+
+    choose ("Morning");
+    EXPECT_EQ (currentChords(), morning);
+}
+
+TEST_F (SavedChordSets, SetWhoseFileVanishedLoadsNothingAndADeleteOnlyRefreshes)
+{
+    saveSet ("Gone", evening);
+    saveSet ("Kept", morning);
+    setChords (edits);
+    openEditor();
+    ASSERT_TRUE (setFile ("Gone").deleteFile());
+
+    choose ("Gone");
+    EXPECT_EQ (currentChords(), edits);
+    EXPECT_TRUE (editor->deleteSetButton.isEnabled());
+
+    editor->deleteSetButton.onClick();
+    auto* confirm = shownPopover<DeleteChordsConfirmPopover>();
+    ASSERT_NE (confirm, nullptr);
+    confirm->confirmButton.onClick();
+    runPendingMessages();
+
+    EXPECT_EQ (itemsOf (editor->savedChordsBox), juce::StringArray ("Kept#1"));
+    EXPECT_FALSE (editor->deleteSetButton.isEnabled());
+    EXPECT_EQ (currentChords(), edits);
+}
+
+TEST_F (SavedChordSets, SaveProposesTheChosenNameAndSavesOverThatSet)
+{
+    saveSet ("Evening Set", evening);
+    saveSet ("Morning", morning);
+    openEditor();
+    choose ("Evening Set");
+    setChords (edits);
+
+    editor->saveButton.onClick();
+    auto* save = shownPopover<SaveChordsPopover>();
+    ASSERT_NE (save, nullptr);
+    EXPECT_EQ (save->nameField.getText(), "Evening Set");
+    EXPECT_EQ (save->nameField.getHighlightedRegion(), juce::Range<int> (0, 11)) << "typing replaces the name";
+
+    pressKey (save->nameField, juce::KeyPress::returnKey);
+
+    EXPECT_EQ (shownBox(), nullptr);
+    EXPECT_EQ (itemsOf (editor->savedChordsBox), juce::StringArray ("Evening Set#1", "Morning#2"));
+    EXPECT_EQ (editor->savedChordsBox.getSelectedId(), 0);
+    EXPECT_TRUE (editor->deleteSetButton.isEnabled()) << "a save leaves the delete button alone";
+    EXPECT_EQ (currentChords(), edits) << "a save never changes the custom chords";
+
+    setChords (morning);
+    ASSERT_TRUE (processor.loadCustomChordSet ("Evening Set"));
+    EXPECT_EQ (currentChords(), edits);
+
+    // With the box refilled nothing is chosen: the enabled delete button finds no name.
+    editor->deleteSetButton.onClick();
+    EXPECT_EQ (shownBox(), nullptr);
+}
+
+TEST_F (SavedChordSets, SaveWithNothingChosenStartsEmptyAndAddsTheNewSet)
+{
+    saveSet ("Morning", morning);
+    openEditor();
+    setChords (evening);
+
+    editor->saveButton.onClick();
+    auto* save = shownPopover<SaveChordsPopover>();
+    ASSERT_NE (save, nullptr);
+    EXPECT_TRUE (save->nameField.getText().isEmpty());
+
+    save->nameField.insertTextAtCaret ("  Evening Set ");
+    save->confirmButton.onClick();
+    runPendingMessages();
+
+    EXPECT_EQ (shownBox(), nullptr);
+    EXPECT_TRUE (setFile ("Evening Set").existsAsFile());
+    EXPECT_EQ (itemsOf (editor->savedChordsBox), juce::StringArray ("Evening Set#1", "Morning#2"));
+    EXPECT_FALSE (editor->deleteSetButton.isEnabled());
+}
+
+TEST_F (SavedChordSets, ClosingAPopoverAnyOtherWaySavesAndDeletesNothing)
+{
+    saveSet ("Evening Set", evening);
+    openEditor();
+    choose ("Evening Set");
+
+    editor->saveButton.onClick();
+    auto* save = shownPopover<SaveChordsPopover>();
+    ASSERT_NE (save, nullptr);
+    save->nameField.setText ("Another", false);
+    pressKey (save->nameField, juce::KeyPress::escapeKey);
+    EXPECT_EQ (shownBox(), nullptr);
+    EXPECT_FALSE (setFile ("Another").existsAsFile());
+
+    editor->deleteSetButton.onClick();
+    auto* box = shownBox();
+    ASSERT_NE (box, nullptr);
+    ASSERT_NE (shownPopover<DeleteChordsConfirmPopover>(), nullptr);
+    pressKey (*box, juce::KeyPress::escapeKey);
+    EXPECT_EQ (shownBox(), nullptr);
+    EXPECT_TRUE (setFile ("Evening Set").existsAsFile());
+    EXPECT_TRUE (editor->deleteSetButton.isEnabled());
+    EXPECT_EQ (editor->savedChordsBox.getText(), "Evening Set");
+}
+
+TEST_F (SavedChordSets, DeleteWithNothingChosenOpensNoPopover)
+{
+    saveSet ("Evening Set", evening);
+    openEditor();
+
+    editor->deleteSetButton.onClick();
+
+    EXPECT_EQ (shownBox(), nullptr);
+    EXPECT_TRUE (setFile ("Evening Set").existsAsFile());
+}
+
+TEST_F (SavedChordSets, ConfirmedDeleteRemovesTheFileAndKeepsTheLoadedChords)
+{
+    saveSet ("Evening Set", evening);
+    saveSet ("Morning", morning);
+    setChords (edits);
+    openEditor();
+    choose ("Evening Set");
+
+    editor->deleteSetButton.onClick();
+    auto* confirm = shownPopover<DeleteChordsConfirmPopover>();
+    ASSERT_NE (confirm, nullptr);
+    EXPECT_EQ (confirm->messageLabel.getText(), "Delete \"Evening Set\"? This can't be undone.");
+
+    confirm->confirmButton.onClick();
+    runPendingMessages();
+
+    EXPECT_EQ (shownBox(), nullptr);
+    EXPECT_FALSE (setFile ("Evening Set").existsAsFile());
+    EXPECT_TRUE (setFile ("Morning").existsAsFile());
+    EXPECT_EQ (itemsOf (editor->savedChordsBox), juce::StringArray ("Morning#1"));
+    EXPECT_EQ (editor->savedChordsBox.getSelectedId(), 0);
+    EXPECT_FALSE (editor->deleteSetButton.isEnabled());
+    EXPECT_EQ (currentChords(), evening);
+}
+
+TEST_F (SavedChordSets, PopoverOutlivingTheWindowTouchesNothing)
+{
+    saveSet ("Evening Set", evening);
+    openEditor();
+    choose ("Evening Set");
+
+    editor->deleteSetButton.onClick();
+    juce::Component::SafePointer<DeleteChordsConfirmPopover> confirm (shownPopover<DeleteChordsConfirmPopover>());
+    ASSERT_NE (confirm, nullptr);
+
+    editor.reset(); // the host closes the window with the box still open
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0)
+        << "a box left modal would swallow the next click";
+
+    if (confirm != nullptr)
+        confirm->onConfirm();
+
+    EXPECT_TRUE (setFile ("Evening Set").existsAsFile());
+
+    runPendingMessages();
+    EXPECT_EQ (confirm, nullptr) << "the box goes with the window";
+}
