@@ -2,7 +2,9 @@
 #include "editor/Palette.h"
 #include "editor/TonvaleMistrelMidiFxEditor.h"
 #include "tests/ComponentTestHelpers.h"
+#include "tests/MidiNoteEvents.h"
 #include "tests/ProcessorHarness.h"
+#include "tests/ScopedEnvironmentVariable.h"
 #include "tests/TemporaryHome.h"
 #include "theory/TakeMidiFile.h"
 
@@ -12,31 +14,7 @@
 
 namespace
 {
-struct Event
-{
-    bool on;
-    int note;
-    int velocity;
-    double tick;
-};
-
-std::vector<Event> eventsOf (const juce::MidiFile& midi)
-{
-    std::vector<Event> events;
-
-    if (midi.getNumTracks() != 1)
-        return events;
-
-    for (const auto* holder : *midi.getTrack (0))
-    {
-        const auto& m = holder->message;
-
-        if (m.isNoteOnOrOff())
-            events.push_back ({ m.isNoteOn(), m.getNoteNumber(), m.getVelocity(), m.getTimeStamp() });
-    }
-
-    return events;
-}
+using Event = MidiNoteEvent;
 
 TimedNote note (double start, double end, int number, int velocity = 100)
 {
@@ -63,26 +41,10 @@ void writeFile (const juce::File& file, const juce::MidiFile& midi)
     midi.writeTo (out, 1);
 }
 
-// Points TMPDIR, where the take file is written, at the temporary HOME.
+// Points TMPDIR, where the take file is written, at a folder in the temporary HOME.
 class EditorMidiFiles : public ::testing::Test
 {
 protected:
-    EditorMidiFiles()
-    {
-        const char* old = std::getenv ("TMPDIR");
-        oldTmp = old != nullptr ? juce::String (old) : juce::String();
-        hadTmp = old != nullptr;
-        ::setenv ("TMPDIR", temporaryFolder().getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~EditorMidiFiles() override
-    {
-        if (hadTmp)
-            ::setenv ("TMPDIR", oldTmp.toRawUTF8(), 1);
-        else
-            ::unsetenv ("TMPDIR");
-    }
-
     juce::File temporaryFolder() const { return home.folder.getChildFile ("tmp"); }
     juce::File takeFile() const { return temporaryFolder().getChildFile ("Tonvale Mistrel Take.mid"); }
 
@@ -94,9 +56,8 @@ protected:
     }
 
     TemporaryHome home;
-    bool created = home.folder.getChildFile ("tmp").createDirectory().wasOk();
-    juce::String oldTmp;
-    bool hadTmp = false;
+    bool created = temporaryFolder().createDirectory().wasOk();
+    ScopedEnvironmentVariable tmpdir { "TMPDIR", temporaryFolder().getFullPathName() };
     ProcessorHarness host;
     TonvaleMistrelMidiFxProcessor& processor = host.processor;
     FixedDisplaySettings display { DisplaySettings::PrimaryDisplay { { 0, 0, 1920, 1040 }, 1.0 }, "96" };
@@ -134,7 +95,7 @@ TEST (TakeMidiFile, TicksVelocitiesAndOrigin)
         SCOPED_TRACE (c.what);
         const auto midi = makeTakeMidiFile (c.notes, c.takeStart);
         EXPECT_EQ (midi.getTimeFormat(), 960);
-        const auto events = eventsOf (midi);
+        const auto events = noteEventsOf (midi);
         ASSERT_EQ (events.size(), c.expected.size());
 
         for (size_t i = 0; i < events.size(); ++i)
@@ -168,7 +129,7 @@ TEST_F (EditorMidiFiles, TheTakeIsWrittenAsAType1FileInTheTemporaryFolder)
     juce::FileInputStream in (file);
     juce::MidiFile readBack;
     ASSERT_TRUE (readBack.readFrom (in));
-    const auto events = eventsOf (readBack);
+    const auto events = noteEventsOf (readBack);
     ASSERT_EQ (events.size(), 2u);
     EXPECT_DOUBLE_EQ (events[0].tick, 960.0);
     EXPECT_EQ (events[0].velocity, 90);
@@ -178,8 +139,8 @@ TEST_F (EditorMidiFiles, TheTakeIsWrittenAsAType1FileInTheTemporaryFolder)
     ASSERT_EQ (editor.writeTakeMidiFile(), takeFile());
     juce::FileInputStream again (takeFile());
     ASSERT_TRUE (readBack.readFrom (again));
-    ASSERT_EQ (eventsOf (readBack).size(), 2u);
-    EXPECT_EQ (eventsOf (readBack)[0].note, 72);
+    ASSERT_EQ (noteEventsOf (readBack).size(), 2u);
+    EXPECT_EQ (noteEventsOf (readBack)[0].note, 72);
 }
 
 TEST_F (EditorMidiFiles, AFolderInTheWayMeansNoFileAndNoDrag)

@@ -3,7 +3,9 @@
 // MIDI file whose contents are checked here byte for byte and event for event.
 #include "editor/PianoRollDisplay.h"
 #include "tests/ComponentTestHelpers.h"
+#include "tests/MidiNoteEvents.h"
 #include "tests/ProcessorHarness.h"
+#include "tests/ScopedEnvironmentVariable.h"
 #include "tests/TemporaryHome.h"
 #include "theory/ChordMapGuideMidiFile.h"
 
@@ -20,58 +22,7 @@ using Chords = std::vector<std::pair<std::vector<int>, int>>;
 
 const juce::String guideFileName = "Tonvale Mistrel Chord Map Guide.mid";
 
-// Points TMPDIR, where the guide file is written, at a folder for the lifetime of the object.
-class ScopedTemporaryFolderVariable
-{
-public:
-    explicit ScopedTemporaryFolderVariable (const juce::File& folder)
-    {
-        if (const char* value = std::getenv ("TMPDIR"))
-            old = std::string (value);
-
-        folder.createDirectory();
-        ::setenv ("TMPDIR", folder.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~ScopedTemporaryFolderVariable()
-    {
-        if (old.has_value())
-            ::setenv ("TMPDIR", old->c_str(), 1);
-        else
-            ::unsetenv ("TMPDIR");
-    }
-
-private:
-    std::optional<std::string> old;
-
-    JUCE_DECLARE_NON_COPYABLE (ScopedTemporaryFolderVariable)
-};
-
-struct GuideEvent
-{
-    bool on;
-    int note;
-    int velocity;
-    double tick;
-};
-
-std::vector<GuideEvent> eventsOf (const juce::MidiFile& midi)
-{
-    std::vector<GuideEvent> events;
-
-    if (midi.getNumTracks() != 1)
-        return events;
-
-    for (const auto* holder : *midi.getTrack (0))
-    {
-        const auto& m = holder->message;
-
-        if (m.isNoteOnOrOff())
-            events.push_back ({ m.isNoteOn(), m.getNoteNumber(), m.getVelocity(), m.getTimeStamp() });
-    }
-
-    return events;
-}
+using GuideEvent = MidiNoteEvent;
 
 std::vector<int> notesOnAt (const std::vector<GuideEvent>& events, double tick)
 {
@@ -189,7 +140,8 @@ protected:
     }
 
     TemporaryHome home;
-    ScopedTemporaryFolderVariable temporaryFolder { home.folder.getChildFile ("tmp") };
+    bool temporaryFolderMade = home.folder.getChildFile ("tmp").createDirectory().wasOk();
+    ScopedEnvironmentVariable temporaryFolder { "TMPDIR", home.folder.getChildFile ("tmp").getFullPathName() };
     ProcessorHarness host;
     TonvaleMistrelMidiFxProcessor& processor = host.processor;
     PianoRollDisplay display { &processor };
@@ -723,7 +675,7 @@ TEST (ChordMapGuide, NotesAndRepetitionsPerSnapMode)
         const auto midi = makeChordMapGuideMidiFile (timelineOf (c.segments), c.snapMode, c.scale, c.key);
         EXPECT_EQ (midi.getTimeFormat(), 960);
         ASSERT_EQ (midi.getNumTracks(), 1);
-        const auto events = eventsOf (midi);
+        const auto events = noteEventsOf (midi);
         ASSERT_FALSE (events.empty());
 
         EXPECT_EQ (chordStartTicks (events), c.chordStarts);
@@ -750,7 +702,7 @@ TEST (ChordMapGuide, AtAChordChangeTheOldNotesStopBeforeTheNewOnesStart)
 {
     // C major then A minor share C, E: each shared note ends and starts again at tick 1920.
     const auto midi = makeChordMapGuideMidiFile (timelineOf ({ { 0.0, 2.0, { 0, 4, 7 }, 0 }, { 2.0, 4.0, { 9, 0, 4 }, 9 } }), 0, {}, -1);
-    const auto events = eventsOf (midi);
+    const auto events = noteEventsOf (midi);
 
     bool onSeenAtChange = false;
     int offsAtChange = 0;
@@ -830,7 +782,7 @@ TEST_F (PianoRollEditing, TheGuideFollowsTheLiveChordsEvenInTheFoldedKeyView)
     juce::MidiFile readBack;
     ASSERT_TRUE (readBack.readFrom (in));
     EXPECT_EQ (readBack.getTimeFormat(), 960);
-    const auto events = eventsOf (readBack);
+    const auto events = noteEventsOf (readBack);
 
     EXPECT_EQ (chordStartTicks (events), (std::vector<double> { 0.0, 3840.0, 5760.0, 7680.0, 11520.0, 13440.0 }));
 

@@ -1,12 +1,9 @@
 #pragma once
 
+#include "tests/ScopedEnvironmentVariable.h"
 #include "tests/TemporaryFolder.h"
 
 #include <JuceHeader.h>
-
-#include <cstdlib>
-#include <optional>
-#include <string>
 
 // Points HOME at a new, empty temporary folder (and clears XDG_CONFIG_HOME) for its lifetime, so
 // that the Documents folder, the favourites and the chord sets of a test never touch the real ones.
@@ -15,18 +12,8 @@ class TemporaryHome : public TemporaryFolder
 {
 public:
     TemporaryHome()
-        : TemporaryFolder ("mistrel-home-"),
-          oldHome (read ("HOME")),
-          oldConfigHome (read ("XDG_CONFIG_HOME"))
+        : TemporaryFolder ("mistrel-home-")
     {
-        ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        ::unsetenv ("XDG_CONFIG_HOME");
-    }
-
-    ~TemporaryHome()
-    {
-        restore ("HOME", oldHome);
-        restore ("XDG_CONFIG_HOME", oldConfigHome);
     }
 
     juce::File documents() const { return folder.getChildFile ("Documents"); }
@@ -35,24 +22,8 @@ public:
     juce::File favoritesFile() const { return appFolder().getChildFile ("favorites.txt"); }
 
 private:
-    static std::optional<std::string> read (const char* name)
-    {
-        if (const char* value = std::getenv (name))
-            return std::string (value);
-
-        return std::nullopt;
-    }
-
-    static void restore (const char* name, const std::optional<std::string>& value)
-    {
-        if (value.has_value())
-            ::setenv (name, value->c_str(), 1);
-        else
-            ::unsetenv (name);
-    }
-
-    const std::optional<std::string> oldHome;
-    const std::optional<std::string> oldConfigHome;
+    const ScopedEnvironmentVariable home { "HOME", folder.getFullPathName() };
+    const ScopedEnvironmentVariable configHome { "XDG_CONFIG_HOME", std::nullopt };
 
     JUCE_DECLARE_NON_COPYABLE (TemporaryHome)
 };

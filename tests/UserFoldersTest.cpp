@@ -62,20 +62,12 @@ TEST (UserFolders, DocumentsFollowHomeAndTheXdgSettings)
 TEST (UserFolders, TempFolderFollowsTmpdir)
 {
     const TemporaryHome home;
-    const auto old = juce::SystemStats::getEnvironmentVariable ("TMPDIR", {});
-    const bool hadOld = std::getenv ("TMPDIR") != nullptr;
-
-    ::setenv ("TMPDIR", home.folder.getFullPathName().toRawUTF8(), 1);
+    const ScopedEnvironmentVariable tmpdir { "TMPDIR", home.folder.getFullPathName() };
     EXPECT_EQ (getUserTempFolder(), home.folder);
 
     for (const auto* unusable : { "relative/tmp", "/no/such/folder", "" })
     {
-        ::setenv ("TMPDIR", unusable, 1);
+        tmpdir.set (juce::String (unusable));
         EXPECT_EQ (getUserTempFolder(), juce::File ("/tmp")) << unusable;
     }
-
-    if (hadOld)
-        ::setenv ("TMPDIR", old.toRawUTF8(), 1);
-    else
-        ::unsetenv ("TMPDIR");
 }
