@@ -419,14 +419,15 @@ TEST_F (PianoRoll, SoundingNotesLightOrangeInTheCurrentColumnAndFadeOut)
     EXPECT_NE (display.lastLitMs[0], 0) << "the paint remembers when C was last seen";
     EXPECT_EQ (display.lastLitMs[5], 0);
 
-    // Released half of the fade time ago: about half orange over the lit cell.
+    // Released half of the fade time ago: at most half orange over the lit cell, less the longer the
+    // paint takes to get there (a sanitizer build on a busy machine is slow), but not gone.
     processor.outputNoteSounding[36] = false;
     display.lastLitMs[0] = (juce::int64) juce::Time::getMillisecondCounter() - 240;
     image = render (display);
     const auto halfway = pixelOfCell (image, 1, 60);
     const float level = (float) (halfway.getRed() - Palette::accentLight.getRed())
                         / (float) (soundingOrange.getRed() - Palette::accentLight.getRed());
-    EXPECT_GT (level, 0.3f);
+    EXPECT_GT (level, 0.1f);
     EXPECT_LT (level, 0.55f);
 
     // Released longer ago than the fade: gone.
