@@ -177,8 +177,6 @@ std::vector<PianoRollDisplay::BoundaryPosition> PianoRollDisplay::getBoundaryPos
 //==============================================================================
 void PianoRollDisplay::paint (juce::Graphics& g)
 {
-    static const char* const noteNames[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
-
     const auto& colours = mapColours();
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
@@ -211,7 +209,7 @@ void PianoRollDisplay::paint (juce::Graphics& g)
             g.setColour (black ? colours.blackKey : colours.whiteKey);
             g.fillRect (Geometry::keyStripX, rowTop, Geometry::keyStripWidth, geometry.rowHeight);
             g.setColour (black ? colours.blackKeyLabel : colours.blackKey);
-            g.drawText (noteNames[pitchClass],
+            g.drawText (juce::MidiMessage::getMidiNoteName (pitchClass, true, false, 0),
                         juce::Rectangle<int> ((int) Geometry::keyStripX, (int) rowTop, (int) Geometry::keyStripWidth, (int) geometry.rowHeight),
                         juce::Justification::centred, true);
             g.setColour (colours.keyLine);

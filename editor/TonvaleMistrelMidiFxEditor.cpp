@@ -32,8 +32,6 @@ const juce::Colour errorText { 0xfff87171 };
 const juce::Colour activeOrange = Palette::activeOrange; // PREVIEW MAP and LISTENING
 const juce::Colour recordingRed { 0xffdc2626 };
 
-const char* const keyNames[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
-
 const char* const keySnapTooltip = "Snap to the whole scale/key, not just the chord";
 const char* const noKeySnapTooltip = "No key to snap to yet - build a chord from scratch here and there's no key behind it. "
                                      "Fork a pattern into Build Your Own first (or import/Learn from something in a key) to bring KEY back";
@@ -96,32 +94,19 @@ juce::Rectangle<int> takeTop (juce::Rectangle<int>& area, int height)
     return area.removeFromTop (juce::jmin (height, area.getHeight()));
 }
 
-// Four buttons side by side with 4-pixel gaps; the last takes what is left.
-void layoutButtonRow (juce::Rectangle<int> area, std::array<juce::TextButton, 4>& buttons)
+// Buttons side by side with 4-pixel gaps; the last takes what is left.
+template <size_t count>
+void layoutButtonRow (juce::Rectangle<int> area, std::array<juce::TextButton, count>& buttons)
 {
-    const int each = (area.getWidth() - 12) / 4;
+    const int each = (area.getWidth() - 4 * ((int) count - 1)) / (int) count;
 
-    for (size_t i = 0; i < 3; ++i)
+    for (size_t i = 0; i + 1 < count; ++i)
     {
         buttons[i].setBounds (takeLeft (area, each));
         takeLeft (area, 4);
     }
 
-    buttons[3].setBounds (area);
-}
-
-// Three buttons side by side with 4-pixel gaps; the last takes what is left.
-void layoutThreeButtons (juce::Rectangle<int> area, std::array<juce::TextButton, 3>& buttons)
-{
-    const int each = (area.getWidth() - 8) / 3;
-
-    for (size_t i = 0; i < 2; ++i)
-    {
-        buttons[i].setBounds (takeLeft (area, each));
-        takeLeft (area, 4);
-    }
-
-    buttons[2].setBounds (area);
+    buttons[count - 1].setBounds (area);
 }
 } // namespace
 
@@ -286,7 +271,7 @@ TonvaleMistrelMidiFxEditor::TonvaleMistrelMidiFxEditor (TonvaleMistrelMidiFxProc
     contentShell.addAndMakeVisible (takeDragArea);
 
     for (int i = 0; i < 12; ++i)
-        keyBox.addItem (keyNames[i], i + 1);
+        keyBox.addItem (juce::MidiMessage::getMidiNoteName (i, true, false, 0), i + 1);
 
     keyBox.setTooltip ("Key (root note) of the progression");
     keyBox.onChange = [this] { applySelectedPattern(); };
@@ -508,7 +493,7 @@ void TonvaleMistrelMidiFxEditor::layoutContent()
     keyBox.setBounds (keyArea);
 
     layoutButtonRow (takeSection (row, row1Widths[2], "Chord count"), chordCountButtons);
-    layoutThreeButtons (takeSection (row, row1Widths[3], "Chord quality"), qualityButtons);
+    layoutButtonRow (takeSection (row, row1Widths[3], "Chord quality"), qualityButtons);
     descriptorBox.setBounds (takeSection (row, row1Widths[4], "Descriptor"));
 
     // Browser row 2: loop length, the pattern list, preview.
@@ -532,7 +517,7 @@ void TonvaleMistrelMidiFxEditor::layoutContent()
     snapCardArea = takeTop (content, 78);
     row = juce::Rectangle<int> (32, snapCardArea.getY() + 16, 876, 46);
     gap = 16;
-    layoutThreeButtons (takeSection (row, 220, "Snap:"), snapModeButtons);
+    layoutButtonRow (takeSection (row, 220, "Snap:"), snapModeButtons);
 
     const int x0 = row.getX();
     const int w = row.getWidth();

@@ -2,6 +2,7 @@
 #include "editor/Palette.h"
 #include "editor/PatternBrowserModes.h"
 #include "editor/TonvaleMistrelMidiFxEditor.h"
+#include "tests/MessageLoop.h"
 #include "tests/ProcessorHarness.h"
 #include "tests/TemporaryHome.h"
 
@@ -28,13 +29,6 @@ juce::StringArray itemsOf (const juce::ComboBox& box)
         items.add (box.getItemText (i));
 
     return items;
-}
-
-// A combo box posts its change notification to the message loop, which no test runs: deliver it
-// now. (The cast reaches the box's private base; a C-style cast may.)
-void deliverChange (juce::ComboBox& box)
-{
-    ((juce::AsyncUpdater&) box).handleUpdateNowIfNeeded();
 }
 
 // What the message loop would deliver after a user's action, in the order the boxes notify.

@@ -6,6 +6,7 @@
 #include "editor/TonvaleLookAndFeel.h"
 #include "editor/TonvaleMistrelMidiFxEditor.h"
 #include "tests/ComponentTestHelpers.h"
+#include "tests/MessageLoop.h"
 #include "tests/ProcessorHarness.h"
 #include "tests/TemporaryHome.h"
 
@@ -16,30 +17,9 @@
 #include <optional>
 #include <vector>
 
-// One step of JUCE's message loop (the framework's own loop uses it); the tests deliver what a
-// popover or a call-out box posts to itself without running a timed loop.
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
 using Chords = std::vector<std::vector<int>>;
-
-void runPendingMessages()
-{
-    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-    {
-    }
-}
-
-// A combo box posts its change notification to the message loop: deliver it now. (The cast
-// reaches the box's private base; a C-style cast may.)
-void deliverChange (juce::ComboBox& box)
-{
-    ((juce::AsyncUpdater&) box).handleUpdateNowIfNeeded();
-}
 
 juce::StringArray itemsOf (const juce::ComboBox& box)
 {

@@ -1,19 +1,13 @@
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
 #include "processor/UpdateCheck.h"
 #include "tests/LoopbackHttpServer.h"
+#include "tests/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
 #include <thread>
-
-// One step of JUCE's message loop. The shared code is built without modal loops, so the tests run
-// the message thread's queue with the function the framework's own loop uses.
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace
 {
@@ -53,14 +47,6 @@ bool runMessagesUntil (Predicate done, int timeoutMs = generousWaitMs)
     }
 
     return true;
-}
-
-// Dispatches whatever is queued right now (results posted by checks that have ended).
-void runPendingMessages()
-{
-    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-    {
-    }
 }
 
 bool allChecksEnded()
