@@ -1,4 +1,5 @@
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
+#include "tests/CustomChordNotes.h"
 #include "tests/FileSizeLimit.h"
 #include "tests/TemporaryHome.h"
 
@@ -31,20 +32,12 @@ class ChordSetFiles : public ::testing::Test
 protected:
     void setChords (const Chords& chords)
     {
-        processor.clearCustomChords();
-
-        for (size_t i = 0; i < chords.size(); ++i)
-            processor.setCustomChordNotes ((int) i, chords[i]);
+        replaceCustomChordNotes (processor, chords);
     }
 
     Chords loadedChords() const
     {
-        Chords chords;
-
-        for (int i = 0; i < processor.getCustomChordCount(); ++i)
-            chords.push_back (processor.getCustomChordNotes (i));
-
-        return chords;
+        return customChordNotesOf (processor);
     }
 
     juce::File writeSetFile (const juce::String& fileName, const void* data, size_t size) const

@@ -1,4 +1,5 @@
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
+#include "tests/CustomChordNotes.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,7 @@ class CustomChords : public ::testing::Test
 protected:
     void setChords (const std::vector<std::vector<int>>& chords)
     {
-        processor.clearCustomChords();
-
-        for (size_t i = 0; i < chords.size(); ++i)
-            processor.setCustomChordNotes ((int) i, chords[i]);
+        replaceCustomChordNotes (processor, chords);
     }
 
     void dragLengths (std::vector<double> lengths)

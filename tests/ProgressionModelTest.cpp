@@ -1,4 +1,5 @@
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
+#include "tests/CustomChordNotes.h"
 #include "theory/SnapPitchClasses.h"
 
 #include <gtest/gtest.h>
@@ -42,10 +43,7 @@ protected:
 
     void setCustomChords (const std::vector<std::vector<int>>& chords)
     {
-        processor.clearCustomChords();
-
-        for (size_t i = 0; i < chords.size(); ++i)
-            processor.setCustomChordNotes ((int) i, chords[i]);
+        replaceCustomChordNotes (processor, chords);
     }
 
     TonvaleMistrelMidiFxProcessor processor;

@@ -6,6 +6,7 @@
 #include "editor/TonvaleLookAndFeel.h"
 #include "editor/TonvaleMistrelMidiFxEditor.h"
 #include "tests/ComponentTestHelpers.h"
+#include "tests/CustomChordNotes.h"
 #include "tests/MessageLoop.h"
 #include "tests/ProcessorHarness.h"
 #include "tests/TemporaryHome.h"
@@ -304,20 +305,12 @@ protected:
 
     void setChords (const Chords& chords)
     {
-        processor.clearCustomChords();
-
-        for (size_t i = 0; i < chords.size(); ++i)
-            processor.setCustomChordNotes ((int) i, chords[i]);
+        replaceCustomChordNotes (processor, chords);
     }
 
     Chords currentChords() const
     {
-        Chords chords;
-
-        for (int i = 0; i < processor.getCustomChordCount(); ++i)
-            chords.push_back (processor.getCustomChordNotes (i));
-
-        return chords;
+        return customChordNotesOf (processor);
     }
 
     void saveSet (const juce::String& name, const Chords& chords)

@@ -5,6 +5,7 @@
 
 #include "processor/CustomChordSetFormat.h"
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
+#include "tests/CustomChordNotes.h"
 #include "tests/fuzz/ProcessorFuzzFixture.h"
 #include "processor/UntrustedXml.h"
 
@@ -19,16 +20,6 @@ using fuzzing::require;
 
 auto& fixture() { return fuzzing::processorFixture(); }
 std::string save (TonvaleMistrelMidiFxProcessor& processor) { return fuzzing::savedState (processor); }
-
-std::vector<std::vector<int>> chordsOf (const TonvaleMistrelMidiFxProcessor& processor)
-{
-    std::vector<std::vector<int>> chords;
-
-    for (int i = 0; i < processor.getCustomChordCount(); ++i)
-        chords.push_back (processor.getCustomChordNotes (i));
-
-    return chords;
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
@@ -53,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         return 0;
     }
 
-    const auto chords = chordsOf (processor);
+    const auto chords = customChordNotesOf (processor);
     require (chords == *expected);
     require (chords.size() <= (size_t) maxCustomChords);
     require (processor.useCustomProgression);
@@ -71,6 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     // What was loaded saves and loads back unchanged.
     processor.saveCustomChordSet ("again");
     require (processor.loadCustomChordSet ("again"));
-    require (chordsOf (processor) == chords);
+    require (customChordNotesOf (processor) == chords);
     return 0;
 }
