@@ -2,8 +2,8 @@
 // on, checked on the data as the plug-in loads it.
 
 #include "theory/Modes.h"
-#include "theory/PatternCatalogue.h"
 #include "theory/PatternChords.h"
+#include "tests/EmbeddedCatalogue.h"
 #include "tests/TemporaryFolder.h"
 
 #include <BinaryData.h>
@@ -20,18 +20,7 @@ namespace
 {
 const std::vector<ProgressionPattern>& catalogue()
 {
-    static const auto patterns = loadPatternCatalogue();
-    return patterns;
-}
-
-// The built-in favourites as the processor reads them: lines trimmed, blank lines dropped.
-juce::StringArray builtInFavourites()
-{
-    const auto text = juce::String::createStringFromData (BinaryData::vorn_favorites_txt, BinaryData::vorn_favorites_txtSize);
-    auto lines = juce::StringArray::fromLines (text);
-    lines.trim();
-    lines.removeEmptyStrings (true);
-    return lines;
+    return embeddedCatalogue();
 }
 
 bool isCluster (const ProgressionPattern& p)
@@ -368,7 +357,7 @@ TEST (CatalogueData, PatternsTheBrowserNames)
 
 TEST (CatalogueData, BuiltInFavouritesNameFiftyFiveCatalogueEntries)
 {
-    const auto favourites = builtInFavourites();
+    const auto favourites = embeddedMakerFavourites();
     ASSERT_EQ (55, favourites.size());
 
     std::set<juce::String> distinct;

@@ -1,0 +1,557 @@
+// The catalogue judged as a musician hears it: every pattern as the chords it sounds bar by bar in C.
+// A modal pattern sounds its mode's own note, diminished and augmented chords do their usual jobs, one
+// loop is offered once, mood words agree with each other and with the sound, the progressions
+// songwriters name are there, and the maker's favourites are drawn from them.
+//
+// The plug-in fixes how many patterns each mode offers, and some modes have fewer loops that keep these
+// rules than that. A mode may break a rule only once it holds every loop that keeps them all.
+
+#include "theory/Modes.h"
+#include "theory/PatternChords.h"
+#include "tests/EmbeddedCatalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace
+{
+enum class Quality
+{
+    major,
+    minor,
+    diminished,
+    augmented
+};
+
+// One bar of a pattern: the chord's root and its pitch classes, ascending.
+struct SoundingChord
+{
+    int root = -1;
+    std::vector<int> notes;
+
+    auto tied() const { return std::tie (root, notes); }
+    bool operator== (const SoundingChord& other) const { return tied() == other.tied(); }
+    bool operator<(const SoundingChord& other) const { return tied() < other.tied(); }
+};
+
+using Bars = std::vector<SoundingChord>;
+
+// The note a mode adds to major or natural minor; the other three modes have none to prove.
+const std::map<juce::String, int> colourNotes { { "dorian", 9 }, { "phrygian", 1 }, { "lydian", 6 }, { "mixolydian", 10 }, { "harmonic_minor", 11 } };
+
+const std::vector<ProgressionPattern>& catalogue()
+{
+    return embeddedCatalogue();
+}
+
+//==============================================================================
+// Chords of a mode, built from its scale as a musician would.
+
+std::vector<int> triadNotes (const juce::String& mode, int degree)
+{
+    std::vector<int> notes;
+
+    for (int third = 0; third < 3; ++third)
+        notes.push_back (getModeStep (mode, (degree - 1 + 2 * third) % 7 + 1));
+
+    std::sort (notes.begin(), notes.end());
+    return notes;
+}
+
+Quality qualityOf (const juce::String& mode, int degree)
+{
+    const int root = getModeStep (mode, degree);
+    const int third = toPitchClass (getModeStep (mode, (degree + 1) % 7 + 1) - root);
+    const int fifth = toPitchClass (getModeStep (mode, (degree + 3) % 7 + 1) - root);
+
+    if (third == 4)
+        return fifth == 8 ? Quality::augmented : Quality::major;
+
+    return fifth == 6 ? Quality::diminished : Quality::minor;
+}
+
+bool soundsColourNote (const juce::String& mode, const std::vector<int>& degrees)
+{
+    if (colourNotes.count (mode) == 0)
+        return true;
+
+    return std::any_of (degrees.begin(), degrees.end(), [&] (int degree) {
+        const auto notes = triadNotes (mode, degree);
+        return std::find (notes.begin(), notes.end(), colourNotes.at (mode)) != notes.end();
+    });
+}
+
+// A diminished chord other than the tonic leads a semitone up to the next root, is a minor key's ii
+// going to the dominant, or is a link in a chain of falling fifths; an augmented chord goes to i, iv
+// or VI. At most one such chord per progression.
+bool unstableChordsDoTheirJobs (const juce::String& mode, const std::vector<int>& degrees)
+{
+    const int n = (int) degrees.size();
+    std::set<int> unstable;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const int here = degrees[(size_t) i];
+        const int after = degrees[(size_t) ((i + 1) % n)];
+        const int before = degrees[(size_t) ((i + n - 1) % n)];
+        const auto quality = qualityOf (mode, here);
+
+        if (here == 1 || quality == Quality::major || quality == Quality::minor)
+            continue;
+
+        unstable.insert (here);
+
+        if (quality == Quality::augmented)
+        {
+            if (after != 1 && after != 4 && after != 6)
+                return false;
+
+            continue;
+        }
+
+        const bool leadingTone = toPitchClass (getModeStep (mode, after) - getModeStep (mode, here)) == 1;
+        const bool minorSupertonic = here == 2 && after == 5 && qualityOf (mode, 1) == Quality::minor;
+        const bool fallingFifths = (after - here + 7) % 7 == 3 && (here - before + 7) % 7 == 3;
+
+        if (! (leadingTone || minorSupertonic || fallingFifths))
+            return false;
+    }
+
+    return unstable.size() <= 1;
+}
+
+// Two, three or four chords from the tonic; neighbours differ around the loop, but four chords may
+// hold the tonic across it.
+bool isProgressionShape (const std::vector<int>& degrees)
+{
+    const auto n = degrees.size();
+
+    for (size_t i = 0; i < n; ++i)
+    {
+        const bool heldCadence = n == 4 && i == n - 1 && degrees[i] == 1;
+
+        if (degrees[i] == degrees[(i + 1) % n] && ! heldCadence)
+            return false;
+    }
+
+    return true;
+}
+
+//==============================================================================
+// Loops
+
+// What a pattern plays in C, one chord per bar (every catalogue chord lasts whole bars).
+Bars barsOf (const ProgressionPattern& pattern)
+{
+    const auto timeline = buildPatternTimeline (pattern, 0);
+    Bars bars;
+
+    for (int bar = 0; bar < 4; ++bar)
+    {
+        const auto& segment = timeline.segmentAt (4.0 * bar + 2.0);
+        bars.push_back ({ segment.rootPitchClass, segment.pitchClasses });
+    }
+
+    return bars;
+}
+
+Bars triadBars (const juce::String& mode, const std::vector<int>& degrees)
+{
+    static const std::map<size_t, std::vector<size_t>> chordOfBar { { 2, { 0, 0, 1, 1 } }, { 3, { 0, 0, 1, 2 } }, { 4, { 0, 1, 2, 3 } } };
+    Bars bars;
+
+    for (const auto chord : chordOfBar.at (degrees.size()))
+        bars.push_back ({ getModeStep (mode, degrees[chord]), triadNotes (mode, degrees[chord]) });
+
+    return bars;
+}
+
+// One key for a loop whichever bar it starts on; a loop of two chords one bar each is the same loop as
+// those two chords two bars each played twice as fast.
+Bars loopKey (Bars bars)
+{
+    if (bars[0] == bars[2] && bars[1] == bars[3])
+        bars = { bars[0], bars[0], bars[1], bars[1] };
+
+    auto key = bars;
+
+    for (size_t i = 1; i < bars.size(); ++i)
+    {
+        std::rotate (bars.begin(), bars.begin() + 1, bars.end());
+        key = std::min (key, bars);
+    }
+
+    return key;
+}
+
+bool isCluster (const ProgressionPattern& p)
+{
+    return p.chordCount == 1;
+}
+
+// Whether any chord of the pattern, as it sounds, holds its mode's colour note.
+bool soundsItsColourNote (const ProgressionPattern& p)
+{
+    if (colourNotes.count (p.mode) == 0)
+        return true;
+
+    const auto bars = barsOf (p);
+    return std::any_of (bars.begin(), bars.end(), [&] (const auto& chord) {
+        return std::find (chord.notes.begin(), chord.notes.end(), colourNotes.at (p.mode)) != chord.notes.end();
+    });
+}
+
+bool isPlainProgression (const ProgressionPattern& p)
+{
+    return ! isCluster (p) && p.variantLetter.isEmpty();
+}
+
+// Every loop of the mode that keeps all the rules.
+std::set<Bars> loopsKeepingTheRules (const juce::String& mode)
+{
+    std::set<Bars> loops;
+
+    for (int count = 2; count <= 4; ++count)
+    {
+        std::vector<int> degrees ((size_t) count, 1);
+
+        while (true)
+        {
+            if (isProgressionShape (degrees) && soundsColourNote (mode, degrees) && unstableChordsDoTheirJobs (mode, degrees))
+                loops.insert (loopKey (triadBars (mode, degrees)));
+
+            auto digit = degrees.size() - 1;
+
+            while (digit > 0 && degrees[digit] == 7)
+                degrees[digit--] = 1;
+
+            if (digit == 0)
+                break;
+
+            ++degrees[digit];
+        }
+    }
+
+    return loops;
+}
+
+// Whether the mode offers every loop that keeps the rules: only then may it fill its count with others.
+bool offersEveryLoopKeepingTheRules (const juce::String& mode)
+{
+    std::set<Bars> offered;
+
+    for (const auto& p : catalogue())
+        if (p.mode == mode && isPlainProgression (p))
+            offered.insert (loopKey (barsOf (p)));
+
+    const auto wanted = loopsKeepingTheRules (mode);
+    return std::includes (offered.begin(), offered.end(), wanted.begin(), wanted.end());
+}
+
+// The natural minor i - ii dim and its doubled-time copy, which the browser names.
+bool isNamedSecondDegreeVamp (const ProgressionPattern& p)
+{
+    return p.mode == "natural_minor" && (p.degrees == std::vector<int> { 1, 2 } || p.degrees == std::vector<int> { 1, 2, 1, 2 });
+}
+
+//==============================================================================
+// Named progressions
+
+struct NamedProgression
+{
+    const char* name;
+    const char* numerals; // over the tonic; lower case minor, "o" diminished, "+" augmented
+    bool headline;        // one the maker's favourites must not miss
+};
+
+const NamedProgression namedProgressions[] {
+    { "pop axis", "I V vi IV", true },
+    { "doo-wop", "I vi IV V", true },
+    { "jazz ii-V-I", "I ii V", true },
+    { "jazz turnaround", "I vi ii V", false },
+    { "three-chord trick", "I IV V", false },
+    { "pop, the fourth chord sixth", "I IV vi V", false },
+    { "rock and roll", "I IV V IV", false },
+    { "canon opening", "I V vi iii", false },
+    { "country and hymn", "I IV I V", false },
+    { "rock, falling back", "I V IV", false },
+    { "gospel ii-V", "I IV ii V", false },
+    { "plagal vamp", "I IV", false },
+    { "dominant vamp", "I V", false },
+    { "aeolian rise", "i bVI bVII", true },
+    { "film epic", "i bVI bIII bVII", true },
+    { "aeolian shuttle", "i bVII bVI bVII", true },
+    { "descending minor", "i bVII bVI v", false },
+    { "aeolian fall", "i bVII bVI", false },
+    { "minor pop", "i bIII bVII bVI", false },
+    { "minor circle of fifths", "i iv bVII bIII", false },
+    { "minor three-chord", "i iv v", false },
+    { "minor pop, rising", "i bIII bVII iv", false },
+    { "aeolian vamp", "i bVII", false },
+    { "minor plagal vamp", "i iv", false },
+    { "minor cadence", "i iv V i", true },
+    { "jazz minor ii-V-i", "i iio V", true },
+    { "minor, sixth to dominant", "i bVI V", false },
+    { "minor dominant vamp", "i V", false },
+    { "minor turnaround", "i bVI iio V", false },
+    { "minor ballad", "i iv bVI V", false },
+    { "minor ballad, sixth first", "i bVI iv V", false },
+    { "phrygian vamp", "i bII", true },
+    { "phrygian shuttle", "i bII bIII bII", true },
+    { "phrygian descent", "i bvii bVI bII", true },
+    { "phrygian fall", "i bIII bII", false },
+    { "phrygian climb", "i bII bIII iv", false },
+    { "phrygian minor seventh vamp", "i bvii", false },
+    { "dorian vamp", "i IV", true },
+    { "dorian second vamp", "i ii", false },
+    { "dorian rock", "i bVII IV", false },
+    { "dorian pop", "i bIII bVII IV", false },
+    { "dorian climb", "i ii bIII IV", false },
+    { "dorian rise", "i bIII IV", false },
+    { "dorian shuttle", "i IV i bVII", false },
+    { "lydian vamp", "I II", true },
+    { "lydian shuttle", "I II iii II", false },
+    { "lydian rise", "I II iii", false },
+    { "lydian to the dominant", "I II V", false },
+    { "mixolydian cadence", "I bVII IV I", true },
+    { "rock, flat seven", "I bVII IV", true },
+    { "mixolydian vamp", "I bVII", false },
+    { "mixolydian rock shuttle", "I IV bVII IV", false },
+    { "mixolydian climb", "I IV bVII", false },
+    { "mixolydian plagal shuttle", "I IV I bVII", false },
+    { "mixolydian minor dominant vamp", "I v", false },
+};
+
+// The degrees of a named progression in a mode: none where one of its chords is not the mode's own,
+// or where a mode with a colour note would not sound it (those chords belong to major or minor).
+std::optional<std::vector<int>> degreesIn (const juce::String& mode, const juce::String& numerals)
+{
+    static const std::map<juce::String, int> roots { { "I", 0 }, { "II", 2 }, { "III", 4 }, { "IV", 5 }, { "V", 7 }, { "VI", 9 }, { "VII", 11 } };
+    std::vector<int> degrees;
+
+    for (auto numeral : juce::StringArray::fromTokens (numerals, false))
+    {
+        int shift = 0;
+
+        for (; numeral.startsWithChar ('b') || numeral.startsWithChar ('#'); numeral = numeral.substring (1))
+            shift += numeral.startsWithChar ('b') ? -1 : 1;
+
+        auto quality = juce::CharacterFunctions::isUpperCase (numeral[0]) ? Quality::major : Quality::minor;
+
+        if (numeral.endsWithChar ('o') || numeral.endsWithChar ('+'))
+        {
+            quality = numeral.endsWithChar ('o') ? Quality::diminished : Quality::augmented;
+            numeral = numeral.dropLastCharacters (1);
+        }
+
+        const int root = toPitchClass (roots.at (numeral.toUpperCase()) + shift);
+        int found = 0;
+
+        for (int degree = 1; degree <= 7; ++degree)
+            if (getModeStep (mode, degree) == root && qualityOf (mode, degree) == quality)
+                found = degree;
+
+        if (found == 0)
+            return std::nullopt;
+
+        degrees.push_back (found);
+    }
+
+    if (degrees.front() != 1 || ! soundsColourNote (mode, degrees))
+        return std::nullopt;
+
+    return degrees;
+}
+
+const ProgressionPattern* findPlain (const juce::String& mode, const std::vector<int>& degrees)
+{
+    const auto it = std::find_if (catalogue().begin(), catalogue().end(), [&] (const auto& p) { return isPlainProgression (p) && p.mode == mode && p.degrees == degrees; });
+    return it == catalogue().end() ? nullptr : &*it;
+}
+
+juce::String describe (const ProgressionPattern& p)
+{
+    return p.id + " (" + p.mode + " " + p.filenameDegrees + ")";
+}
+
+} // namespace
+
+//==============================================================================
+TEST (CatalogueMusic, ModalPatternsSoundTheirColourNote)
+{
+    for (const auto& [mode, colour] : colourNotes)
+    {
+        SCOPED_TRACE (mode);
+        std::vector<juce::String> without;
+
+        for (const auto& p : catalogue())
+        {
+            if (p.mode != mode || soundsItsColourNote (p))
+                continue;
+
+            // A cluster is a cell of the mode's own notes: it never fills a count.
+            EXPECT_FALSE (isCluster (p)) << describe (p);
+            without.push_back (p.id);
+        }
+
+        if (! without.empty())
+            EXPECT_TRUE (offersEveryLoopKeepingTheRules (mode)) << without.size() << " patterns lack the colour note, " << without.front()
+                                                                << " among them, while loops that sound it are left out";
+    }
+}
+
+TEST (CatalogueMusic, DiminishedAndAugmentedChordsDoTheirUsualJobs)
+{
+    // The rule itself, on progressions a musician would judge at once.
+    struct Case
+    {
+        const char* mode;
+        std::vector<int> degrees;
+        bool usual;
+    };
+
+    const Case cases[] {
+        { "major", { 1, 4, 7, 1 }, true },           // C F Bdim C: the leading-tone chord rises to the tonic
+        { "major", { 1, 4, 7, 3 }, true },           // C F Bdim Em: a chain of falling fifths
+        { "major", { 1, 7, 6, 5 }, false },          // C Bdim Am G: the leading tone falls away
+        { "natural_minor", { 1, 3, 6, 2 }, false },  // Cm Eb Ab Ddim: ii dim falls back to the tonic
+        { "natural_minor", { 1, 6, 2, 5 }, true },   // Cm Ab Ddim Gm: ii dim to the dominant
+        { "harmonic_minor", { 1, 2, 5 }, true },     // Cm Ddim G: the minor ii-V-i
+        { "harmonic_minor", { 1, 3, 6, 5 }, true },  // Cm Eb+ Ab G: III+ up a fourth
+        { "harmonic_minor", { 1, 5, 3 }, true },     // Cm G Eb+: III+ holds the leading tone home
+        { "harmonic_minor", { 1, 3, 5 }, false },    // Cm Eb+ G
+        { "harmonic_minor", { 1, 2, 5, 7 }, false }, // two unstable chords
+        { "lydian", { 1, 4, 5 }, true },             // C F#dim G
+        { "lydian", { 1, 2, 4 }, false },            // C D F#dim, back to C
+        { "mixolydian", { 1, 3, 4 }, true },         // C Edim F
+        { "locrian", { 1, 2, 1, 5 }, true },         // the diminished tonic is the mode itself
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (c.usual, unstableChordsDoTheirJobs (c.mode, c.degrees)) << c.mode << " " << ::testing::PrintToString (c.degrees);
+
+    // In the catalogue, only the natural minor vamp on ii dim that the browser names breaks it.
+    for (const auto& p : catalogue())
+        if (! isCluster (p) && ! isNamedSecondDegreeVamp (p))
+            EXPECT_TRUE (unstableChordsDoTheirJobs (p.mode, p.degrees)) << describe (p);
+}
+
+TEST (CatalogueMusic, EachLoopIsOnePatternOfOneMode)
+{
+    std::map<Bars, std::set<juce::String>> owners;
+    std::map<std::pair<juce::String, Bars>, std::vector<const ProgressionPattern*>> inOneMode;
+
+    for (const auto& p : catalogue())
+    {
+        const auto loop = loopKey (barsOf (p));
+        inOneMode[{ p.mode, loop }].push_back (&p);
+
+        // A loop belongs to the one mode whose colour it sounds; a modal pattern without its colour note
+        // repeats major or minor, and the colour test polices it.
+        if (soundsItsColourNote (p))
+            owners[loop].insert (p.mode);
+    }
+
+    for (const auto& [loop, modes] : owners)
+        EXPECT_EQ (1u, modes.size()) << *modes.begin() << " and " << *modes.rbegin() << " sound one loop alike";
+
+    // Within a mode, another start or a doubled-time copy of a loop only fills a count the rules cannot.
+    std::map<juce::String, bool> modeIsFull;
+
+    for (const auto* mode : modeKeys)
+        modeIsFull[mode] = offersEveryLoopKeepingTheRules (mode);
+
+    for (const auto& [modeAndLoop, patterns] : inOneMode)
+    {
+        const bool namedPair = std::all_of (patterns.begin(), patterns.end(), [] (const auto* p) { return isNamedSecondDegreeVamp (*p); });
+
+        if (patterns.size() > 1 && ! namedPair)
+            EXPECT_TRUE (modeIsFull[modeAndLoop.first]) << describe (*patterns[0]) << " and " << describe (*patterns[1]) << " are one loop";
+    }
+}
+
+TEST (CatalogueMusic, MoodWordsAgreeWithEachOtherAndWithTheSound)
+{
+    const std::set<std::set<juce::String>> contradictions {
+        { "Uplifting", "Dark" }, { "Uplifting", "Sinister" }, { "Uplifting", "Melancholic" }, { "Dreamy", "Dark" }, { "Dreamy", "Sinister" }
+    };
+
+    std::map<Bars, std::pair<juce::String, juce::String>> wordsOfSound;
+
+    for (const auto& p : catalogue())
+    {
+        SCOPED_TRACE (describe (p));
+        const std::pair<juce::String, juce::String> words { p.primaryDescriptor, p.secondaryDescriptor };
+
+        EXPECT_EQ (0u, contradictions.count ({ words.first, words.second }));
+
+        // The same chords in the same order get the same words, whichever mode lists them.
+        if (isPlainProgression (p))
+            EXPECT_EQ (words, wordsOfSound.emplace (barsOf (p), words).first->second);
+    }
+}
+
+TEST (CatalogueMusic, NamedProgressionsAreInEveryModeWhereTheyBelong)
+{
+    for (const auto& named : namedProgressions)
+    {
+        SCOPED_TRACE (named.name);
+        int modes = 0;
+
+        for (const auto* mode : modeKeys)
+        {
+            const auto degrees = degreesIn (mode, named.numerals);
+
+            if (! degrees)
+                continue;
+
+            ++modes;
+            EXPECT_NE (nullptr, findPlain (mode, *degrees)) << mode;
+        }
+
+        EXPECT_GT (modes, 0) << named.numerals << " is no mode's own";
+    }
+}
+
+TEST (CatalogueMusic, MakersFavouritesAreNamedProgressionsOverTheModes)
+{
+    std::map<std::pair<juce::String, std::vector<int>>, const NamedProgression*> named;
+
+    for (const auto& progression : namedProgressions)
+        for (const auto* mode : modeKeys)
+            if (const auto degrees = degreesIn (mode, progression.numerals))
+                named[{ mode, *degrees }] = &progression;
+
+    const auto favourites = embeddedMakerFavourites();
+    std::map<juce::String, int> perMode;
+    std::set<const NamedProgression*> chosen;
+
+    for (const auto& id : favourites)
+    {
+        const auto it = std::find_if (catalogue().begin(), catalogue().end(), [&] (const auto& p) { return p.id == id; });
+        ASSERT_NE (catalogue().end(), it) << id;
+
+        const auto found = named.find ({ it->mode, it->degrees });
+        EXPECT_NE (named.end(), found) << describe (*it) << " is no named progression";
+
+        if (found != named.end())
+            chosen.insert (found->second);
+
+        ++perMode[it->mode];
+    }
+
+    EXPECT_EQ (0, perMode["locrian"]);
+
+    for (const auto* mode : modeKeys)
+        if (juce::String (mode) != "locrian")
+            EXPECT_GE (perMode[mode], 4) << mode;
+
+    for (const auto& progression : namedProgressions)
+        if (progression.headline)
+            EXPECT_EQ (1u, chosen.count (&progression)) << progression.name;
+}
