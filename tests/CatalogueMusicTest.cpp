@@ -16,7 +16,7 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <string>
+#include <tuple>
 
 namespace
 {

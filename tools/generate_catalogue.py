@@ -47,7 +47,7 @@ version A) and i-ii dim-i-ii dim, the i-iv with a five-note version C, and the d
 natural minor i-bVI-bVII in its colour version.
 
 SCORE (how well a progression keeps to its mode's idiom; higher first).
-  - A progression musicians name (NAMED, below) ranks above every other one of its mode, in the
+  - A progression musicians name (NAMED, below) ranks above the others of its mode and tier, in the
     order of the table.
   - The cadence home: the chord before the tonic (the last chord, or the one before a held tonic)
     scores by HOME_CADENCES: bVII-I in mixolydian, bII-i in phrygian, IV-i in dorian, II-I in
@@ -901,10 +901,13 @@ def report(entries):
         lines.append("%s: %d patterns; %s" % (mode, sum(1 for e in entries if e["mode"] == mode),
                                               ", ".join("%s %d" % (TIER_NAMES[t], c) for t, c in
                                                         sorted(Counter(e["_tier"] for e in plain).items()))))
-        for name, degrees in named_in(mode)[:5]:
-            lines.append("    %-32s %-8s %s" % (name, "".join(map(str, degrees)), chord_names(mode, degrees)))
+        names = {degrees: name for name, degrees in named_in(mode)}
+        examples = sorted(plain, key=lambda e: (tuple(e["degrees"]) not in names, e["_tier"], e["_rank"]))[:5]
+        for e in examples:
+            lines.append("    %-32s %-8s %s" % (names.get(tuple(e["degrees"]), ""), e["filenameDegrees"],
+                                               chord_names(mode, e["degrees"])))
         for tier in range(1, len(TIER_NAMES)):
-            broken = [e for e in plain if e["_tier"] == tier and e["degrees"] != [1, 1]]
+            broken = [e for e in plain if e["_tier"] == tier]
             if broken:
                 lines.append("  %s (%d): %s" % (TIER_NAMES[tier], len(broken), "; ".join(
                     "%s %s" % (e["filenameDegrees"], chord_names(mode, e["degrees"])) for e in broken)))
