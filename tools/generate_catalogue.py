@@ -702,6 +702,12 @@ def chosen_progressions(mode):
             raise SystemExit("%s has only %d progressions of %d chords" % (mode, len(rest) + len(fixed), chord_count))
         picks = rest[:number - len(fixed)] + fixed
         chosen[chord_count] = sorted(picks, key=ranked[chord_count].index)
+
+    taken = {d for picks in chosen.values() for d in picks}
+    breaks_a_rule = any(tiers[d] != KEEPS_RULES for d in taken if (mode, d) not in FIXED)
+    left_out = [d for d, tier in tiers.items() if tier == KEEPS_RULES and d not in taken]
+    if breaks_a_rule and left_out:
+        raise SystemExit("%s breaks a rule while it leaves out %s" % (mode, left_out[:3]))
     return chosen, tiers
 
 
