@@ -29,6 +29,10 @@ struct ScaleSnapshot
 using ChordTimingOverrides = std::map<juce::String, std::vector<int>>;
 
 constexpr int maxCustomChords = 8;
+
+// The pattern rotation counts the steps taken, which the rotate stepper shows; the count stops here,
+// far beyond any number of presses, so that it can never overflow.
+constexpr int maxPatternRotationSteps = 1000000;
 constexpr int midiChannels = 16;
 
 // One entry per MIDI channel (index 0 is channel 1) and note number.

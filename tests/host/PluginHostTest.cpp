@@ -495,13 +495,13 @@ TEST_F (HostedPlugin, SnapsTheSameWayAfterTheHostSavesAndRestoresItsState)
         // The default pattern in D at 2 bars: {D E F A} root D, then {D E F Bb} root Bb, then {C E F G} root C.
         { "a pattern in a key, snapping to its chords",
           header + "<TonvaleMistrelState patternId=\"167A_natural_minor_Emotional-Uplifting\" keyOffset=\"2\" loopBars=\"2\" "
-                   "internalSound=\"0\" bypassed=\"0\" spreadVoicing=\"1\" snapMode=\"0\" useCustomProgression=\"0\">"
+                   "internalSound=\"0\" bypassed=\"0\" spreadVoicing=\"1\" snapMode=\"0\" useCustomProgression=\"0\" patternRotation=\"0\">"
               + customChords + "</TonvaleMistrelState>",
           { { 0.5, 69 }, { 4.5, 70 }, { 6.5, 67 }, { 8.5, 69 } } },
         // Custom C major then G major, four beats each, snapping to the root only.
         { "custom chords, snapping to their roots",
           header + "<TonvaleMistrelState patternId=\"167A_natural_minor_Emotional-Uplifting\" keyOffset=\"2\" loopBars=\"2\" "
-                   "internalSound=\"0\" bypassed=\"0\" spreadVoicing=\"1\" snapMode=\"2\" useCustomProgression=\"1\">"
+                   "internalSound=\"0\" bypassed=\"0\" spreadVoicing=\"1\" snapMode=\"2\" useCustomProgression=\"1\" patternRotation=\"0\">"
               + customChords + "</TonvaleMistrelState>",
           { { 0.5, 72 }, { 3.99, 67 }, { 4.5, 67 }, { 8.5, 72 } } }, // 3.99 looks ahead into the G chord
     };
