@@ -198,6 +198,9 @@ public:
     std::array<int, 128> captureVelocities {};
     std::atomic<double> captureClockBeats { 0.0 };
     double captureLastPpq = -1.0;
+    // The capture clock restarts at the first note-on of a capture, so that the same playing learns
+    // the same chords however long after LEARN it starts (audio thread).
+    bool captureHeardNote = false;
     ChordImportResult learnResult;
 
     std::vector<double> customChordDurationsBeats;
