@@ -342,6 +342,7 @@ TEST_F (EditorControls, UpdateNoticeAppearsWhenANewerVersionIsKnown)
     editor.refreshFromProcessor();
     EXPECT_TRUE (editor.updateLink.isVisible());
     EXPECT_EQ (editor.updateLink.getButtonText(), "Version 1.4.0 is available - click to get it");
+    EXPECT_EQ (editor.updateLink.getURL().toString (true), MISTREL_PRODUCT_PAGE_URL) << "the build's setting";
 }
 
 TEST_F (EditorControls, LoopAndKeyChangesReapplyTheShownPatternInPatternMode)
