@@ -242,10 +242,13 @@ TEST_F (PluginState, RotationAndDraggedTimingOfTheSelectedPatternComeBack)
         { 5, { 576, 576, 384 } },
     };
 
+    Processor saved;
+    Processor restored;
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.rotation);
-        Processor saved;
+        saved.selectPattern (saved.selectedPatternIndex, 0, 2);
 
         for (int step = 0; step != c.rotation; step += c.rotation > 0 ? 1 : -1)
             saved.rotateProgression (c.rotation > 0 ? 1 : -1);
@@ -253,7 +256,6 @@ TEST_F (PluginState, RotationAndDraggedTimingOfTheSelectedPatternComeBack)
         saved.movePatternChordBoundary (0, 3.0);
         ASSERT_EQ (saved.chordTimingOverrides.at (defaultId), c.ticks);
 
-        Processor restored;
         restored.selectPattern (0, 0, 4);
         restore (restored, save (saved));
 
@@ -267,7 +269,7 @@ TEST_F (PluginState, RotationAndDraggedTimingOfTheSelectedPatternComeBack)
     }
 }
 
-// Each row restores a document into an instance whose default pattern was rotated by one step.
+// Each row restores a document into an instance whose default pattern is rotated by one step.
 TEST_F (PluginState, RestoresThePatternRotation)
 {
     struct Case
@@ -291,10 +293,13 @@ TEST_F (PluginState, RestoresThePatternRotation)
         { "custom mode keeps it for the pattern", "patternId=\"" + defaultId + "\" useCustomProgression=\"1\" patternRotation=\"2\"", 2, {} },
     };
 
+    Processor fresh;
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        Processor fresh;
+        fresh.selectPattern (indexOf (fresh, defaultId), 0, 2);
+        fresh.setUseCustomProgression (false);
         fresh.rotateProgression (1);
         restoreText (fresh, "<TonvaleMistrelState loopBars=\"2\" " + c.attributes + "/>");
         EXPECT_EQ (fresh.patternRotation, c.expectedRotation);
