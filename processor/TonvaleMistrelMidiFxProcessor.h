@@ -29,11 +29,11 @@ struct ScaleSnapshot
 using ChordTimingOverrides = std::map<juce::String, std::vector<int>>;
 
 constexpr int maxCustomChords = 8;
+constexpr int midiChannels = 16;
 
 // The pattern rotation counts the steps taken, which the rotate stepper shows; the count stops here,
 // far beyond any number of presses, so that it can never overflow.
 constexpr int maxPatternRotationSteps = 1000000;
-constexpr int midiChannels = 16;
 
 // One entry per MIDI channel (index 0 is channel 1) and note number.
 template <typename Value>
@@ -337,7 +337,8 @@ private:
     // prepareToPlay, is reused instead of allocated on the audio thread.
     juce::MidiBuffer blockOutput;
 
-    // Output notes that a re-prepare or reset ended between blocks, sent at the next block's start.
+    // Output notes that a re-prepare or reset ended between blocks (a host never calls those while a
+    // block runs), sent at the next block's start.
     PerChannelNoteTable<bool> noteOffsLeftByHost {};
     bool anyNoteOffsLeftByHost = false;
 

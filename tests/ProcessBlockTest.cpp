@@ -453,7 +453,8 @@ namespace
 // changed (modes, shift, spread voicing, bypass, progressions). A model of the held keys predicts
 // every block's answer exactly: each key's note-on on its own channel, a note-off only when no other
 // held key sounds that note, nothing for a key whose note the host already ended, and at sample 0
-// the end of every sounding note after a stop, a re-prepare or a reset.
+// the end of every sounding note after a stop, a re-prepare or a reset. After every block the lit
+// and held note numbers must match the model too.
 class NoteLifecycleRun
 {
 public:
@@ -677,6 +678,10 @@ private:
                 anyChannel = anyChannel || sounding (channel, note);
 
             EXPECT_EQ (host.processor.outputNoteSounding[(size_t) note].load(), anyChannel) << "light of " << note << ", seed " << seed;
+
+            // Held while a key of the number sounds its note; the host ending the note lets it go.
+            const bool heldAndSounding = std::any_of (held.begin(), held.end(), [note] (const Key& key) { return key.note == note && key.output >= 0; });
+            EXPECT_EQ (host.processor.inputNoteHeld[(size_t) note], heldAndSounding) << "held " << note << ", seed " << seed;
         }
 
         if (playing && infoKnown && positionKnown)
