@@ -7,9 +7,9 @@
 #include "editor/Palette.h"
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
 
-// The product's web page, opened by the update notice. A build setting.
+// The product's web page, opened by the update notice.
 #ifndef MISTREL_PRODUCT_PAGE_URL
-#define MISTREL_PRODUCT_PAGE_URL "https://tonvale-mistrel.invalid/"
+#error "MISTREL_PRODUCT_PAGE_URL is the product's web page; the build defines it"
 #endif
 
 namespace

@@ -8,9 +8,9 @@ bool replaceFileContents (const juce::File& target, const void* data, size_t num
         return false;
 
     // The partial file never ends in the target's extension, so a folder listing by extension
-    // cannot show it.
-    const auto partial = target.getSiblingFile (target.getFileName() + ".partial-"
-                                                + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()))
+    // cannot show it; its name is short, so that it fits beside a target whose name is as long as
+    // the file system allows.
+    const auto partial = target.getSiblingFile (".partial-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()))
                              .getNonexistentSibling (false);
     bool ok = false;
 

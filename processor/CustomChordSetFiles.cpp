@@ -12,6 +12,17 @@ namespace
 {
 const juce::String chordSetExtension { ".tmchords" };
 
+// File systems hold a file name of at most 255 bytes (UTF-8; Windows counts 255 UTF-16 units, never
+// more than the bytes).
+constexpr int maxFileNameBytes = 255;
+
+// The name a set is listed under: its file name without ".tmchords" (a file called only ".tmchords"
+// keeps its whole name).
+juce::String listedName (const juce::File& file)
+{
+    return file.getFileNameWithoutExtension();
+}
+
 // Names that Windows opens as devices whatever their extension ("CON.tmchords" is the console).
 [[maybe_unused]] bool isWindowsDeviceName (const juce::String& fileName)
 {
@@ -49,6 +60,23 @@ juce::File chordSetFile (const juce::String& name)
 
     return file;
 }
+
+// The set a listed name stands for: the file listed under exactly that name, which also finds sets
+// saved under an earlier rule that kept a blank where a removed character had been ("Refrain :" was
+// saved as "Refrain .tmchords" and listed as "Refrain "); else the file that name is saved under.
+juce::File existingChordSetFile (const juce::String& name)
+{
+    const auto folder = TonvaleMistrelMidiFxProcessor::getCustomChordsFolder();
+
+    if (folder == juce::File())
+        return {};
+
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*" + chordSetExtension))
+        if (listedName (file) == name)
+            return file;
+
+    return chordSetFile (name);
+}
 } // namespace
 
 juce::File TonvaleMistrelMidiFxProcessor::getCustomChordsFolder()
@@ -66,7 +94,18 @@ juce::File TonvaleMistrelMidiFxProcessor::getCustomChordsFolder()
 
 juce::String TonvaleMistrelMidiFxProcessor::toChordSetFileName (const juce::String& name)
 {
-    return juce::File::createLegalFileName (name.trim());
+    // Trimmed again once the illegal characters are gone, so that the name the list shows is the
+    // one that finds the file: "Refrain :" is stored and listed as "Refrain".
+    auto fileName = juce::File::createLegalFileName (name.trim()).trim();
+
+    // The 128-character limit above counts characters; a long name in a script of several bytes per
+    // character is cut further, a whole character at a time, until it fits with its extension.
+    const auto extensionBytes = (int) chordSetExtension.getNumBytesAsUTF8();
+
+    while ((int) fileName.getNumBytesAsUTF8() + extensionBytes > maxFileNameBytes)
+        fileName = fileName.dropLastCharacters (1);
+
+    return fileName.trimEnd();
 }
 
 void TonvaleMistrelMidiFxProcessor::saveCustomChordSet (const juce::String& name)
@@ -94,7 +133,7 @@ void TonvaleMistrelMidiFxProcessor::saveCustomChordSet (const juce::String& name
 
 bool TonvaleMistrelMidiFxProcessor::loadCustomChordSet (const juce::String& name)
 {
-    const auto file = chordSetFile (name);
+    const auto file = existingChordSetFile (name);
 
     if (! file.existsAsFile())
         return false;
@@ -115,7 +154,7 @@ bool TonvaleMistrelMidiFxProcessor::loadCustomChordSet (const juce::String& name
 
 bool TonvaleMistrelMidiFxProcessor::deleteCustomChordSet (const juce::String& name)
 {
-    const auto file = chordSetFile (name);
+    const auto file = existingChordSetFile (name);
     return file.existsAsFile() && file.deleteFile();
 }
 
@@ -129,7 +168,7 @@ juce::StringArray TonvaleMistrelMidiFxProcessor::getCustomChordSetNames()
     juce::StringArray names;
 
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*" + chordSetExtension))
-        names.add (file.getFileNameWithoutExtension());
+        names.add (listedName (file));
 
     // Ignoring case, with names that differ only in case in a fixed order.
     std::sort (names.begin(), names.end(), [] (const juce::String& a, const juce::String& b) {

@@ -2,6 +2,8 @@
 
 #include "theory/ChordDetection.h"
 
+#include <utility>
+
 namespace
 {
 // A note still held when a recorder ends is kept only when it has sounded longer than this.
@@ -138,10 +140,15 @@ void TonvaleMistrelMidiFxProcessor::resetCaptureIfRequested()
     captureVelocities.fill (100);
     captureClockBeats.store (0.0);
     captureLastPpq = -1.0;
+    captureHeardNote = false;
 }
 
 void TonvaleMistrelMidiFxProcessor::captureNoteOn (int note, int velocity, double beatOffset)
 {
+    // The first note played is beat 0: the clock is set so that this note-on falls on it.
+    if (! std::exchange (captureHeardNote, true))
+        captureClockBeats.store (-beatOffset);
+
     const auto t = captureClockBeats.load() + beatOffset;
 
     const juce::ScopedLock lock (captureLock);

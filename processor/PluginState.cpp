@@ -8,6 +8,20 @@
 static_assert (std::is_same_v<ChordTimingOverrides, decltype (SavedPluginState::chordTimingOverrides)>);
 static_assert (savedCustomChordSlots == maxCustomChords);
 
+namespace
+{
+// A saved count within the stepper's range comes back as it was; one beyond it (never written) is
+// reduced by the chord count, which keeps the chord order it stands for.
+int boundedPatternRotation (int saved, int chordCount)
+{
+    if (saved >= -maxPatternRotationSteps && saved <= maxPatternRotationSteps)
+        return saved;
+
+    const int n = juce::jmax (1, chordCount);
+    return ((saved % n) + n) % n;
+}
+} // namespace
+
 void TonvaleMistrelMidiFxProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     SavedPluginState state;
@@ -22,6 +36,7 @@ void TonvaleMistrelMidiFxProcessor::getStateInformation (juce::MemoryBlock& dest
     state.spreadVoicing = spreadVoicing.load();
     state.snapMode = snapMode.load();
     state.useCustomProgression = useCustomProgression;
+    state.patternRotation = patternRotation;
 
     {
         const juce::ScopedLock lock (customChordsLock);
@@ -68,6 +83,7 @@ void TonvaleMistrelMidiFxProcessor::setStateInformation (const void* data, int s
         if (patternCatalogue[i].id == state.patternId)
         {
             selectPattern ((int) i, state.keyOffset, state.loopBars);
+            patternRotation = boundedPatternRotation (state.patternRotation, patternCatalogue[i].chordCount);
             break;
         }
     }

@@ -26,6 +26,7 @@ const juce::Identifier bypassedKey { "bypassed" };
 const juce::Identifier spreadVoicingKey { "spreadVoicing" };
 const juce::Identifier snapModeKey { "snapMode" };
 const juce::Identifier useCustomProgressionKey { "useCustomProgression" };
+const juce::Identifier patternRotationKey { "patternRotation" };
 const juce::Identifier countKey { "count" };
 const juce::Identifier rotationOffsetKey { "rotationOffset" };
 const juce::Identifier timingDraggedKey { "timingDragged" };
@@ -194,6 +195,8 @@ void writePluginStateBlock (const SavedPluginState& state, juce::MemoryBlock& de
     tree.setProperty (spreadVoicingKey, state.spreadVoicing, nullptr);
     tree.setProperty (snapModeKey, state.snapMode, nullptr);
     tree.setProperty (useCustomProgressionKey, state.useCustomProgression, nullptr);
+    // Added after the others, so that states saved before it keep every other byte.
+    tree.setProperty (patternRotationKey, state.patternRotation, nullptr);
 
     const auto& chords = state.customChords;
 
@@ -275,6 +278,7 @@ std::optional<SavedPluginState> readPluginStateBlock (const void* data, int size
     state.spreadVoicing = readBool (*xml, spreadVoicingKey, true);
     state.snapMode = juce::jlimit (0, 2, readInt (*xml, snapModeKey, 0));
     state.useCustomProgression = readBool (*xml, useCustomProgressionKey, false);
+    state.patternRotation = readInt (*xml, patternRotationKey, 0);
 
     if (const auto* custom = findChild (*xml, customChordsTag))
         state.customChords = readCustomChords (*custom);

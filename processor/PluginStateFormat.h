@@ -36,6 +36,7 @@ struct SavedPluginState
     bool spreadVoicing = true;
     int snapMode = 0; // 0..2
     bool useCustomProgression = false;
+    int patternRotation = 0; // the steps taken, as saved; the restore bounds it
     SavedCustomChords customChords;
     std::map<juce::String, std::vector<int>> chordTimingOverrides; // every length above 0, each total within int
 };

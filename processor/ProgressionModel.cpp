@@ -157,11 +157,9 @@ void TonvaleMistrelMidiFxProcessor::rotateProgression (int steps)
     if (selectedPatternIndex < 0)
         return;
 
-    // Rotation is reduced when it is used; keeping it small here only avoids overflow.
-    const auto chordCount = isValidPatternIndex (selectedPatternIndex)
-                                ? juce::jmax (1, patternCatalogue[(size_t) selectedPatternIndex].chordCount)
-                                : 1;
-    patternRotation = (int) (((juce::int64) patternRotation + steps) % chordCount);
+    // The count keeps every step (the stepper shows it) and is reduced only where it is used.
+    patternRotation = (int) juce::jlimit ((juce::int64) -maxPatternRotationSteps, (juce::int64) maxPatternRotationSteps,
+                                          (juce::int64) patternRotation + steps);
 
     if (isValidPatternIndex (selectedPatternIndex))
         chordTimingOverrides.erase (patternCatalogue[(size_t) selectedPatternIndex].id);

@@ -6,6 +6,7 @@
 #include "theory/SnapPitchClasses.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -85,15 +86,26 @@ void TonvaleMistrelMidiFxProcessor::prepareToPlay (double newSampleRate, int max
         sampleRate = newSampleRate;
 
     blockSize = juce::jmax (1, maximumBlockSize);
-    clearNoteMaps();
+    endSoundingNotes (false);
     stopPreview();
     synth.setCurrentPlaybackSampleRate (sampleRate);
+
+    // Audition notes still sounding end with the others at the next block.
+    for (int i = 0; i < auditionVoiceCount; ++i)
+    {
+        noteOffsLeftByHost[0][(size_t) auditionVoices[(size_t) i].noteNumber] = true;
+        anyNoteOffsLeftByHost = true;
+    }
+
     auditionVoiceCount = 0;
     auditionFifo.reset();
     blockOutput.ensureSize (outputMidiReserveBytes);
 }
 
-void TonvaleMistrelMidiFxProcessor::releaseResources() {}
+void TonvaleMistrelMidiFxProcessor::releaseResources()
+{
+    endSoundingNotes (false);
+}
 
 double TonvaleMistrelMidiFxProcessor::getTailLengthSeconds() const { return 2.0; }
 bool TonvaleMistrelMidiFxProcessor::acceptsMidi() const { return true; }
@@ -101,7 +113,7 @@ bool TonvaleMistrelMidiFxProcessor::producesMidi() const { return true; }
 
 void TonvaleMistrelMidiFxProcessor::reset()
 {
-    clearNoteMaps();
+    endSoundingNotes (false);
 }
 
 juce::AudioProcessorEditor* TonvaleMistrelMidiFxProcessor::createEditor()
@@ -113,13 +125,83 @@ bool TonvaleMistrelMidiFxProcessor::hasEditor() const { return true; }
 int TonvaleMistrelMidiFxProcessor::getNumPrograms() { return 1; }
 int TonvaleMistrelMidiFxProcessor::getCurrentProgram() { return 0; }
 void TonvaleMistrelMidiFxProcessor::setCurrentProgram (int) {}
-const juce::String TonvaleMistrelMidiFxProcessor::getProgramName (int) { return {}; }
+// Hosts and the VST3 validator list the one program by its name; an empty one fails validation.
+const juce::String TonvaleMistrelMidiFxProcessor::getProgramName (int) { return "Default"; }
 void TonvaleMistrelMidiFxProcessor::changeProgramName (int, const juce::String&) {}
 
 void TonvaleMistrelMidiFxProcessor::clearNoteMaps()
 {
-    inputToOutputNote.fill (-1);
-    outputNoteRefCount.fill (0);
+    for (auto& channel : inputToOutputNote)
+        channel.fill (-1);
+
+    for (auto& channel : outputNoteRefCount)
+        channel.fill (0);
+}
+
+bool TonvaleMistrelMidiFxProcessor::soundsOnAnyChannel (int note) const
+{
+    for (const auto& channel : outputNoteRefCount)
+        if (channel[(size_t) note] > 0)
+            return true;
+
+    return false;
+}
+
+bool TonvaleMistrelMidiFxProcessor::heldOnAnyChannel (int note) const
+{
+    for (const auto& channel : inputToOutputNote)
+        if (channel[(size_t) note] >= 0)
+            return true;
+
+    return false;
+}
+
+void TonvaleMistrelMidiFxProcessor::endSoundingNotes (bool inThisBlock)
+{
+    for (int channel = 0; channel < midiChannels; ++channel)
+    {
+        for (int note = 0; note < 128; ++note)
+        {
+            auto& count = outputNoteRefCount[(size_t) channel][(size_t) note];
+
+            if (count <= 0)
+                continue;
+
+            if (inThisBlock)
+            {
+                blockOutput.addEvent (juce::MidiMessage::noteOff (channel + 1, note, (juce::uint8) 0), 0);
+            }
+            else
+            {
+                noteOffsLeftByHost[(size_t) channel][(size_t) note] = true;
+                anyNoteOffsLeftByHost = true;
+            }
+
+            count = 0;
+            outputNoteSounding[(size_t) note].store (false);
+        }
+
+        for (auto& output : inputToOutputNote[(size_t) channel])
+            if (output >= 0)
+                output = keyNoteEndedByHost;
+    }
+
+    inputNoteHeld.fill (false);
+}
+
+void TonvaleMistrelMidiFxProcessor::sendNoteOffsLeftByHost()
+{
+    if (! std::exchange (anyNoteOffsLeftByHost, false))
+        return;
+
+    for (int channel = 0; channel < midiChannels; ++channel)
+    {
+        for (int note = 0; note < 128; ++note)
+        {
+            if (std::exchange (noteOffsLeftByHost[(size_t) channel][(size_t) note], false))
+                blockOutput.addEvent (juce::MidiMessage::noteOff (channel + 1, note, (juce::uint8) 0), 0);
+        }
+    }
 }
 
 //==============================================================================
@@ -131,6 +213,7 @@ void TonvaleMistrelMidiFxProcessor::processBlock (juce::AudioBuffer<float>& audi
 
     const auto context = readPlayHead (audio.getNumSamples());
     updateCurrentSegment (context);
+    sendNoteOffsLeftByHost();
     releaseNotesAtTransportStop (context);
     resetCaptureIfRequested();
     processIncomingMidi (midi, context);
@@ -188,19 +271,7 @@ void TonvaleMistrelMidiFxProcessor::updateCurrentSegment (const BlockContext& co
 void TonvaleMistrelMidiFxProcessor::releaseNotesAtTransportStop (const BlockContext& context)
 {
     if (context.stopped)
-    {
-        for (int note = 0; note < 128; ++note)
-        {
-            if (outputNoteRefCount[(size_t) note] > 0)
-            {
-                blockOutput.addEvent (juce::MidiMessage::noteOff (1, note, (juce::uint8) 0), 0);
-                outputNoteSounding[(size_t) note].store (false);
-            }
-        }
-
-        reset();
-        inputNoteHeld.fill (false);
-    }
+        endSoundingNotes (true);
 
     wasPlaying = context.isPlaying;
 }
@@ -231,29 +302,36 @@ void TonvaleMistrelMidiFxProcessor::handleNoteOn (const juce::MidiMessage& messa
     stopPreviewForPlayedNote();
 
     const int note = message.getNoteNumber();
+    const auto channel = (size_t) (message.getChannel() - 1);
+    auto& key = inputToOutputNote[channel][(size_t) note];
 
     if (capturing.load())
     {
-        // While learning, notes are collected as played and pass unsnapped and unmapped.
+        // While learning, notes are collected as played and pass unsnapped and unmapped; so does
+        // their release, also for a key whose earlier note the host ended.
+        if (key == keyNoteEndedByHost)
+            key = -1;
+
         captureNoteOn (note, message.getVelocity(), samplePosition * context.beatsPerSample);
         blockOutput.addEvent (message, samplePosition);
         return;
     }
 
-    if (inputToOutputNote[(size_t) note] >= 0)
+    if (key >= 0)
     {
         // The same key again before its note-off: it already sounds, so nothing more is sent.
         inputNoteHeld[(size_t) note] = true;
         return;
     }
 
+    // A new key, or one struck again after the host ended its note: it sounds afresh.
     const double position = context.hasPosition
                                 ? context.ppq + samplePosition * context.beatsPerSample
                                 : 0.0;
     const int output = snapNote (note, position);
 
-    inputToOutputNote[(size_t) note] = output;
-    ++outputNoteRefCount[(size_t) output];
+    key = output;
+    ++outputNoteRefCount[channel][(size_t) output];
     inputNoteHeld[(size_t) note] = true;
     outputNoteSounding[(size_t) output].store (true);
 
@@ -265,27 +343,32 @@ void TonvaleMistrelMidiFxProcessor::handleNoteOn (const juce::MidiMessage& messa
 void TonvaleMistrelMidiFxProcessor::handleNoteOff (const juce::MidiMessage& message, int samplePosition)
 {
     const int note = message.getNoteNumber();
-    inputNoteHeld[(size_t) note] = false;
-    const int mapped = inputToOutputNote[(size_t) note];
+    const auto channel = (size_t) (message.getChannel() - 1);
+    const int mapped = std::exchange (inputToOutputNote[channel][(size_t) note], -1);
+    inputNoteHeld[(size_t) note] = heldOnAnyChannel (note);
+
+    // The host's stop or re-prepare has already ended this key's note; a note-off now could only
+    // cut a note that a later key sounds.
+    if (mapped == keyNoteEndedByHost)
+        return;
 
     if (mapped < 0)
     {
-        outputNoteSounding[(size_t) note].store (false);
+        outputNoteSounding[(size_t) note].store (soundsOnAnyChannel (note));
         blockOutput.addEvent (message, samplePosition);
         return;
     }
 
-    inputToOutputNote[(size_t) note] = -1;
-    auto& count = outputNoteRefCount[(size_t) mapped];
+    auto& count = outputNoteRefCount[channel][(size_t) mapped];
 
     if (count > 0)
         --count;
 
-    // Another held key still sounds the same output note.
+    // Another held key still sounds the same output note on this channel.
     if (count > 0)
         return;
 
-    outputNoteSounding[(size_t) mapped].store (false);
+    outputNoteSounding[(size_t) mapped].store (soundsOnAnyChannel (mapped));
     auto released = message;
     released.setNoteNumber (mapped);
     blockOutput.addEvent (released, samplePosition);
@@ -329,16 +412,17 @@ int TonvaleMistrelMidiFxProcessor::snapNote (int note, double positionBeats)
     const auto shifted = (juce::int64) findNearestIndex (candidates, note) + (juce::int64) snapShift.load();
     int output = candidates[(size_t) juce::jlimit ((juce::int64) 0, (juce::int64) lastIndex, shifted)];
 
-    if (spreadVoicing.load() && outputNoteRefCount[(size_t) output] != 0)
+    if (spreadVoicing.load() && soundsOnAnyChannel (output))
     {
-        // Give way to the nearest free chord note, measured from the key that was played.
+        // Give way to the nearest chord note that sounds on no channel, measured from the key that
+        // was played.
         int bestDistance = spreadSearchRangeSemitones + 1;
 
         for (int candidate : candidates)
         {
             const int distance = std::abs (candidate - note);
 
-            if (outputNoteRefCount[(size_t) candidate] == 0 && distance < bestDistance)
+            if (! soundsOnAnyChannel (candidate) && distance < bestDistance)
             {
                 bestDistance = distance;
                 output = candidate;

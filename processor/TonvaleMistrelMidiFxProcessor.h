@@ -29,6 +29,15 @@ struct ScaleSnapshot
 using ChordTimingOverrides = std::map<juce::String, std::vector<int>>;
 
 constexpr int maxCustomChords = 8;
+constexpr int midiChannels = 16;
+
+// The pattern rotation counts the steps taken, which the rotate stepper shows; the count stops here,
+// far beyond any number of presses, so that it can never overflow.
+constexpr int maxPatternRotationSteps = 1000000;
+
+// One entry per MIDI channel (index 0 is channel 1) and note number.
+template <typename Value>
+using PerChannelNoteTable = std::array<std::array<Value, 128>, midiChannels>;
 
 // One sounding audition note and the samples left until its note-off.
 struct AuditionVoice
@@ -149,7 +158,8 @@ public:
     ChordImportResult importMidiFile (const juce::File& file);
 
     //==============================================================================
-    // Members that the editor and the piano roll read or set directly.
+    // Members that the editor and the piano roll read or set directly. A note number is held while a
+    // key of that number is down on any channel, and lit while it sounds on any channel.
     std::array<bool, 128> inputNoteHeld {};
     std::array<std::atomic<bool>, 128> outputNoteSounding {};
     std::atomic<int> currentSegmentIndex { -1 };
@@ -188,13 +198,21 @@ public:
     std::array<int, 128> captureVelocities {};
     std::atomic<double> captureClockBeats { 0.0 };
     double captureLastPpq = -1.0;
+    // The capture clock restarts at the first note-on of a capture, so that the same playing learns
+    // the same chords however long after LEARN it starts (audio thread).
+    bool captureHeardNote = false;
     ChordImportResult learnResult;
 
     std::vector<double> customChordDurationsBeats;
     bool timingDragged = false;
 
-    std::array<int, 128> inputToOutputNote {};
-    std::array<int, 128> outputNoteRefCount {};
+    // Keys and the notes they sound, told apart by channel: a note-on keeps its channel, so its
+    // note-off must end the note on that channel. For each key, the note number it sounds, -1 for
+    // none, or keyNoteEndedByHost once a stop, re-prepare or reset has ended that note (its release
+    // then sends nothing). For each output note, how many held keys sound it.
+    static constexpr int keyNoteEndedByHost = -2;
+    PerChannelNoteTable<int> inputToOutputNote {};
+    PerChannelNoteTable<int> outputNoteRefCount {};
     bool wasPlaying = false;
     double sampleRate = 44100.0;
     int blockSize = 512;
@@ -293,6 +311,15 @@ private:
     int snapNote (int note, double positionBeats);
     void renderAudio (juce::AudioBuffer<float>& audio);
     void clearNoteMaps();
+    bool soundsOnAnyChannel (int note) const;
+    bool heldOnAnyChannel (int note) const;
+
+    // Ends every sounding output note on its own channel and marks the keys that sounded them, so
+    // that their releases send nothing. A transport stop sends the note-offs in its own block;
+    // prepareToPlay, reset and releaseResources may run off the audio thread and never send MIDI, so
+    // they leave the note-offs to the start of the next block.
+    void endSoundingNotes (bool inThisBlock);
+    void sendNoteOffsLeftByHost();
 
     // Preview (stage 8) and audition (stage 10) of the block callback.
     void playPreview (const BlockContext& context);
@@ -309,6 +336,11 @@ private:
     // Collects everything one block sends; kept as a member so that its storage, sized in
     // prepareToPlay, is reused instead of allocated on the audio thread.
     juce::MidiBuffer blockOutput;
+
+    // Output notes that a re-prepare or reset ended between blocks (a host never calls those while a
+    // block runs), sent at the next block's start.
+    PerChannelNoteTable<bool> noteOffsLeftByHost {};
+    bool anyNoteOffsLeftByHost = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TonvaleMistrelMidiFxProcessor)
 };

@@ -20,6 +20,16 @@ std::string bytesOf (const juce::File& file)
     return { static_cast<const char*> (block.getData()), block.getSize() };
 }
 
+juce::String repeated (const char* utf8, int times)
+{
+    juce::String text;
+
+    for (int i = 0; i < times; ++i)
+        text << juce::String::fromUTF8 (utf8);
+
+    return text;
+}
+
 std::string savedState (Processor& processor)
 {
     juce::MemoryBlock block;
@@ -125,6 +135,19 @@ TEST_F (ChordSetFiles, NamesAreTrimmedMadeLegalAndKeptInsideTheFolder)
         { "~root", "~root" },
         { "~/Desktop/x", "~Desktopx" },
         { juce::String::fromUTF8 ("Étude №5"), juce::String::fromUTF8 ("Étude №5") },
+        // Trimmed again once the illegal characters are gone, so that the listed name finds its file.
+        { "Refrain :", "Refrain" },
+        { "Verse /", "Verse" },
+        { "# Intro", "Intro" },
+        { "Bridge ?", "Bridge" },
+        // A file name holds 255 bytes: long names are cut at a character boundary so that the name
+        // with ".tmchords" fits, and never beyond 128 characters.
+        { repeated ("和", 90), repeated ("和", 82) },
+        { repeated ("🎵", 70), repeated ("🎵", 61) },
+        { repeated ("é", 128), repeated ("é", 123) },
+        { repeated ("x", 200), repeated ("x", 128) },
+        { repeated ("x", 127) + " " + repeated ("y", 9), repeated ("x", 127) }, // no blank left at the cut
+        { repeated ("é", 122) + " " + repeated ("é", 10), repeated ("é", 122) },
     };
 
     setChords ({ { 2, 5, 9 } });
@@ -154,6 +177,54 @@ TEST_F (ChordSetFiles, NamesAreTrimmedMadeLegalAndKeptInsideTheFolder)
     // The file keeps the trimmed name as typed, the list the legal one.
     processor.saveCustomChordSet ("  Night/Day  ");
     EXPECT_TRUE (bytesOf (home.chordsFolder().getChildFile ("NightDay.tmchords")).find ("name=\"Night/Day\"") != std::string::npos);
+}
+
+// Whatever the name a set was saved under, now or by an earlier rule (which kept a blank where a
+// removed character had been), the name the list shows loads the set and deletes it.
+TEST_F (ChordSetFiles, EveryListedNameLoadsAndDeletes)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String typed;    // saved under this name, or
+        juce::String fileName; // a file already in the folder
+    };
+
+    const Case cases[] = {
+        { "a colon at the end", "Refrain :", {} },
+        { "a slash at the end", "Verse /", {} },
+        { "a number sign in front", "# Intro", {} },
+        { "a question mark at the end", "Bridge ?", {} },
+        { "90 Chinese characters", repeated ("和", 90), {} },
+        { "70 emoji", repeated ("🎵", 70), {} },
+        { "128 accented letters", repeated ("é", 128), {} },
+        { "saved by the earlier rule: a blank at the end", {}, "Refrain .tmchords" },
+        { "saved by the earlier rule: a blank in front", {}, " Intro.tmchords" },
+        { "saved by the earlier rule: blanks around", {}, " Coda ?.tmchords" },
+        { "a file called only by its extension", {}, ".tmchords" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        home.chordsFolder().deleteRecursively();
+        setChords ({ { 2, 5, 9 }, { 7, 11 } });
+
+        if (c.fileName.isEmpty())
+            processor.saveCustomChordSet (c.typed);
+        else
+            writeSetFile (c.fileName, "<TonvaleMistrelCustomChords name=\"x\" chordCount=\"2\"><Slot notes=\"2,5,9\"/><Slot notes=\"7,11\"/></TonvaleMistrelCustomChords>");
+
+        const auto names = Processor::getCustomChordSetNames();
+        ASSERT_EQ (names.size(), 1);
+
+        setChords ({ { 0 } });
+        EXPECT_TRUE (processor.loadCustomChordSet (names[0])) << names[0];
+        EXPECT_EQ (loadedChords(), (Chords { { 2, 5, 9 }, { 7, 11 } }));
+
+        EXPECT_TRUE (processor.deleteCustomChordSet (names[0])) << names[0];
+        EXPECT_TRUE (Processor::getCustomChordSetNames().isEmpty());
+    }
 }
 
 TEST_F (ChordSetFiles, ANameWithoutLegalCharactersWritesNothing)

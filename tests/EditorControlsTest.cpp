@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 bool isLit (const juce::TextButton& button)
@@ -124,6 +126,44 @@ TEST_F (EditorControls, SteppersShiftTheSnapAndRotateTheProgression)
     editor.refreshFromProcessor();
     EXPECT_EQ (editor.shiftStepper.value, 1);
     EXPECT_EQ (editor.rotateStepper.value, 2);
+}
+
+// Each row presses the rotate stepper's arrows in turn (-1 the left arrow, +1 the right one) and
+// lists the number the refresh shows after each press.
+TEST_F (EditorControls, RotateStepperShowsTheRotation)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> setUp;
+        std::vector<int> presses;
+        std::vector<int> shown;
+    };
+
+    const std::vector<std::pair<std::vector<int>, int>> threeChords { { { 0, 4, 7 }, 0 }, { { 5, 9, 0 }, 5 }, { { 7, 11, 2 }, 7 } };
+    const Case cases[] = {
+        { "a three-chord pattern counts the steps taken", [] {}, { -1, -1, -1, -1, -1, 1, 1, 1, 1, 1, 1, 1 }, { 1, 2, 3, 4, 5, 4, 3, 2, 1, 0, -1, -2 } },
+        { "the count stops at its bound instead of overflowing", [&] { processor.patternRotation = maxPatternRotationSteps - 1; }, { -1, -1, 1 }, { maxPatternRotationSteps, maxPatternRotationSteps, maxPatternRotationSteps - 1 } },
+        { "a single custom chord does not rotate", [&] { host.useChords ({ threeChords[0] }); }, { 1, -1 }, { 0, 0 } },
+        { "custom chords show their offset", [&] { host.useChords (threeChords); }, { 1, 1, -1 }, { 2, 1, 2 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        processor.selectPattern (processor.selectedPatternIndex, 0, 2);
+        c.setUp();
+        std::vector<int> shown;
+
+        for (int press : c.presses)
+        {
+            editor.rotateStepper.onStep (press);
+            editor.refreshFromProcessor();
+            shown.push_back (editor.rotateStepper.value);
+        }
+
+        EXPECT_EQ (shown, c.shown);
+    }
 }
 
 TEST_F (EditorControls, KeyStepperWrapsAroundTheOctave)
@@ -302,6 +342,7 @@ TEST_F (EditorControls, UpdateNoticeAppearsWhenANewerVersionIsKnown)
     editor.refreshFromProcessor();
     EXPECT_TRUE (editor.updateLink.isVisible());
     EXPECT_EQ (editor.updateLink.getButtonText(), "Version 1.4.0 is available - click to get it");
+    EXPECT_EQ (editor.updateLink.getURL().toString (true), MISTREL_PRODUCT_PAGE_URL) << "the build's setting";
 }
 
 TEST_F (EditorControls, LoopAndKeyChangesReapplyTheShownPatternInPatternMode)

@@ -75,15 +75,29 @@ TEST (TakeMidiFile, TicksVelocitiesAndOrigin)
         std::vector<Event> expected;
     };
 
+    // Beats count from the bar line (every 4 beats) at or before the earlier of the take's start
+    // and its first note, so that the melody sits on the host's grid when dropped on a bar line.
     const Case cases[] = {
-        { "beats from the take's start",
+        { "started on a bar line",
           { note (10.25, 11.0, 64) },
           8.0,
           { { true, 64, 100, 2160.0 }, { false, 64, 0, 2880.0 } } },
-        { "no start: the earliest note is tick 0",
+        { "started inside a bar: its bar line",
+          { note (10.0, 11.0, 64), note (12.0, 12.5, 67) },
+          9.32,
+          { { true, 64, 100, 1920.0 }, { false, 64, 0, 2880.0 }, { true, 67, 100, 3840.0 }, { false, 67, 0, 4320.0 } } },
+        { "started while stopped at beat 16, then played from 0",
+          { note (0.5, 1.0, 60), note (2.0, 3.0, 62) },
+          16.0,
+          { { true, 60, 100, 480.0 }, { false, 60, 0, 960.0 }, { true, 62, 100, 1920.0 }, { false, 62, 0, 2880.0 } } },
+        { "no start, a note before the song's start: the bar line before it",
+          { note (-1.0, 0.5, 60) },
+          -1.0,
+          { { true, 60, 100, 2880.0 }, { false, 60, 0, 4320.0 } } },
+        { "no start: the bar line before the earliest note",
           { note (5.5, 6.0, 60), note (4.5, 5.0, 62) },
           -1.0,
-          { { true, 62, 100, 0.0 }, { false, 62, 0, 480.0 }, { true, 60, 100, 960.0 }, { false, 60, 0, 1440.0 } } },
+          { { true, 62, 100, 480.0 }, { false, 62, 0, 960.0 }, { true, 60, 100, 1440.0 }, { false, 60, 0, 1920.0 } } },
         { "velocities kept within 1..127",
           { note (0.0, 1.0, 60, 0), note (0.0, 1.0, 67, 200) },
           0.0,

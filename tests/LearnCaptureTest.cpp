@@ -1,7 +1,10 @@
+#include "tests/CustomChordNotes.h"
 #include "tests/HostTransport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace
@@ -92,6 +95,67 @@ TEST (LearnCapture, NotesPassAsPlayedAndBecomeTheCustomChordOnAFreshClock)
     EXPECT_EQ (again.chordCount, 0);
     EXPECT_EQ (again.loopBars, 4);
     EXPECT_FALSE (again.truncated);
+}
+
+// The same playing learns the same chords however long after LEARN it starts: its first note-on is
+// beat 0 of the capture. Each row lets the transport stand for a while after LEARN, then plays C, F,
+// G and C major for a bar each.
+TEST (LearnCapture, CountsItsBeatsFromTheFirstNotePlayed)
+{
+    const struct
+    {
+        const char* what;
+        double waitBeats;
+    } cases[] = {
+        { "played at once", 0.0 },
+        { "1.3 beats later", 1.3 },
+        { "2.7 beats later", 2.7 },
+        { "five and a quarter bars later", 21.0 },
+    };
+
+    constexpr double samplesPerBeat = HostTransport::sampleRate * 60.0 / HostTransport::bpm;
+    const std::vector<std::vector<int>> chords { { 60, 64, 67 }, { 65, 69, 72 }, { 67, 71, 74 }, { 60, 64, 67 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        LearnFixture f;
+        f.processor.setLearning (true);
+
+        // Every note-on and note-off at its sample from the moment LEARN was pressed.
+        std::vector<std::pair<juce::int64, juce::MidiMessage>> timed;
+
+        for (size_t i = 0; i < chords.size(); ++i)
+        {
+            const auto start = (juce::int64) std::llround ((c.waitBeats + 4.0 * (double) i) * samplesPerBeat);
+            const auto end = start + (juce::int64) std::llround (4.0 * samplesPerBeat);
+
+            for (int note : chords[i])
+            {
+                timed.push_back ({ start, juce::MidiMessage::noteOn (1, note, (juce::uint8) 100) });
+                timed.push_back ({ end, juce::MidiMessage::noteOff (1, note, (juce::uint8) 0) });
+            }
+        }
+
+        std::stable_sort (timed.begin(), timed.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+        const auto last = timed.back().first;
+
+        for (juce::int64 blockStart = 0; blockStart <= last; blockStart += HostTransport::blockSamples)
+        {
+            HostTransport::Events events;
+
+            for (const auto& [sample, message] : timed)
+                if (sample >= blockStart && sample < blockStart + HostTransport::blockSamples)
+                    events.push_back ({ message, (int) (sample - blockStart) });
+
+            f.host.block (events);
+        }
+
+        f.processor.setLearning (false);
+        const auto result = f.processor.takeLearnResult();
+        EXPECT_EQ (result.message, "Imported 4 chords over 4 bars from your playing");
+        EXPECT_EQ (customChordNotesOf (f.processor), (std::vector<std::vector<int>> { { 0, 4, 7 }, { 0, 5, 9 }, { 2, 7, 11 }, { 0, 4, 7 } }));
+    }
 }
 
 TEST (LearnCapture, AKeyStillHeldWhenLearnEndsCountsWhenItSoundedLongEnough)

@@ -165,16 +165,22 @@ TEST_F (NoteAudition, IgnoresNotesOutsideTheMidiRange)
     EXPECT_EQ (messages[1].note, 127);
 }
 
-TEST_F (NoteAudition, PrepareToPlayForgetsTheVoicesAndTheQueueWithoutNoteOffs)
+// A re-prepare empties the queue and ends the sounding voices at the start of the next block, so a
+// note never hangs in the instrument after the plug-in.
+TEST_F (NoteAudition, PrepareToPlayEndsTheVoicesAtTheNextBlockAndEmptiesTheQueue)
 {
     host.processor.auditionNote (60);
     runBlock (512);
     host.processor.auditionNote (62);
     host.processor.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (host.processor.auditionVoiceCount, 0);
     runSamples (2 * 33600, 512);
 
-    ASSERT_EQ (messages.size(), 1u);
+    ASSERT_EQ (messages.size(), 2u);
     EXPECT_TRUE (messages[0].isNoteOn);
+    EXPECT_FALSE (messages[1].isNoteOn);
+    EXPECT_EQ (messages[1].note, 60);
+    EXPECT_EQ (messages[1].sample, 512);
     EXPECT_EQ (host.processor.auditionVoiceCount, 0);
 }
 

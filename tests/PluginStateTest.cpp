@@ -118,13 +118,22 @@ protected:
 };
 } // namespace
 
+// Each row gives the bytes a state was saved as before the pattern rotation was part of it; the
+// block now holds exactly those bytes with the rotation added as the root's last attribute.
 TEST_F (PluginState, SavesTheExactBlock)
 {
     struct Case
     {
         const char* what;
         std::function<void (Processor&)> setUp;
-        juce::String expected;
+        juce::String withoutRotation;
+        int rotation;
+    };
+
+    const auto withRotation = [] (const juce::String& text, int rotation) {
+        const auto key = juce::String ("useCustomProgression=\"");
+        const int end = text.indexOf (text.indexOf (key) + key.length(), "\"") + 1;
+        return text.substring (0, end) + " patternRotation=\"" + juce::String (rotation) + "\"" + text.substring (end);
     };
 
     const auto rootWith = [] (const char* switches) {
@@ -148,13 +157,25 @@ TEST_F (PluginState, SavesTheExactBlock)
     };
 
     const Case cases[] = {
-        { "a fresh instance", [] (Processor&) {}, freshRoot + "useCustomProgression=\"0\"/>" },
-        { "everything set", configure, everything },
+        { "a fresh instance", [] (Processor&) {}, freshRoot + "useCustomProgression=\"0\"/>", 0 },
+        { "everything set", configure, everything, 0 },
         { "lengths that do not match the chords, no key", unmatchedLengths,
           freshRoot + "useCustomProgression=\"1\"><CustomChords count=\"1\" rotationOffset=\"0\" timingDragged=\"1\">"
-                      "<Slot notes=\"1\" root=\"1\"/></CustomChords></TonvaleMistrelState>" },
+                      "<Slot notes=\"1\" root=\"1\"/></CustomChords></TonvaleMistrelState>",
+          0 },
         { "no custom chords writes no CustomChords, even in custom mode", [] (Processor& p) { p.clearCustomChords(); },
-          freshRoot + "useCustomProgression=\"1\"/>" },
+          freshRoot + "useCustomProgression=\"1\"/>", 0 },
+        { "the pattern rotated and a boundary dragged", [] (Processor& p) {
+             p.rotateProgression (1);
+             p.rotateProgression (1);
+             p.rotateProgression (1);
+             p.rotateProgression (1);
+             p.movePatternChordBoundary (0, 1.5);
+         },
+          freshRoot + "useCustomProgression=\"0\"><ChordTimingOverrides><Pattern id=\"" + defaultId + "\" durations=\"288,480,768\"/>"
+                                                                                                      "</ChordTimingOverrides></TonvaleMistrelState>",
+          4 },
+        { "rotated backwards", [] (Processor& p) { p.rotateProgression (-1); }, freshRoot + "useCustomProgression=\"0\"/>", -1 },
     };
 
     for (const auto& c : cases)
@@ -162,7 +183,7 @@ TEST_F (PluginState, SavesTheExactBlock)
         SCOPED_TRACE (c.what);
         Processor fresh;
         c.setUp (fresh);
-        EXPECT_EQ (checkedText (save (fresh)), c.expected);
+        EXPECT_EQ (checkedText (save (fresh)), withRotation (c.withoutRotation, c.rotation));
     }
 }
 
@@ -202,22 +223,94 @@ TEST_F (PluginState, SaveRestoreSaveGivesTheSameBytes)
     EXPECT_EQ (restored.getScaleSnapshot().keyPitchClass, 5);
 }
 
-TEST_F (PluginState, DraggedTimingOfTheSelectedPatternComesBack)
+// A project saved with the pattern rotated and a boundary dragged opens with the chords in the same
+// order and the dragged lengths on the same chords.
+TEST_F (PluginState, RotationAndDraggedTimingOfTheSelectedPatternComeBack)
 {
-    // The default pattern at 2 bars: 4 + 2 + 2 beats; the first boundary dragged back to beat 3.
-    processor.movePatternChordBoundary (0, 3.0);
-    ASSERT_EQ (processor.chordTimingOverrides.at (defaultId), (std::vector<int> { 576, 576, 384 }));
+    struct Case
+    {
+        int rotation;
+        std::vector<int> ticks;
+    };
 
+    // The default pattern at 2 bars: 4 + 2 + 2 beats, in the order the rotation gives; the first
+    // boundary dragged to beat 3.
+    const Case cases[] = {
+        { 0, { 576, 576, 384 } },
+        { 1, { 576, 192, 768 } },
+        { -1, { 576, 576, 384 } },
+        { 5, { 576, 576, 384 } },
+    };
+
+    Processor saved;
     Processor restored;
-    restored.selectPattern (0, 0, 4);
-    restore (restored, save (processor));
 
-    EXPECT_EQ (restored.selectedPatternIndex, processor.selectedPatternIndex);
-    EXPECT_EQ (restored.chordTimingOverrides, processor.chordTimingOverrides);
-    const auto timeline = restored.getChordTimelineCopy();
-    ASSERT_EQ (timeline.segments.size(), 3u);
-    EXPECT_EQ (timeline.segments[0].endBeat, 3.0);
-    EXPECT_EQ (timeline.segments, processor.getChordTimelineCopy().segments);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.rotation);
+        saved.selectPattern (saved.selectedPatternIndex, 0, 2);
+
+        for (int step = 0; step != c.rotation; step += c.rotation > 0 ? 1 : -1)
+            saved.rotateProgression (c.rotation > 0 ? 1 : -1);
+
+        saved.movePatternChordBoundary (0, 3.0);
+        ASSERT_EQ (saved.chordTimingOverrides.at (defaultId), c.ticks);
+
+        restored.selectPattern (0, 0, 4);
+        restore (restored, save (saved));
+
+        EXPECT_EQ (restored.selectedPatternIndex, saved.selectedPatternIndex);
+        EXPECT_EQ (restored.patternRotation, c.rotation);
+        EXPECT_EQ (restored.chordTimingOverrides, saved.chordTimingOverrides);
+        const auto timeline = restored.getChordTimelineCopy();
+        ASSERT_EQ (timeline.segments.size(), 3u);
+        EXPECT_EQ (timeline.segments[0].endBeat, 3.0);
+        EXPECT_EQ (timeline.segments, saved.getChordTimelineCopy().segments);
+    }
+}
+
+// Each row restores a document into an instance whose default pattern is rotated by one step.
+TEST_F (PluginState, RestoresThePatternRotation)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String attributes;
+        int expectedRotation;
+        std::vector<int> expectedRoots;
+    };
+
+    // The default pattern's chords have the roots 0, 8 and 10.
+    const Case cases[] = {
+        { "one step", "patternId=\"" + defaultId + "\" patternRotation=\"1\"", 1, { 8, 10, 0 } },
+        { "the steps taken, not reduced", "patternId=\"" + defaultId + "\" patternRotation=\"5\"", 5, { 10, 0, 8 } },
+        { "backwards", "patternId=\"" + defaultId + "\" patternRotation=\"-4\"", -4, { 10, 0, 8 } },
+        { "a state without it restores 0", "patternId=\"" + defaultId + "\"", 0, { 0, 8, 10 } },
+        { "beyond the stepper's range: reduced by the chord count", "patternId=\"" + defaultId + "\" patternRotation=\"1000003\"", 1, { 8, 10, 0 } },
+        { "beyond it backwards", "patternId=\"" + defaultId + "\" patternRotation=\"-1000001\"", 1, { 8, 10, 0 } },
+        { "beyond int", "patternId=\"" + defaultId + "\" patternRotation=\"99999999999\"", 1, { 8, 10, 0 } },
+        { "a pattern the catalogue lacks keeps the rotation", "patternId=\"nope\" patternRotation=\"2\"", 1, { 8, 10, 0 } },
+        { "custom mode keeps it for the pattern", "patternId=\"" + defaultId + "\" useCustomProgression=\"1\" patternRotation=\"2\"", 2, {} },
+    };
+
+    Processor fresh;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        fresh.selectPattern (indexOf (fresh, defaultId), 0, 2);
+        fresh.setUseCustomProgression (false);
+        fresh.rotateProgression (1);
+        restoreText (fresh, "<TonvaleMistrelState loopBars=\"2\" " + c.attributes + "/>");
+        EXPECT_EQ (fresh.patternRotation, c.expectedRotation);
+
+        std::vector<int> roots;
+
+        for (const auto& segment : fresh.getChordTimelineCopy().segments)
+            roots.push_back (segment.rootPitchClass);
+
+        EXPECT_EQ (roots, c.expectedRoots);
+    }
 }
 
 // Each row restores one document into a fresh instance (the default pattern, key 0, 2 bars).

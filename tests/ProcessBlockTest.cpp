@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <random>
+#include <string>
+#include <utility>
 
 namespace
 {
@@ -131,7 +137,7 @@ TEST_F (ProcessBlock, NotesPassUnchangedWhenBypassedOrWithoutAChord)
     host.useChords ({});
     EXPECT_TRUE (host.processor.getChordTimelineCopy().segments.empty());
     EXPECT_EQ (host.snap (61), 61);
-    EXPECT_EQ (host.processor.outputNoteRefCount[61], 1);
+    EXPECT_EQ (host.processor.outputNoteRefCount[0][61], 1);
 }
 
 TEST_F (ProcessBlock, SnapsAtTheEventsOwnPositionInTheBlock)
@@ -152,6 +158,43 @@ TEST_F (ProcessBlock, SnapsAtTheEventsOwnPositionInTheBlock)
     host.playHead.set (5.0, 120.0, true);
     host.run();
     EXPECT_EQ (host.processor.currentSegmentIndex.load(), 1);
+}
+
+// Each row is one block: the chord that the piano roll highlights follows the host's position, and
+// keeps its last value while the host gives none.
+TEST_F (ProcessBlock, TheHighlightedChordFollowsTheHostsPosition)
+{
+    host.useChords ({ { { 0, 4, 7 }, 0 }, { { 2, 5, 9 }, 2 } }); // [0, 4) and [4, 8)
+
+    struct Row
+    {
+        const char* what;
+        std::function<void (ProcessorHarness&)> host;
+        int expected;
+    };
+
+    const Row rows[] = {
+        { "inside the second chord", [] (ProcessorHarness& h) { h.playHead.set (5.0, 120.0, true); }, 1 },
+        { "no position", [] (ProcessorHarness& h) { h.playHead.ppq = {}; }, 1 },
+        { "a position that is not a number", [] (ProcessorHarness& h) { h.playHead.ppq = std::numeric_limits<double>::quiet_NaN(); }, 1 },
+        { "no position information", [] (ProcessorHarness& h) { h.playHead.hasInfo = false; }, 1 },
+        { "no playhead", [] (ProcessorHarness& h) { h.processor.setPlayHead (nullptr); }, 1 },
+        { "the look-ahead wraps to the first chord", [] (ProcessorHarness& h) {
+             h.processor.setPlayHead (&h.playHead);
+             h.playHead.set (7.99, 120.0, true);
+         },
+          0 },
+        { "inside the first chord, stopped", [] (ProcessorHarness& h) { h.playHead.set (1.0, 120.0, false); }, 0 },
+    };
+
+    for (const auto& row : rows)
+    {
+        row.host (host);
+        host.run();
+        EXPECT_EQ (host.processor.currentSegmentIndex.load(), row.expected) << row.what;
+    }
+
+    host.processor.setPlayHead (&host.playHead);
 }
 
 TEST_F (ProcessBlock, KeepsChannelAndVelocityOfTheNoteItMoves)
@@ -193,48 +236,127 @@ TEST_F (ProcessBlock, NoteOnWithVelocityZeroIsANoteOff)
     EXPECT_TRUE (sent[0].isNoteOff());
 }
 
-TEST_F (ProcessBlock, TransportStopReleasesEverySoundingNoteOnChannelOne)
+// Each row plays a few blocks. A step may first act as the host does between blocks, then plays its
+// events and must get exactly the messages back that describe writes; afterwards outputNoteSounding
+// and inputNoteHeld must show exactly the listed note numbers.
+TEST_F (ProcessBlock, EveryNoteSentIsEndedOnceOnItsOwnChannel)
 {
-    host.snap (60);
-    host.snap (66);
+    using Action = std::function<void (ProcessorHarness&)>;
 
-    host.playHead.set (1.0, 120.0, false);
-    auto sent = host.run ({ { juce::MidiMessage::controllerEvent (1, 64, 0), 7 } });
-    ASSERT_EQ (sent.size(), 3u);
-
-    for (int i = 0; i < 2; ++i)
+    struct Step
     {
-        EXPECT_TRUE (sent[(size_t) i].isNoteOff());
-        EXPECT_EQ (sent[(size_t) i].getChannel(), 1);
-        EXPECT_EQ (sent[(size_t) i].getRawDataSize(), 3);
-        EXPECT_EQ (sent[(size_t) i].getVelocity(), 0);
-        EXPECT_EQ (host.lastSamplePositions[(size_t) i], 0);
+        Action before;
+        Events in;
+        std::string expected;
+        std::vector<int> lit;
+        std::vector<int> held;
+    };
+
+    struct Row
+    {
+        const char* what;
+        std::vector<Step> steps;
+    };
+
+    const Action none = [] (ProcessorHarness&) {};
+    const Action stop = [] (ProcessorHarness& h) { h.playHead.playing = false; };
+    const Action play = [] (ProcessorHarness& h) { h.playHead.playing = true; };
+    const Action prepare = [] (ProcessorHarness& h) { h.processor.prepareToPlay (48000.0, 512); };
+    const Action reset = [] (ProcessorHarness& h) { h.processor.reset(); };
+    const Action releaseResources = [] (ProcessorHarness& h) { h.processor.releaseResources(); };
+    const Action spreadOff = [] (ProcessorHarness& h) { h.processor.spreadVoicing.store (false); };
+    const Action startPreview = [] (ProcessorHarness& h) { h.processor.startPreview(); };
+    const Action forgetHeld62 = [] (ProcessorHarness& h) { h.processor.inputNoteHeld[62] = false; };
+
+    // A host that stops, re-prepares or resets while a key is held: the note ends on its own
+    // channel at sample 0 of the block that follows, and the key's release sends nothing.
+    const auto endedByTheHost = [&] (const Action& action) {
+        return std::vector<Step> {
+            { none, { { on (61, 9), 5 } }, "+60/ch9@5 ", { 60 }, { 61 } },
+            { action, {}, "-60/ch9 ", {}, {} },
+            { play, { { off (61, 9), 5 } }, "", {}, {} },
+        };
+    };
+
+    const Row rows[] = {
+        { "a stop ends a note on the channel it was sent on", endedByTheHost (stop) },
+        { "a re-prepare ends a note at the next block", endedByTheHost (prepare) },
+        { "a reset ends a note at the next block", endedByTheHost (reset) },
+        { "releasing resources ends a note at the next block", endedByTheHost (releaseResources) },
+        { "a stop ends every sounding note at sample 0, ahead of the block's own events",
+          { { none, { { on (60), 0 }, { on (66), 0 } }, "+60 +67 ", { 60, 67 }, { 60, 66 } },
+            { stop, { { juce::MidiMessage::controllerEvent (1, 64, 0), 7 } }, "-60 -67 ?@7 ", {}, {} },
+            { none, { { off (60), 0 }, { off (66), 0 } }, "", {}, {} },
+            { none, {}, "", {}, {} } } }, // only a change from playing to stopped counts
+        { "a key held across a stop cannot cut the note a later key sounds",
+          { { none, { { on (60), 5 } }, "+60@5 ", { 60 }, { 60 } },
+            { stop, {}, "-60 ", {}, {} },
+            { play, { { on (61), 5 } }, "+60@5 ", { 60 }, { 61 } },
+            { none, { { off (60), 5 } }, "", { 60 }, { 61 } },
+            { none, { { off (61), 5 } }, "-60@5 ", {}, {} } } },
+        { "after a re-prepare every note is free, and a key struck again sounds anew",
+          { { none, { { on (62), 5 } }, "+60@5 ", { 60 }, { 62 } },
+            { prepare, { { on (61), 5 } }, "-60 +60@5 ", { 60 }, { 61 } },
+            { none, { { on (62), 5 } }, "+64@5 ", { 60, 64 }, { 61, 62 } },
+            { none, { { off (62), 5 } }, "-64@5 ", { 60 }, { 61 } },
+            { none, { { off (61), 5 } }, "-60@5 ", {}, {} } } },
+        { "one note number held on two channels is two notes",
+          { { spreadOff, { { on (60), 5 } }, "+60@5 ", { 60 }, { 60 } },
+            { none, { { on (60, 2), 5 } }, "+60/ch2@5 ", { 60 }, { 60 } },
+            { none, { { off (60, 2), 5 } }, "-60/ch2@5 ", { 60 }, { 60 } },
+            { none, { { off (60), 5 } }, "-60@5 ", {}, {} } } },
+        { "keys on two channels snapped to one number each end their own note",
+          { { spreadOff, { { on (61), 5 } }, "+60@5 ", { 60 }, { 61 } },
+            { none, { { on (62, 2), 5 } }, "+60/ch2@5 ", { 60 }, { 61, 62 } },
+            { none, { { off (61), 5 } }, "-60@5 ", { 60 }, { 62 } },
+            { stop, {}, "-60/ch2 ", {}, {} } } },
+        { "spread voicing counts a note sounding on any channel as taken",
+          { { none, { { on (60, 3), 5 } }, "+60/ch3@5 ", { 60 }, { 60 } },
+            { none, { { on (61, 4), 5 } }, "+64/ch4@5 ", { 60, 64 }, { 60, 61 } },
+            { stop, {}, "-60/ch3 -64/ch4 ", {}, {} } } },
+        { "a repeated note-on sends nothing and marks its key held",
+          { { none, { { on (62), 5 } }, "+60@5 ", { 60 }, { 62 } },
+            { forgetHeld62, { { on (62), 5 } }, "", { 60 }, { 62 } },
+            { none, { { off (62), 5 } }, "-60@5 ", {}, {} } } },
+        { "an unmapped note-off puts out the light of its number",
+          { { startPreview, {}, "+60 ", { 60 }, {} },
+            { none, { { off (60), 5 } }, "-60@5 ", {}, {} } } },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        ProcessorHarness h;
+        h.playHead.set (0.0, 120.0, true);
+        h.useSingleChord ({ 0, 4, 7 }, 0, { 0, 2, 4, 5, 7, 9, 11 }, 0);
+
+        for (size_t i = 0; i < row.steps.size(); ++i)
+        {
+            const auto& step = row.steps[i];
+            step.before (h);
+            const auto sent = h.run (step.in);
+            EXPECT_EQ (describe (sent, h.lastSamplePositions), step.expected) << "step " << i;
+
+            // What the processor ends by itself is a plain 3-byte note-off with velocity 0.
+            for (size_t k = 0; k < sent.size(); ++k)
+            {
+                if (sent[k].isNoteOff() && h.lastSamplePositions[k] == 0)
+                {
+                    EXPECT_EQ (sent[k].getRawDataSize(), 3) << "step " << i;
+                    EXPECT_EQ (sent[k].getRawData()[0] & 0xf0, 0x80) << "step " << i;
+                    EXPECT_EQ (sent[k].getVelocity(), 0) << "step " << i;
+                }
+            }
+
+            const auto listed = [] (const std::vector<int>& notes, int note) { return std::find (notes.begin(), notes.end(), note) != notes.end(); };
+
+            for (int note = 0; note < 128; ++note)
+            {
+                EXPECT_EQ (h.processor.outputNoteSounding[(size_t) note].load(), listed (step.lit, note)) << "step " << i << ", lit " << note;
+                EXPECT_EQ (h.processor.inputNoteHeld[(size_t) note], listed (step.held, note)) << "step " << i << ", held " << note;
+            }
+        }
     }
-
-    EXPECT_EQ (sent[0].getNoteNumber(), 60);
-    EXPECT_EQ (sent[1].getNoteNumber(), 67);
-    EXPECT_TRUE (sent[2].isController());
-    EXPECT_FALSE (host.processor.inputNoteHeld[60]);
-
-    // The keys released later find no mapping and keep their own numbers.
-    sent = host.run ({ { off (60), 0 }, { off (66), 0 } });
-    ASSERT_EQ (sent.size(), 2u);
-    EXPECT_EQ (sent[0].getNoteNumber(), 60);
-    EXPECT_EQ (sent[1].getNoteNumber(), 66);
-
-    // Only a change from playing to stopped counts.
-    EXPECT_TRUE (host.run().empty());
-}
-
-TEST_F (ProcessBlock, ResetForgetsTheMapsWithoutSendingAnything)
-{
-    host.snap (62);
-    host.processor.reset();
-    EXPECT_TRUE (host.run().empty());
-
-    const auto sent = host.run ({ { off (62), 0 } });
-    ASSERT_EQ (sent.size(), 1u);
-    EXPECT_EQ (sent[0].getNoteNumber(), 62);
 }
 
 TEST_F (ProcessBlock, OtherEventsPassThroughUnchanged)
@@ -277,8 +399,9 @@ TEST_F (ProcessBlock, ExtremeNotesOnEveryChannelStayConsistent)
         }
     }
 
-    for (int n = 0; n < 128; ++n)
-        EXPECT_EQ (host.processor.outputNoteRefCount[(size_t) n], 0) << n;
+    for (const auto& channel : host.processor.outputNoteRefCount)
+        for (int n = 0; n < 128; ++n)
+            EXPECT_EQ (channel[(size_t) n], 0) << n;
 }
 
 TEST_F (ProcessBlock, UnmatchedNoteOffsPassThrough)
@@ -302,7 +425,7 @@ TEST_F (ProcessBlock, TenThousandEventsInOneBlock)
     EXPECT_EQ (sent.size(), events.size());
 
     for (int n = 0; n < 128; ++n)
-        EXPECT_EQ (host.processor.outputNoteRefCount[(size_t) n], 0) << n;
+        EXPECT_EQ (host.processor.outputNoteRefCount[0][(size_t) n], 0) << n;
 }
 
 TEST_F (ProcessBlock, PianoOffLeavesExactSilence)
@@ -320,6 +443,325 @@ TEST_F (ProcessBlock, PianoOffLeavesExactSilence)
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < 256; ++i)
             ASSERT_EQ (audio.getSample (ch, i), 0.0f);
+}
+
+//==============================================================================
+namespace
+{
+// Long random runs over one processor: keys pressed, struck again and released on all 16 channels,
+// the transport started, stopped and moved, the host re-preparing and resetting, and the snapping
+// changed (modes, shift, spread voicing, bypass, progressions). A model of the held keys predicts
+// every block's answer exactly: each key's note-on on its own channel, a note-off only when no other
+// held key sounds that note, nothing for a key whose note the host already ended, and at sample 0
+// the end of every sounding note after a stop, a re-prepare or a reset. After every block the lit
+// and held note numbers must match the model too.
+class NoteLifecycleRun
+{
+public:
+    explicit NoteLifecycleRun (unsigned randomSeed)
+        : random (randomSeed),
+          seed (randomSeed)
+    {
+        host.useChords ({ { { 0, 4, 7 }, 0 }, { { 5, 9, 0 }, 5 }, { { 7, 11, 2 }, 7 } }, { 0, 2, 4, 5, 7, 9, 11 }, 0);
+    }
+
+    void run (int blocks)
+    {
+        for (int i = 0; i < blocks && ! ::testing::Test::HasFailure(); ++i)
+        {
+            const bool endsEverything = actAsTheHost();
+            playBlock (randomEvents(), endsEverything);
+        }
+
+        // Every key up, then the transport plays and stops: nothing may be left sounding.
+        while (! held.empty() && ! ::testing::Test::HasFailure())
+            playBlock ({ { false, held.front().channel, held.front().note } }, false);
+
+        playing = infoKnown = positionKnown = true;
+        playBlock ({}, false);
+        playing = false;
+        playBlock ({}, true);
+
+        for (int channel = 1; channel <= 16; ++channel)
+            for (int note = 0; note < 128; ++note)
+                EXPECT_FALSE (sounding (channel, note)) << "ch" << channel << " " << note << " left sounding, seed " << seed;
+
+        EXPECT_GT (noteOns, 100) << "seed " << seed;
+    }
+
+private:
+    struct Key
+    {
+        int channel;
+        int note;
+        int output; // the note number it sounds, -1 once the host has ended it
+    };
+
+    struct KeyEvent
+    {
+        bool press;
+        int channel;
+        int note;
+    };
+
+    bool chance (double p) { return std::uniform_real_distribution<double> (0.0, 1.0) (random) < p; }
+    int pick (int lo, int hi) { return std::uniform_int_distribution<int> (lo, hi) (random); }
+
+    bool& sounding (int channel, int note) { return soundingNotes[(size_t) (channel - 1)][(size_t) note]; }
+
+    Key* findHeld (int channel, int note)
+    {
+        for (auto& key : held)
+            if (key.channel == channel && key.note == note)
+                return &key;
+
+        return nullptr;
+    }
+
+    bool anotherKeySounds (const Key& key) const
+    {
+        for (const auto& other : held)
+            if (&other != &key && other.channel == key.channel && other.output == key.output)
+                return true;
+
+        return false;
+    }
+
+    std::vector<KeyEvent> randomEvents()
+    {
+        std::vector<KeyEvent> events;
+
+        const auto add = [&events] (KeyEvent e) {
+            // One event per key and block, so that the model can follow each key in order.
+            for (const auto& other : events)
+                if (other.channel == e.channel && other.note == e.note)
+                    return;
+
+            events.push_back (e);
+        };
+
+        for (int i = pick (0, 2); i > 0; --i)
+        {
+            if (! held.empty() && chance (0.45))
+            {
+                const auto& key = held[(size_t) pick (0, (int) held.size() - 1)];
+                add ({ chance (0.1), key.channel, key.note }); // sometimes struck again
+            }
+            else if (held.size() < 12)
+            {
+                const int note = chance (0.1) ? pick (0, 127) : pick (52, 70);
+                add ({ true, pick (1, 16), note });
+            }
+        }
+
+        return events;
+    }
+
+    // What the host does between blocks. Returns whether the processor must end every sounding
+    // note at the start of the coming block.
+    bool actAsTheHost()
+    {
+        bool endsEverything = false;
+
+        if (chance (0.05))
+            playing = ! playing;
+
+        positionKnown = ! chance (0.02);
+        infoKnown = ! chance (0.01);
+
+        if (chance (0.02))
+            ppq = std::uniform_real_distribution<double> (-4.0, 40.0) (random);
+
+        if (chance (0.01))
+        {
+            host.processor.prepareToPlay (chance (0.5) ? 48000.0 : 44100.0, pick (16, 1024));
+            endsEverything = true;
+        }
+
+        if (chance (0.01))
+        {
+            host.processor.reset();
+            endsEverything = true;
+        }
+
+        if (chance (0.005))
+        {
+            host.processor.releaseResources();
+            endsEverything = true;
+        }
+
+        if (chance (0.03))
+            host.processor.snapMode.store (pick (0, 2));
+
+        if (chance (0.03))
+            host.processor.spreadVoicing.store (! host.processor.spreadVoicing.load());
+
+        if (chance (0.02))
+            host.processor.snapShift.store (pick (-3, 3));
+
+        if (chance (0.01))
+            host.processor.bypassed.store (chance (0.3));
+
+        if (chance (0.01) && ! host.processor.patternCatalogue.empty())
+            host.processor.selectPattern (pick (0, (int) host.processor.patternCatalogue.size() - 1), pick (0, 11), pick (1, 8));
+
+        const bool hostPlaying = infoKnown && playing;
+
+        if (wasPlaying && ! hostPlaying)
+            endsEverything = true;
+
+        wasPlaying = hostPlaying;
+        return endsEverything;
+    }
+
+    void playBlock (const std::vector<KeyEvent>& keyEvents, bool endsEverything)
+    {
+        const int samples = pick (8, 600);
+
+        // Keys go in at distinct positions after sample 0, so that each answer can be told apart.
+        std::vector<std::pair<juce::MidiMessage, int>> in;
+        std::vector<int> positions;
+
+        for (const auto& e : keyEvents)
+        {
+            const int position = (int) positions.size() + 1 + pick (0, 2);
+            positions.push_back (positions.empty() ? position : juce::jmax (position, positions.back() + 1));
+            in.push_back ({ e.press ? juce::MidiMessage::noteOn (e.channel, e.note, (juce::uint8) pick (1, 127))
+                                    : juce::MidiMessage::noteOff (e.channel, e.note, (juce::uint8) 0),
+                            positions.back() });
+        }
+
+        host.playHead.set (ppq, 120.0, playing);
+        host.playHead.hasInfo = infoKnown;
+
+        if (! positionKnown)
+            host.playHead.ppq = {};
+
+        const auto sent = host.run (in, samples);
+        lastSent = sent;
+        size_t next = 0;
+
+        // Sample 0: the notes the host's stop, re-prepare or reset ended.
+        for (; next < sent.size() && host.lastSamplePositions[next] == 0; ++next)
+        {
+            const auto& m = sent[next];
+            EXPECT_TRUE (endsEverything && m.isNoteOff()) << describeSent() << ", seed " << seed;
+            EXPECT_TRUE (std::exchange (sounding (m.getChannel(), m.getNoteNumber()), false)) << "ended twice: " << describeSent() << ", seed " << seed;
+        }
+
+        if (endsEverything)
+        {
+            for (auto& key : held)
+            {
+                EXPECT_FALSE (key.output >= 0 && sounding (key.channel, key.output)) << "not ended: ch" << key.channel << " " << key.output << ", seed " << seed;
+                key.output = -1;
+            }
+        }
+
+        for (size_t i = 0; i < keyEvents.size(); ++i)
+        {
+            std::vector<juce::MidiMessage> answer;
+
+            for (; next < sent.size() && host.lastSamplePositions[next] == positions[i]; ++next)
+                answer.push_back (sent[next]);
+
+            expectAnswer (keyEvents[i], answer);
+        }
+
+        EXPECT_EQ (next, sent.size()) << "unexpected messages: " << describeSent() << ", seed " << seed;
+
+        for (int note = 0; note < 128; ++note)
+        {
+            bool anyChannel = false;
+
+            for (int channel = 1; channel <= 16; ++channel)
+                anyChannel = anyChannel || sounding (channel, note);
+
+            EXPECT_EQ (host.processor.outputNoteSounding[(size_t) note].load(), anyChannel) << "light of " << note << ", seed " << seed;
+
+            // Held while a key of the number sounds its note; the host ending the note lets it go.
+            const bool heldAndSounding = std::any_of (held.begin(), held.end(), [note] (const Key& key) { return key.note == note && key.output >= 0; });
+            EXPECT_EQ (host.processor.inputNoteHeld[(size_t) note], heldAndSounding) << "held " << note << ", seed " << seed;
+        }
+
+        if (playing && infoKnown && positionKnown)
+            ppq += samples * 120.0 / 60.0 / host.processor.sampleRate;
+    }
+
+    void expectAnswer (const KeyEvent& e, const std::vector<juce::MidiMessage>& answer)
+    {
+        auto* key = findHeld (e.channel, e.note);
+        const auto what = juce::String (e.press ? "press" : "release") + " ch" + juce::String (e.channel) + " " + juce::String (e.note) + ", seed " + juce::String (seed);
+
+        if (e.press && key != nullptr && key->output >= 0)
+        {
+            EXPECT_TRUE (answer.empty()) << "a key struck again sends nothing: " << what;
+            return;
+        }
+
+        if (e.press)
+        {
+            ASSERT_EQ (answer.size(), 1u) << what;
+            ASSERT_TRUE (answer[0].isNoteOn()) << what;
+            ASSERT_EQ (answer[0].getChannel(), e.channel) << what;
+
+            if (key == nullptr)
+            {
+                held.push_back ({ e.channel, e.note, -1 });
+                key = &held.back();
+            }
+
+            key->output = answer[0].getNoteNumber();
+            sounding (e.channel, key->output) = true;
+            ++noteOns;
+            return;
+        }
+
+        ASSERT_NE (key, nullptr) << what;
+
+        if (key->output < 0 || anotherKeySounds (*key))
+        {
+            EXPECT_TRUE (answer.empty()) << "nothing to end: " << what;
+        }
+        else
+        {
+            ASSERT_EQ (answer.size(), 1u) << what;
+            EXPECT_TRUE (answer[0].isNoteOff()) << what;
+            EXPECT_EQ (answer[0].getChannel(), e.channel) << what;
+            EXPECT_EQ (answer[0].getNoteNumber(), key->output) << what;
+            EXPECT_TRUE (std::exchange (sounding (e.channel, key->output), false)) << what;
+        }
+
+        held.erase (held.begin() + (key - held.data()));
+    }
+
+    std::string describeSent() const { return describe (lastSent, host.lastSamplePositions); }
+
+    std::mt19937 random;
+    unsigned seed = 0;
+    ProcessorHarness host;
+    std::vector<Key> held;
+    std::array<std::array<bool, 128>, 16> soundingNotes {};
+    std::vector<juce::MidiMessage> lastSent;
+    double ppq = 0.0;
+    bool playing = true;
+    bool wasPlaying = false;
+    bool positionKnown = true;
+    bool infoKnown = true;
+    int noteOns = 0;
+};
+} // namespace
+
+TEST (NoteLifecycleProperty, EveryNoteOnIsEndedOnceOnItsOwnChannelWhateverTheHostDoes)
+{
+    for (unsigned seed = 1; seed <= 4; ++seed)
+    {
+        NoteLifecycleRun run (seed);
+        run.run (2500);
+
+        if (::testing::Test::HasFailure())
+            break;
+    }
 }
 
 //==============================================================================
@@ -370,8 +812,8 @@ TEST (ProcessBlockBadInput, HostsThatMisbehave)
         ASSERT_EQ (sent.size(), 3u) << c.name;
         EXPECT_EQ (sent[0].getNoteNumber(), 60) << c.name;
         EXPECT_EQ (sent[2].getNoteNumber(), 60) << c.name;
-        EXPECT_EQ (host.processor.outputNoteRefCount[60], 0) << c.name;
-        EXPECT_EQ (host.processor.outputNoteRefCount[(size_t) sent[1].getNoteNumber()], 1) << c.name;
+        EXPECT_EQ (host.processor.outputNoteRefCount[0][60], 0) << c.name;
+        EXPECT_EQ (host.processor.outputNoteRefCount[0][(size_t) sent[1].getNoteNumber()], 1) << c.name;
     }
 }
 
@@ -408,7 +850,8 @@ TEST (Processor, HostFacingIdentity)
     EXPECT_EQ (processor.getBus (false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
     EXPECT_TRUE (processor.getParameters().isEmpty());
     EXPECT_EQ (processor.getNumPrograms(), 1);
-    EXPECT_EQ (processor.getProgramName (5), "");
+    EXPECT_EQ (processor.getProgramName (0), "Default");
+    EXPECT_EQ (processor.getProgramName (5), "Default");
     processor.setCurrentProgram (3);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
 }

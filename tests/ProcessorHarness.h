@@ -3,7 +3,38 @@
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
 #include "tests/FakePlayHead.h"
 
+#include <sstream>
+#include <string>
 #include <vector>
+
+// A block's messages written as "+60 -64/ch9 ..." (note-on, note-off, "?" for anything else), with
+// "/chN" after any message not on channel 1 and "@n" after any that is not at sample 0.
+inline std::string describe (const std::vector<juce::MidiMessage>& sent, const std::vector<int>& positions)
+{
+    std::ostringstream text;
+
+    for (size_t i = 0; i < sent.size(); ++i)
+    {
+        const auto& m = sent[i];
+
+        if (m.isNoteOn())
+            text << "+" << m.getNoteNumber();
+        else if (m.isNoteOff())
+            text << "-" << m.getNoteNumber();
+        else
+            text << "?";
+
+        if (m.getChannel() != 1)
+            text << "/ch" << m.getChannel();
+
+        if (positions[i] != 0)
+            text << "@" << positions[i];
+
+        text << " ";
+    }
+
+    return text.str();
+}
 
 // Drives a processor block by block, as a host would, and collects what each block sends.
 struct ProcessorHarness

@@ -110,6 +110,120 @@ TEST_F (ProgressionModel, DefaultProgressionAtEveryLoopLengthAndRotation)
     }
 }
 
+// Each row starts from a fresh instance (the default pattern: 3 chords with the roots 0, 8 and 10,
+// at 2 bars), sets something up, makes one change and checks what the change kept and dropped.
+TEST (ProgressionModelChanges, WhatEachChangeKeepsAndDrops)
+{
+    using Processor = TonvaleMistrelMidiFxProcessor;
+    using Action = std::function<void (Processor&)>;
+
+    struct Case
+    {
+        const char* what;
+        Action setUp;
+        Action change;
+        Action check;
+    };
+
+    const auto roots = [] (const Processor& p) {
+        std::vector<int> list;
+
+        for (const auto& segment : p.getChordTimelineCopy().segments)
+            list.push_back (segment.rootPitchClass);
+
+        return list;
+    };
+    const auto threeCustomChords = [] (Processor& p) {
+        replaceCustomChordNotes (p, { { 0, 4, 7 }, { 5, 9, 0 }, { 7, 11, 2 } });
+        p.setUseCustomProgression (true);
+    };
+    const auto none = [] (Processor&) {};
+
+    const Case cases[] = {
+        { "rotating a pattern counts the steps taken", none,
+          [] (Processor& p) {
+              for (int i = 0; i < 5; ++i)
+                  p.rotateProgression (1);
+          },
+          [&] (Processor& p) {
+              EXPECT_EQ (p.patternRotation, 5);
+              EXPECT_EQ (roots (p), (std::vector<int> { 10, 0, 8 }));
+          } },
+        { "the rotation count stops at its bound", [] (Processor& p) { p.patternRotation = maxPatternRotationSteps; },
+          [] (Processor& p) { p.rotateProgression (1); },
+          [&] (Processor& p) {
+              EXPECT_EQ (p.patternRotation, maxPatternRotationSteps);
+              EXPECT_EQ (roots (p).size(), 3u);
+          } },
+        { "a count beyond the bound is brought back within it", [] (Processor& p) { p.patternRotation = std::numeric_limits<int>::max(); },
+          [] (Processor& p) { p.rotateProgression (1); },
+          [] (Processor& p) { EXPECT_EQ (p.patternRotation, maxPatternRotationSteps); } },
+        { "selecting another pattern leaves custom mode", threeCustomChords,
+          [] (Processor& p) { p.selectPattern (0, 0, 2); },
+          [&] (Processor& p) {
+              EXPECT_FALSE (p.useCustomProgression);
+              EXPECT_EQ (p.getChordTimelineCopy().segments.size(), (size_t) p.patternCatalogue[0].chordCount);
+              EXPECT_EQ (p.getCustomChordCount(), 3);
+          } },
+        { "selecting the shown pattern again keeps custom mode", threeCustomChords,
+          [] (Processor& p) { p.selectPattern (p.selectedPatternIndex, 0, 4); },
+          [] (Processor& p) {
+              EXPECT_TRUE (p.useCustomProgression);
+              EXPECT_EQ (p.getChordTimelineCopy().segments.front().pitchClasses, (std::vector<int> { 0, 4, 7 }));
+          } },
+        { "switching custom mode on resets the rotation offset",
+          [&] (Processor& p) {
+              threeCustomChords (p);
+              p.rotateCustomChords (1);
+              p.setUseCustomProgression (false);
+              ASSERT_EQ (p.customRotationOffset, 1);
+          },
+          [] (Processor& p) { p.setUseCustomProgression (true); },
+          [] (Processor& p) { EXPECT_EQ (p.customRotationOffset, 0); } },
+        { "switching custom mode on while it is on keeps the offset",
+          [&] (Processor& p) {
+              threeCustomChords (p);
+              p.rotateCustomChords (1);
+          },
+          [] (Processor& p) { p.setUseCustomProgression (true); },
+          [] (Processor& p) { EXPECT_EQ (p.customRotationOffset, 1); } },
+        { "a key change in custom mode transposes the remembered key scale",
+          [] (Processor& p) {
+              p.forkPatternToCustomChords();
+              p.setUseCustomProgression (true);
+              ASSERT_EQ (p.rememberedKeyScale, (std::vector<int> { 0, 2, 3, 5, 7, 8, 10 }));
+          },
+          [] (Processor& p) { p.selectPattern (p.selectedPatternIndex, 3, 2); },
+          [] (Processor& p) {
+              const std::vector<int> scale { 3, 5, 6, 8, 10, 11, 1 };
+              EXPECT_EQ (p.rememberedKeyScale, scale);
+              EXPECT_EQ (p.rememberedKeyTonic, 3);
+              EXPECT_EQ (p.getScaleSnapshot().scalePitchClasses, scale);
+          } },
+        { "a new loop length drops dragged custom lengths",
+          [&] (Processor& p) {
+              threeCustomChords (p);
+              p.moveCustomChordBoundary (0, 6.0);
+              ASSERT_TRUE (p.timingDragged);
+          },
+          [] (Processor& p) { p.setLoopBars (1); },
+          [] (Processor& p) {
+              EXPECT_TRUE (p.customChordDurationsBeats.empty());
+              EXPECT_FALSE (p.timingDragged);
+              EXPECT_EQ (p.getChordTimelineCopy().loopLengthBeats, 4.0);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Processor processor;
+        c.setUp (processor);
+        c.change (processor);
+        c.check (processor);
+    }
+}
+
 TEST_F (ProgressionModel, KeyOffsetMovesChordsAndScale)
 {
     processor.selectPattern (162, 3, 2);

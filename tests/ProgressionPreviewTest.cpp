@@ -15,6 +15,8 @@ namespace
 {
 const std::vector<int> cMajorScale { 0, 2, 4, 5, 7, 9, 11 };
 
+using ::describe; // the block's messages, beside the preview events' text below
+
 // A preview event written as "+60@0" (note-on) or "-60@4".
 std::string describe (const std::vector<PreviewEvent>& events)
 {
@@ -22,34 +24,6 @@ std::string describe (const std::vector<PreviewEvent>& events)
 
     for (const auto& e : events)
         text << (e.isNoteOn ? "+" : "-") << e.noteNumber << "@" << e.beat << " ";
-
-    return text.str();
-}
-
-// The block's messages written as "+60 -64 ..." with "@n" after any that is not at sample 0.
-std::string describe (const std::vector<juce::MidiMessage>& sent, const std::vector<int>& positions)
-{
-    std::ostringstream text;
-
-    for (size_t i = 0; i < sent.size(); ++i)
-    {
-        const auto& m = sent[i];
-
-        if (m.isNoteOn())
-            text << "+" << m.getNoteNumber();
-        else if (m.isNoteOff())
-            text << "-" << m.getNoteNumber();
-        else
-            text << "?";
-
-        if (m.getChannel() != 1)
-            text << "/ch" << m.getChannel();
-
-        if (positions[i] != 0)
-            text << "@" << positions[i];
-
-        text << " ";
-    }
 
     return text.str();
 }

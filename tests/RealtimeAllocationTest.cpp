@@ -107,6 +107,17 @@ TEST_F (RealtimeAllocation, ReleasingSnappedNotesAllocatesNothing)
 
     EXPECT_EQ (allocationsIn (release), 0);
     EXPECT_EQ (allocationsIn ({}), 0);
+
+    // Notes that a stop or a re-prepare ends go out without allocating either.
+    allocationsIn (chord);
+    host.playHead.playing = false;
+    EXPECT_EQ (allocationsIn ({}), 0);
+
+    host.playHead.playing = true;
+    allocationsIn (chord);
+    host.processor.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (allocationsIn ({}), 0);
+    EXPECT_EQ (allocationsIn (release), 0);
 }
 
 #endif

@@ -1,20 +1,28 @@
 #include "theory/TakeMidiFile.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
 constexpr int ticksPerQuarterNote = 960;
+constexpr double beatsPerBar = 4.0;
 } // namespace
 
 juce::MidiFile makeTakeMidiFile (const std::vector<TimedNote>& notes, double takeStartBeat)
 {
     double origin = takeStartBeat;
 
-    if (origin < 0.0 && ! notes.empty())
-        origin = std::min_element (notes.begin(), notes.end(), [] (const TimedNote& a, const TimedNote& b) {
-                     return a.startBeat < b.startBeat;
-                 })->startBeat;
+    if (! notes.empty())
+    {
+        const double firstNote = std::min_element (notes.begin(), notes.end(), [] (const TimedNote& a, const TimedNote& b) {
+                                     return a.startBeat < b.startBeat;
+                                 })->startBeat;
+        origin = origin < 0.0 ? firstNote : std::min (origin, firstNote);
+    }
+
+    // Counted from a bar line, the melody lands on the host's grid wherever the file is dropped on one.
+    origin = std::floor (origin / beatsPerBar) * beatsPerBar;
 
     juce::MidiMessageSequence track;
 

@@ -37,6 +37,7 @@ void checkModel (TonvaleMistrelMidiFxProcessor& p)
     require (p.keyOffset >= 0 && p.keyOffset <= 11);
     require (p.snapMode.load() >= 0 && p.snapMode.load() <= 2);
     require (p.selectedPatternIndex >= 0 && p.selectedPatternIndex < (int) p.patternCatalogue.size());
+    require (p.patternRotation >= -maxPatternRotationSteps && p.patternRotation <= maxPatternRotationSteps);
 
     int count = 0;
 

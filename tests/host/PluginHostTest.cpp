@@ -6,6 +6,11 @@
 
 #include "tests/FakePlayHead.h"
 
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wnon-virtual-dtor", "-Wshadow", "-Wunused-parameter", "-Wextra-semi")
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
 #include <memory>
 #include <vector>
 
@@ -136,7 +141,38 @@ TEST_F (HostedPlugin, RegistersAsAStereoInstrumentWithMidi)
     }
 }
 
-// Each row is one block: where the transport is, what is played, and what must come back.
+// Hosts, and Steinberg's validator, list the plug-in's programs with their names through the VST3
+// unit information; a program without a name fails the validator.
+TEST_F (HostedPlugin, NamesItsOneProgram)
+{
+    struct FindComponent final : public juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } visitor;
+
+    plugin->getExtensions (visitor);
+    auto* component = visitor.component;
+    ASSERT_NE (component, nullptr);
+
+    Steinberg::Vst::IUnitInfo* units = nullptr;
+    ASSERT_EQ (component->queryInterface (Steinberg::Vst::IUnitInfo::iid, reinterpret_cast<void**> (&units)), Steinberg::kResultOk);
+    ASSERT_NE (units, nullptr);
+
+    ASSERT_EQ (units->getProgramListCount(), 1);
+    Steinberg::Vst::ProgramListInfo list {};
+    ASSERT_EQ (units->getProgramListInfo (0, list), Steinberg::kResultOk);
+    EXPECT_EQ (list.programCount, 1);
+
+    Steinberg::Vst::String128 name {};
+    EXPECT_EQ (units->getProgramName (list.id, 0, name), Steinberg::kResultOk);
+    EXPECT_EQ (juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name))), "Default");
+
+    units->release();
+}
+
+// Each row is one block: where the transport is, what is played, and what must come back; a row
+// may have the host prepare the plug-in again first, as it does when its settings change.
 TEST_F (HostedPlugin, PlaysBlocksLikeAHost)
 {
     struct Row
@@ -146,6 +182,7 @@ TEST_F (HostedPlugin, PlaysBlocksLikeAHost)
         bool playing;
         std::vector<SentEvent> in;
         std::vector<SentEvent> expected;
+        bool preparedAgainFirst = false;
     };
 
     const Row rows[] = {
@@ -165,13 +202,41 @@ TEST_F (HostedPlugin, PlaysBlocksLikeAHost)
         // 480 samples are 0.02 beats at 120 bpm and 48 kHz; 67 is taken, so the first chord would give 72.
         { "the chord changes inside the block", 3.975, true, { { noteOn (66), 0 }, { noteOn (69), 480 }, { noteOff (66), 481 }, { noteOff (69), 482 } }, { { noteOn (67), 0 }, { noteOn (68), 480 }, { noteOff (67), 481 }, { noteOff (68), 482 } } },
         { "a stopped transport still snaps at its position", 5.0, false, { { noteOn (66), 0 }, { noteOff (66), 5 } }, { { noteOn (68), 0 }, { noteOff (68), 5 } } },
+
+        // A stop ends a note on the channel it was sent on, and the key's later release sends nothing.
+        { "a key on channel 9", 1.0, true, { { noteOn (61, 9), 3 } }, { { noteOn (60, 9), 3 } } },
+        { "the stop ends it on channel 9", 1.5, false, {}, { { noteOff (60, 9), 0 } } },
+        { "its release sends nothing", 1.5, false, { { noteOff (61, 9), 4 } }, {} },
+
+        // A re-prepare ends the sounding notes at the start of the next block.
+        { "a key held when the host prepares again", 1.0, true, { { noteOn (61), 3 } }, { { noteOn (60), 3 } } },
+        { "the next block ends its note", 1.1, true, {}, { { noteOff (60), 0 } }, true },
+        { "its release after the re-prepare sends nothing", 1.2, true, { { noteOff (61), 4 } }, {} },
+
+        // A key held across a stop cannot cut the note that a later key sounds.
+        { "a key held into the stop", 1.0, true, { { noteOn (60), 3 } }, { { noteOn (60), 3 } } },
+        { "the stop", 1.5, false, {}, { { noteOff (60), 0 } } },
+        { "playing again, another key on the same note", 1.5, true, { { noteOn (61), 3 } }, { { noteOn (60), 3 } } },
+        { "the first key's release leaves it sounding", 1.6, true, { { noteOff (60), 4 } }, {} },
+        { "the second key's release ends it", 1.7, true, { { noteOff (61), 5 } }, { { noteOff (60), 5 } } },
     };
 
     for (const auto& row : rows)
     {
+        // JUCE's hosting skips a prepare with unchanged settings; a host that deactivates first
+        // prepares for real.
+        if (row.preparedAgainFirst)
+        {
+            plugin->releaseResources();
+            plugin->prepareToPlay (hostRate, hostBlock);
+        }
+
         playHead.set (row.ppq, 120.0, row.playing);
         const auto sent = run (row.in);
-        ASSERT_EQ (sent.size(), row.expected.size()) << row.what;
+        EXPECT_EQ (sent.size(), row.expected.size()) << row.what;
+
+        if (sent.size() != row.expected.size())
+            continue;
 
         for (size_t i = 0; i < sent.size(); ++i)
         {
@@ -430,13 +495,13 @@ TEST_F (HostedPlugin, SnapsTheSameWayAfterTheHostSavesAndRestoresItsState)
         // The default pattern in D at 2 bars: {D E F A} root D, then {D E F Bb} root Bb, then {C E F G} root C.
         { "a pattern in a key, snapping to its chords",
           header + "<TonvaleMistrelState patternId=\"167A_natural_minor_Emotional-Uplifting\" keyOffset=\"2\" loopBars=\"2\" "
-                   "internalSound=\"0\" bypassed=\"0\" spreadVoicing=\"1\" snapMode=\"0\" useCustomProgression=\"0\">"
+                   "internalSound=\"0\" bypassed=\"0\" spreadVoicing=\"1\" snapMode=\"0\" useCustomProgression=\"0\" patternRotation=\"0\">"
               + customChords + "</TonvaleMistrelState>",
           { { 0.5, 69 }, { 4.5, 70 }, { 6.5, 67 }, { 8.5, 69 } } },
         // Custom C major then G major, four beats each, snapping to the root only.
         { "custom chords, snapping to their roots",
           header + "<TonvaleMistrelState patternId=\"167A_natural_minor_Emotional-Uplifting\" keyOffset=\"2\" loopBars=\"2\" "
-                   "internalSound=\"0\" bypassed=\"0\" spreadVoicing=\"1\" snapMode=\"2\" useCustomProgression=\"1\">"
+                   "internalSound=\"0\" bypassed=\"0\" spreadVoicing=\"1\" snapMode=\"2\" useCustomProgression=\"1\" patternRotation=\"0\">"
               + customChords + "</TonvaleMistrelState>",
           { { 0.5, 72 }, { 3.99, 67 }, { 4.5, 67 }, { 8.5, 72 } } }, // 3.99 looks ahead into the G chord
     };
