@@ -2,6 +2,7 @@
 // the window's default size, with a four-chord progression and a note sounding, in software.
 #include "editor/PianoRollDisplay.h"
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
+#include "tests/FakePlayHead.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,8 +12,17 @@ void chordMapPaint (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI gui;
     TonvaleMistrelMidiFxProcessor processor;
-    processor.currentSegmentIndex = 1;
-    processor.outputNoteSounding[60] = true;
+
+    // The host stands at the second chord while a key sounds its C.
+    FakePlayHead playHead;
+    playHead.set (4.0, 120.0, false);
+    processor.setPlayHead (&playHead);
+    processor.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> audio (2, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    processor.processBlock (audio, midi);
+    processor.setPlayHead (nullptr);
 
     PianoRollDisplay display (&processor);
     display.stopTimer();

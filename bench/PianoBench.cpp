@@ -68,7 +68,7 @@ void processBlockWithSixteenPianoVoices (benchmark::State& state)
     processor.prepareToPlay (rate, blockSamples);
     processor.internalSound.store (true);
     // Unsnapped, 16 different keys are 16 different notes, so each takes its own voice.
-    processor.bypassed.store (true);
+    processor.getSnapper().setBypassed (true);
 
     juce::AudioBuffer<float> audio (2, blockSamples);
     juce::MidiBuffer midi;

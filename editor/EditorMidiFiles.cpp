@@ -47,12 +47,12 @@ void TonvaleMistrelMidiFxEditor::importMidiFile (const juce::File& file)
 
 juce::File TonvaleMistrelMidiFxEditor::writeTakeMidiFile()
 {
-    const auto notes = audioProcessor.getRecordedTake();
+    const auto notes = audioProcessor.getTakeRecorder().getNotes();
 
     if (notes.empty())
         return {};
 
-    return writeTemporaryMidiFile (makeTakeMidiFile (notes, audioProcessor.takeStartPpq.load()), "Tonvale Mistrel Take.mid");
+    return writeTemporaryMidiFile (makeTakeMidiFile (notes, audioProcessor.getTakeRecorder().getStartPpq()), "Tonvale Mistrel Take.mid");
 }
 
 bool TonvaleMistrelMidiFxEditor::isDraggingFileOut() const

@@ -129,7 +129,7 @@ int PianoRollDisplay::getChordCount() const
 
 bool PianoRollDisplay::isKeyCollapsed() const
 {
-    return processor->snapMode.load() == 1
+    return processor->getSnapper().getSnapMode() == SnapMode::key
            && ! processor->getScaleSnapshot().scalePitchClasses.empty()
            && processor->getChordTimelineCopy().segments.size() >= 2;
 }
@@ -241,7 +241,7 @@ void PianoRollDisplay::paint (juce::Graphics& g)
             drawBarNumbersAndBeatTicks (g, geometry, timeline.loopLengthBeats);
 
             // With snapping off the map stays readable and editable, only dimmed.
-            if (processor->bypassed.load())
+            if (processor->getSnapper().isBypassed())
             {
                 g.setColour (Palette::background.withAlpha ((juce::uint8) 153));
                 g.fillPath (body);
@@ -254,8 +254,8 @@ void PianoRollDisplay::paint (juce::Graphics& g)
 
 PianoRollDisplay::CurrentColumn PianoRollDisplay::drawColumns (juce::Graphics& g, const Geometry& geometry, const ChordTimeline& timeline)
 {
-    const int currentIndex = processor->currentSegmentIndex.load();
-    const int snapMode = processor->snapMode.load();
+    const int currentIndex = processor->getSnapper().getCurrentSegmentIndex();
+    const auto snapMode = processor->getSnapper().getSnapMode();
     const auto scale = processor->getScaleSnapshot();
     const auto boundaries = getBoundaryPositions();
     const bool collapsed = isKeyCollapsed();
@@ -354,11 +354,7 @@ PianoRollDisplay::CurrentColumn PianoRollDisplay::drawColumns (juce::Graphics& g
 void PianoRollDisplay::drawSoundingNotes (juce::Graphics& g, const Geometry& geometry, const CurrentColumn& current)
 {
     const auto now = juce::Time::getMillisecondCounter();
-    std::array<bool, 12> sounding {};
-
-    for (size_t note = 0; note < processor->outputNoteSounding.size(); ++note)
-        if (processor->outputNoteSounding[note].load())
-            sounding[note % 12] = true;
+    const auto sounding = processor->getSoundingNotes().getSoundingPitchClasses();
 
     if (! current.present)
         return;
@@ -574,7 +570,7 @@ void PianoRollDisplay::mouseDown (const juce::MouseEvent& event)
         // under it.
         draggedBoundary = boundary;
         lastBoundaryMoveMs = 0;
-        processor->setPreviewSuppressed (true);
+        processor->getPreview().setSuppressed (true);
         return;
     }
 
@@ -638,7 +634,7 @@ void PianoRollDisplay::mouseUp (const juce::MouseEvent& event)
     {
         // The release always lands, however soon after the last throttled move.
         applyBoundaryDrag (draggedBoundary, event.position.x);
-        processor->setPreviewSuppressed (false);
+        processor->getPreview().setSuppressed (false);
     }
 
     draggedBoundary = -1;
@@ -695,7 +691,7 @@ void PianoRollDisplay::toggleNote (int chordIndex, int pitchClass)
 
     // Only an added note sounds, and where the map now draws it.
     if (adding)
-        processor->auditionNote (getShownNote (chordIndex, pitchClass));
+        processor->getAudition().queue (getShownNote (chordIndex, pitchClass));
 }
 
 int PianoRollDisplay::getShownNote (int chordIndex, int pitchClass) const
@@ -727,7 +723,7 @@ juce::File PianoRollDisplay::writeChordMapMidiFile() const
         return {};
 
     const auto scale = processor->getScaleSnapshot();
-    const auto guide = makeChordMapGuideMidiFile (timeline, processor->snapMode.load(), scale.scalePitchClasses, scale.keyPitchClass);
+    const auto guide = makeChordMapGuideMidiFile (timeline, processor->getSnapper().getSnapMode(), scale.scalePitchClasses, scale.keyPitchClass);
 
     if (guide.getNumTracks() == 0)
         return {};

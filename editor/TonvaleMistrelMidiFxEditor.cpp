@@ -24,7 +24,7 @@ constexpr int giveUpTicks = 180;
 constexpr int sizeTolerance = 3;
 
 // Snap buttons on screen are CHORDS, ROOT, KEY; the processor's modes are 0 CHORDS, 1 KEY, 2 ROOT.
-constexpr int snapModeForButton[] = { 0, 2, 1 };
+constexpr SnapMode snapModeForButton[] = { SnapMode::chords, SnapMode::root, SnapMode::key };
 constexpr int barsForLoopButton[] = { 1, 2, 4, 8 };
 
 const juce::Colour unlitFill = juce::Colours::transparentBlack;
@@ -163,14 +163,20 @@ TonvaleMistrelMidiFxEditor::TonvaleMistrelMidiFxEditor (TonvaleMistrelMidiFxProc
 
     setToggleLook (mapButton, true);
     mapButton.setTooltip ("Chord snapping on/off");
-    mapButton.onClick = [this] { audioProcessor.bypassed = ! audioProcessor.bypassed.load(); };
+    mapButton.onClick = [this] {
+        auto& snapper = audioProcessor.getSnapper();
+        snapper.setBypassed (! snapper.isBypassed());
+    };
     contentShell.addAndMakeVisible (mapButton);
 
     spreadLit = true;
     setToggleLook (spreadVoicingButton, true);
     spreadVoicingButton.setTooltip ("Spreads notes played together across different chord tones instead of doubling up, "
                                     "so you hear more of the chord");
-    spreadVoicingButton.onClick = [this] { audioProcessor.spreadVoicing = ! audioProcessor.spreadVoicing.load(); };
+    spreadVoicingButton.onClick = [this] {
+        auto& snapper = audioProcessor.getSnapper();
+        snapper.setSpreadVoicing (! snapper.isSpreadVoicing());
+    };
     contentShell.addAndMakeVisible (spreadVoicingButton);
 
     const char* const snapCaptions[] = { "CHORDS", "ROOT", "KEY" };
@@ -184,7 +190,7 @@ TonvaleMistrelMidiFxEditor::TonvaleMistrelMidiFxEditor (TonvaleMistrelMidiFxProc
         button.setButtonText (snapCaptions[i]);
         button.setTooltip (snapTooltips[i]);
         button.onClick = [this, i] {
-            audioProcessor.snapMode = snapModeForButton[i];
+            audioProcessor.getSnapper().setSnapMode (snapModeForButton[i]);
             updateSnapButtons();
         };
         contentShell.addAndMakeVisible (button);
@@ -254,8 +260,8 @@ TonvaleMistrelMidiFxEditor::TonvaleMistrelMidiFxEditor (TonvaleMistrelMidiFxProc
     previewButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
     previewButton.setTooltip ("Preview this progression - press play on your DAW to hear it");
     previewButton.onClick = [this] {
-        if (audioProcessor.previewOn.load())
-            audioProcessor.stopPreview();
+        if (audioProcessor.getPreview().isOn())
+            audioProcessor.getPreview().stop();
         else
             audioProcessor.startPreview();
     };
@@ -263,11 +269,14 @@ TonvaleMistrelMidiFxEditor::TonvaleMistrelMidiFxEditor (TonvaleMistrelMidiFxProc
     recordButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
     recordButton.setTooltip ("Record the chord-snapped notes you play");
     // A new recording drops the previous take; stopping keeps what was recorded.
-    recordButton.onClick = [this] { audioProcessor.setRecordingTake (! audioProcessor.recordingTake.load()); };
+    recordButton.onClick = [this] {
+        auto& take = audioProcessor.getTakeRecorder();
+        take.setRecording (! take.isRecording());
+    };
     contentShell.addAndMakeVisible (recordButton);
     takeDragArea.setTooltip ("Drag your recording onto a track");
     takeDragArea.getFileToDrag = [this] { return writeTakeMidiFile(); };
-    takeDragArea.hasRecording = [this] { return audioProcessor.hasRecordedTake(); };
+    takeDragArea.hasRecording = [this] { return audioProcessor.getTakeRecorder().hasNotes(); };
     contentShell.addAndMakeVisible (takeDragArea);
 
     for (int i = 0; i < 12; ++i)
@@ -314,7 +323,7 @@ TonvaleMistrelMidiFxEditor::TonvaleMistrelMidiFxEditor (TonvaleMistrelMidiFxProc
     contentShell.addAndMakeVisible (rotateStepper);
 
     shiftStepper.setTooltip ("Shift snapped notes up or down the chord");
-    shiftStepper.onStep = [this] (int step) { audioProcessor.snapShift += step; };
+    shiftStepper.onStep = [this] (int step) { audioProcessor.getSnapper().addToShift (step); };
     contentShell.addAndMakeVisible (shiftStepper);
 
     contentShell.addAndMakeVisible (pianoRoll);
@@ -349,13 +358,13 @@ TonvaleMistrelMidiFxEditor::TonvaleMistrelMidiFxEditor (TonvaleMistrelMidiFxProc
                             "already on this channel play in your DAW. Stops on its own when the loop restarts, or press LEARN again "
                             "to stop sooner - either way, Tonvale Mistrel builds your chord map from what it heard.");
     learnButton.onClick = [this] {
-        if (audioProcessor.capturing.load())
+        if (audioProcessor.getLearnCapture().isCapturing())
         {
-            audioProcessor.setLearning (false);
+            audioProcessor.getLearnCapture().setLearning (false);
             return;
         }
 
-        audioProcessor.setLearning (true);
+        audioProcessor.getLearnCapture().setLearning (true);
         showStatus ("Listening - play your chords, or let a MIDI clip on this channel play in your DAW...", false);
     };
     contentShell.addAndMakeVisible (learnButton);
@@ -653,7 +662,7 @@ void TonvaleMistrelMidiFxEditor::timerCallback()
         showStatus (learned.message, ! learned.ok);
     }
 
-    const bool capturing = audioProcessor.capturing.load();
+    const bool capturing = audioProcessor.getLearnCapture().isCapturing();
 
     if (capturing != learnLit)
     {
@@ -680,7 +689,7 @@ void TonvaleMistrelMidiFxEditor::refreshFromProcessor()
         rotateStepper.repaint();
     }
 
-    const int shift = p.snapShift.load();
+    const int shift = p.getSnapper().getShift();
 
     if (shift != shiftStepper.value)
     {
@@ -690,13 +699,13 @@ void TonvaleMistrelMidiFxEditor::refreshFromProcessor()
 
     updateFavoriteStar();
 
-    if (const bool previewing = p.previewOn.load(); previewing != previewLit)
+    if (const bool previewing = p.getPreview().isOn(); previewing != previewLit)
     {
         previewLit = previewing;
         setActionLook (previewButton, previewing, activeOrange, Palette::background);
     }
 
-    if (const bool recording = p.recordingTake.load(); recording != recordLit)
+    if (const bool recording = p.getTakeRecorder().isRecording(); recording != recordLit)
     {
         recordLit = recording;
         setActionLook (recordButton, recording, recordingRed, juce::Colours::white);
@@ -714,8 +723,8 @@ void TonvaleMistrelMidiFxEditor::refreshFromProcessor()
     };
 
     refreshToggle (pianoButton, pianoLit, p.internalSound.load());
-    refreshToggle (mapButton, mapLit, ! p.bypassed.load());
-    refreshToggle (spreadVoicingButton, spreadLit, p.spreadVoicing.load());
+    refreshToggle (mapButton, mapLit, ! p.getSnapper().isBypassed());
+    refreshToggle (spreadVoicingButton, spreadLit, p.getSnapper().isSpreadVoicing());
 
     if (p.updateAvailable != updateShown)
     {
@@ -755,7 +764,7 @@ void TonvaleMistrelMidiFxEditor::showStatus (const juce::String& text, bool isEr
 
 void TonvaleMistrelMidiFxEditor::updateSnapButtons()
 {
-    shownSnapMode = audioProcessor.snapMode.load();
+    shownSnapMode = audioProcessor.getSnapper().getSnapMode();
 
     for (size_t i = 0; i < snapModeButtons.size(); ++i)
         setGroupLook (snapModeButtons[i], shownSnapMode == snapModeForButton[i]);

@@ -10,6 +10,7 @@
 #include "editor/StepperControl.h"
 #include "editor/TonvaleLookAndFeel.h"
 #include "platform/DisplaySettings.h"
+#include "theory/SnapMode.h"
 
 #include <array>
 #include <functional>
@@ -118,7 +119,7 @@ public:
     juce::TextButton mapButton { "MAP" };
     bool mapLit = true;
     std::array<juce::TextButton, 3> snapModeButtons;
-    int shownSnapMode = 0;
+    SnapMode shownSnapMode = SnapMode::chords;
     bool keySnapAvailable = true;
     juce::TextButton spreadVoicingButton { "SPREAD VOICING" };
     bool spreadLit = false;

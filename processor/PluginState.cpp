@@ -32,9 +32,9 @@ void TonvaleMistrelMidiFxProcessor::getStateInformation (juce::MemoryBlock& dest
     state.keyOffset = keyOffset;
     state.loopBars = loopBars;
     state.internalSound = internalSound.load();
-    state.bypassed = bypassed.load();
-    state.spreadVoicing = spreadVoicing.load();
-    state.snapMode = snapMode.load();
+    state.bypassed = snapper.isBypassed();
+    state.spreadVoicing = snapper.isSpreadVoicing();
+    state.snapMode = snapper.getSnapMode();
     state.useCustomProgression = useCustomProgression;
     state.patternRotation = patternRotation;
 
@@ -72,9 +72,9 @@ void TonvaleMistrelMidiFxProcessor::setStateInformation (const void* data, int s
     const auto& state = *restored;
 
     internalSound.store (state.internalSound);
-    bypassed.store (state.bypassed);
-    spreadVoicing.store (state.spreadVoicing);
-    snapMode.store (state.snapMode);
+    snapper.setBypassed (state.bypassed);
+    snapper.setSpreadVoicing (state.spreadVoicing);
+    snapper.setSnapMode (state.snapMode);
 
     // Selecting the saved pattern may erase its timing override and move the current custom chords;
     // both are replaced below.

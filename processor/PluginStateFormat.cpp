@@ -193,7 +193,7 @@ void writePluginStateBlock (const SavedPluginState& state, juce::MemoryBlock& de
     tree.setProperty (internalSoundKey, state.internalSound, nullptr);
     tree.setProperty (bypassedKey, state.bypassed, nullptr);
     tree.setProperty (spreadVoicingKey, state.spreadVoicing, nullptr);
-    tree.setProperty (snapModeKey, state.snapMode, nullptr);
+    tree.setProperty (snapModeKey, toStoredValue (state.snapMode), nullptr);
     tree.setProperty (useCustomProgressionKey, state.useCustomProgression, nullptr);
     // Added after the others, so that states saved before it keep every other byte.
     tree.setProperty (patternRotationKey, state.patternRotation, nullptr);
@@ -276,7 +276,7 @@ std::optional<SavedPluginState> readPluginStateBlock (const void* data, int size
     state.internalSound = readBool (*xml, internalSoundKey, true);
     state.bypassed = readBool (*xml, bypassedKey, false);
     state.spreadVoicing = readBool (*xml, spreadVoicingKey, true);
-    state.snapMode = juce::jlimit (0, 2, readInt (*xml, snapModeKey, 0));
+    state.snapMode = snapModeFromStoredValue (readInt (*xml, snapModeKey, 0));
     state.useCustomProgression = readBool (*xml, useCustomProgressionKey, false);
     state.patternRotation = readInt (*xml, patternRotationKey, 0);
 

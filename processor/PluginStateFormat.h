@@ -2,6 +2,8 @@
 
 #include <JuceHeader.h>
 
+#include "theory/SnapMode.h"
+
 #include <array>
 #include <map>
 #include <optional>
@@ -34,7 +36,7 @@ struct SavedPluginState
     bool internalSound = true;
     bool bypassed = false;
     bool spreadVoicing = true;
-    int snapMode = 0; // 0..2
+    SnapMode snapMode = SnapMode::chords; // stored as 0..2
     bool useCustomProgression = false;
     int patternRotation = 0; // the steps taken, as saved; the restore bounds it
     SavedCustomChords customChords;

@@ -8,8 +8,6 @@ namespace
 constexpr double strumStepBeats = 0.125;
 constexpr int chordBaseNote = 60;
 constexpr int rootBaseNote = 72;
-constexpr int keySnapMode = 1;
-constexpr int rootSnapMode = 2;
 } // namespace
 
 bool comparePreviewEvents (const PreviewEvent& a, const PreviewEvent& b)
@@ -21,7 +19,7 @@ bool comparePreviewEvents (const PreviewEvent& a, const PreviewEvent& b)
 }
 
 std::vector<PreviewEvent> makePreviewEvents (const ChordTimeline& timeline,
-                                             int snapMode,
+                                             SnapMode snapMode,
                                              const std::vector<int>& scalePitchClasses,
                                              int keyPitchClass)
 {
@@ -30,7 +28,7 @@ std::vector<PreviewEvent> makePreviewEvents (const ChordTimeline& timeline,
     if (timeline.segments.empty() || ! (timeline.loopLengthBeats > 0.0))
         return events;
 
-    const bool useScale = snapMode == keySnapMode && ! scalePitchClasses.empty();
+    const bool useScale = snapMode == SnapMode::key && ! scalePitchClasses.empty();
     auto segments = timeline.segments;
 
     // The whole key is one chord: strumming the same scale again at every chord change would only
@@ -51,7 +49,7 @@ std::vector<PreviewEvent> makePreviewEvents (const ChordTimeline& timeline,
 
         if (useScale)
             voicing = buildChordVoicing (scalePitchClasses, keyPitchClass, chordBaseNote);
-        else if (snapMode == rootSnapMode && segment.rootPitchClass >= 0)
+        else if (snapMode == SnapMode::root && segment.rootPitchClass >= 0)
             voicing = buildChordVoicing ({ segment.rootPitchClass }, segment.rootPitchClass, rootBaseNote);
         else
             voicing = buildChordVoicing (segment.pitchClasses, segment.rootPitchClass, chordBaseNote);

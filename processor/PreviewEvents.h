@@ -1,6 +1,7 @@
 #pragma once
 
 #include "theory/ChordTimeline.h"
+#include "theory/SnapMode.h"
 
 #include <vector>
 
@@ -17,11 +18,11 @@ struct PreviewEvent
 bool comparePreviewEvents (const PreviewEvent& a, const PreviewEvent& b);
 
 // The chords of a timeline as gently strummed chords: each chord's notes start 0.125 beats apart
-// and all end with the chord. In KEY mode (1) with a scale, a timeline of several chords becomes one
-// strum of the scale over the whole loop; in ROOT mode (2) a chord with a root sounds its root
-// alone, an octave up. A timeline without segments or without a positive loop length gives none.
+// and all end with the chord. In KEY mode with a scale, a timeline of several chords becomes one
+// strum of the scale over the whole loop; in ROOT mode a chord with a root sounds its root alone, an
+// octave up. A timeline without segments or without a positive loop length gives none.
 std::vector<PreviewEvent> makePreviewEvents (const ChordTimeline& timeline,
-                                             int snapMode,
+                                             SnapMode snapMode,
                                              const std::vector<int>& scalePitchClasses,
                                              int keyPitchClass);
 

@@ -42,16 +42,27 @@ std::vector<double> prefixSums (const std::vector<double>& lengths)
 } // namespace
 
 //==============================================================================
+std::shared_ptr<const ChordMapSnapshot> TonvaleMistrelMidiFxProcessor::getChordMap() const
+{
+    return chordMaps.getLatest();
+}
+
 ChordTimeline TonvaleMistrelMidiFxProcessor::getChordTimelineCopy() const
 {
-    const juce::ScopedLock lock (timelineLock);
-    return chordTimeline;
+    const auto map = chordMaps.getLatest();
+    return map != nullptr ? map->timeline : ChordTimeline {};
 }
 
 ScaleSnapshot TonvaleMistrelMidiFxProcessor::getScaleSnapshot() const
 {
-    const juce::ScopedLock lock (timelineLock);
-    return { scalePitchClasses, keyPitchClass };
+    const auto map = chordMaps.getLatest();
+    return map != nullptr ? map->scale : ScaleSnapshot {};
+}
+
+int TonvaleMistrelMidiFxProcessor::getTimelineGeneration() const
+{
+    const auto map = chordMaps.getLatest();
+    return map != nullptr ? map->generation : 0;
 }
 
 bool TonvaleMistrelMidiFxProcessor::isValidPatternIndex (int index) const
@@ -61,16 +72,8 @@ bool TonvaleMistrelMidiFxProcessor::isValidPatternIndex (int index) const
 
 void TonvaleMistrelMidiFxProcessor::swapInChordTimeline (ChordTimeline newTimeline, std::vector<int> newScale, int newKeyPitchClass)
 {
-    {
-        const juce::ScopedLock lock (timelineLock);
-        // The old segment list is released here, under the lock; it is only a few small vectors.
-        chordTimeline.segments = std::move (newTimeline.segments);
-        chordTimeline.loopLengthBeats = newTimeline.loopLengthBeats;
-        scalePitchClasses = std::move (newScale);
-        keyPitchClass = newKeyPitchClass;
-    }
-
-    ++timelineGeneration;
+    // Everything the audio thread derives from the timeline is worked out here, before it is published.
+    chordMaps.publish (makeChordMapSnapshot (std::move (newTimeline), { std::move (newScale), newKeyPitchClass }, ++timelineGeneration));
 }
 
 void TonvaleMistrelMidiFxProcessor::rebuildChordTimeline()

@@ -169,7 +169,7 @@ protected:
         : host (rate, blockSamples)
     {
         host.processor.internalSound.store (true);
-        host.processor.bypassed.store (true);
+        host.processor.getSnapper().setBypassed (true);
     }
 
     // Renders blocks until at least numSamples are collected; the events go into the first block.

@@ -43,26 +43,26 @@ const std::vector<int> gMajor { 2, 7, 11 };
 TEST_F (CustomChords, AddAndRemoveAtTheLimitsStillRebuild)
 {
     setChords ({ cMajor, fMajor, gMajor, cMajor, fMajor, gMajor, cMajor, fMajor });
-    int generation = processor.timelineGeneration.load();
+    int generation = processor.getTimelineGeneration();
     EXPECT_FALSE (processor.addCustomChord());
     EXPECT_EQ (processor.getCustomChordCount(), 8);
-    EXPECT_EQ (processor.timelineGeneration.load(), generation + 1);
+    EXPECT_EQ (processor.getTimelineGeneration(), generation + 1);
 
     processor.clearCustomChords();
-    generation = processor.timelineGeneration.load();
+    generation = processor.getTimelineGeneration();
     EXPECT_FALSE (processor.removeLastCustomChord());
     EXPECT_TRUE (processor.useCustomProgression);
-    EXPECT_EQ (processor.timelineGeneration.load(), generation + 1);
+    EXPECT_EQ (processor.getTimelineGeneration(), generation + 1);
 }
 
 TEST_F (CustomChords, NothingHappensInPatternModeWithoutASelection)
 {
     processor.selectedPatternIndex = -1;
-    const int generation = processor.timelineGeneration.load();
+    const int generation = processor.getTimelineGeneration();
     EXPECT_FALSE (processor.addCustomChord());
     EXPECT_FALSE (processor.removeLastCustomChord());
     EXPECT_FALSE (processor.useCustomProgression);
-    EXPECT_EQ (processor.timelineGeneration.load(), generation);
+    EXPECT_EQ (processor.getTimelineGeneration(), generation);
 }
 
 TEST_F (CustomChords, AddingInPatternModeForksThePattern)
@@ -164,9 +164,9 @@ TEST_F (CustomChords, Rotation)
     EXPECT_LT (processor.customRotationOffset, 3);
 
     setChords ({ cMajor });
-    const int generation = processor.timelineGeneration.load();
+    const int generation = processor.getTimelineGeneration();
     processor.rotateCustomChords (1);
-    EXPECT_EQ (processor.timelineGeneration.load(), generation);
+    EXPECT_EQ (processor.getTimelineGeneration(), generation);
 }
 
 TEST_F (CustomChords, Transposition)

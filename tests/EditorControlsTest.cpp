@@ -38,23 +38,25 @@ TEST_F (EditorControls, HeaderAndSpreadTogglesFlipTheProcessorAndRelightOnRefres
     {
         const char* name;
         juce::TextButton& button;
-        std::atomic<bool>& flag;
+        std::function<void (bool)> setFlag;
+        std::function<bool()> getFlag;
         bool litWhenFlagIs;
     };
 
+    auto& snapper = processor.getSnapper();
     const Case cases[] = {
-        { "PIANO", editor.pianoButton, processor.internalSound, true },
-        { "MAP", editor.mapButton, processor.bypassed, false },
-        { "SPREAD VOICING", editor.spreadVoicingButton, processor.spreadVoicing, true },
+        { "PIANO", editor.pianoButton, [this] (bool on) { processor.internalSound = on; }, [this] { return processor.internalSound.load(); }, true },
+        { "MAP", editor.mapButton, [&snapper] (bool on) { snapper.setBypassed (on); }, [&snapper] { return snapper.isBypassed(); }, false },
+        { "SPREAD VOICING", editor.spreadVoicingButton, [&snapper] (bool on) { snapper.setSpreadVoicing (on); }, [&snapper] { return snapper.isSpreadVoicing(); }, true },
     };
 
     for (const auto& c : cases)
     {
         for (const bool state : { true, false, true })
         {
-            c.flag = ! state;
+            c.setFlag (! state);
             c.button.onClick();
-            EXPECT_EQ (c.flag.load(), state) << c.name;
+            EXPECT_EQ (c.getFlag(), state) << c.name;
 
             editor.refreshFromProcessor();
 
@@ -72,12 +74,12 @@ TEST_F (EditorControls, HeaderAndSpreadTogglesFlipTheProcessorAndRelightOnRefres
 
 TEST_F (EditorControls, SnapButtonsSetTheModeAndRelightAtOnce)
 {
-    const int modeForButton[] = { 0, 2, 1 };
+    const SnapMode modeForButton[] = { SnapMode::chords, SnapMode::root, SnapMode::key };
 
     for (size_t i = 0; i < 3; ++i)
     {
         editor.snapModeButtons[i].onClick();
-        EXPECT_EQ (processor.snapMode.load(), modeForButton[i]) << i;
+        EXPECT_EQ (processor.getSnapper().getSnapMode(), modeForButton[i]) << i;
         EXPECT_EQ (editor.shownSnapMode, modeForButton[i]) << i;
 
         for (size_t j = 0; j < 3; ++j)
@@ -116,7 +118,7 @@ TEST_F (EditorControls, SteppersShiftTheSnapAndRotateTheProgression)
     editor.shiftStepper.onStep (1);
     editor.shiftStepper.onStep (1);
     editor.shiftStepper.onStep (-1);
-    EXPECT_EQ (processor.snapShift.load(), 1);
+    EXPECT_EQ (processor.getSnapper().getShift(), 1);
 
     host.useChords ({ { { 0, 4, 7 }, 0 }, { { 5, 9, 0 }, 5 }, { { 7, 11, 2 }, 7 } });
     editor.rotateStepper.onStep (1); // right arrow: the last chord comes first
@@ -279,25 +281,25 @@ TEST_F (EditorControls, PreviewAndRecordButtonsToggleAndShowTheirState)
     ASSERT_FALSE (processor.getChordTimelineCopy().segments.empty()) << "the default pattern gives the preview chords";
 
     editor.previewButton.onClick();
-    EXPECT_TRUE (processor.previewOn.load());
+    EXPECT_TRUE (processor.getPreview().isOn());
     editor.refreshFromProcessor();
     EXPECT_EQ (editor.previewButton.findColour (juce::TextButton::buttonColourId).getARGB(), 0xfff97316u);
     EXPECT_EQ (editor.previewButton.findColour (juce::TextButton::textColourOffId), Palette::background);
 
     editor.previewButton.onClick();
-    EXPECT_FALSE (processor.previewOn.load());
+    EXPECT_FALSE (processor.getPreview().isOn());
     editor.refreshFromProcessor();
     EXPECT_EQ (unlitText (editor.previewButton), Palette::textPrimary);
 
     editor.recordButton.onClick();
-    EXPECT_TRUE (processor.recordingTake.load());
+    EXPECT_TRUE (processor.getTakeRecorder().isRecording());
     editor.refreshFromProcessor();
     EXPECT_EQ (editor.recordButton.getButtonText(), "STOP RECORDING");
     EXPECT_EQ (editor.recordButton.findColour (juce::TextButton::buttonColourId).getARGB(), 0xffdc2626u);
     EXPECT_EQ (editor.recordButton.findColour (juce::TextButton::textColourOffId), juce::Colours::white);
 
     editor.recordButton.onClick();
-    EXPECT_FALSE (processor.recordingTake.load());
+    EXPECT_FALSE (processor.getTakeRecorder().isRecording());
     editor.refreshFromProcessor();
     EXPECT_EQ (editor.recordButton.getButtonText(), "RECORD MELODY");
     EXPECT_EQ (unlitText (editor.recordButton), Palette::textPrimary);
@@ -308,7 +310,7 @@ TEST_F (EditorControls, LearnListensThenReportsWhatItHeard)
     const int loopBarsBefore = editor.loopBars;
 
     editor.learnButton.onClick();
-    EXPECT_TRUE (processor.capturing.load());
+    EXPECT_TRUE (processor.getLearnCapture().isCapturing());
     EXPECT_TRUE (editor.statusLabel.getText().startsWith ("Listening - play your chords"));
     EXPECT_EQ (editor.statusLabel.findColour (juce::Label::textColourId), Palette::accentLight);
 
@@ -319,7 +321,7 @@ TEST_F (EditorControls, LearnListensThenReportsWhatItHeard)
     // Nothing was played: the next tick shows the failure in the error colour and leaves the loop
     // length alone.
     editor.learnButton.onClick();
-    EXPECT_FALSE (processor.capturing.load());
+    EXPECT_FALSE (processor.getLearnCapture().isCapturing());
     editor.timerCallback();
     EXPECT_EQ (editor.learnButton.getButtonText(), "LEARN");
     EXPECT_FALSE (editor.statusLabel.getText().startsWith ("Listening"));

@@ -127,8 +127,7 @@ TEST_F (EditorMidiFiles, TheTakeIsWrittenAsAType1FileInTheTemporaryFolder)
     EXPECT_EQ (editor.writeTakeMidiFile(), juce::File()) << "no take, no file";
     EXPECT_FALSE (takeFile().exists());
 
-    processor.takeNotes = { note (9.0, 10.0, 60, 90) };
-    processor.takeStartPpq = 8.0;
+    host.recordTake ({ note (9.0, 10.0, 60, 90) }, 8.0);
     const auto file = editor.writeTakeMidiFile();
     ASSERT_EQ (file, takeFile());
 
@@ -149,7 +148,7 @@ TEST_F (EditorMidiFiles, TheTakeIsWrittenAsAType1FileInTheTemporaryFolder)
     EXPECT_EQ (events[0].velocity, 90);
 
     // Each drag writes the file afresh.
-    processor.takeNotes = { note (8.0, 8.5, 72) };
+    host.recordTake ({ note (8.0, 8.5, 72) }, 8.0);
     ASSERT_EQ (editor.writeTakeMidiFile(), takeFile());
     juce::FileInputStream again (takeFile());
     ASSERT_TRUE (readBack.readFrom (again));
@@ -160,7 +159,7 @@ TEST_F (EditorMidiFiles, TheTakeIsWrittenAsAType1FileInTheTemporaryFolder)
 TEST_F (EditorMidiFiles, AFolderInTheWayMeansNoFileAndNoDrag)
 {
     ASSERT_TRUE (takeFile().getChildFile ("kept.txt").create().wasOk());
-    processor.takeNotes = { note (0.0, 1.0, 60) };
+    host.recordTake ({ note (0.0, 1.0, 60) }, 0.0);
 
     EXPECT_EQ (editor.writeTakeMidiFile(), juce::File());
     EXPECT_TRUE (takeFile().getChildFile ("kept.txt").existsAsFile());
@@ -172,7 +171,7 @@ TEST_F (EditorMidiFiles, AFolderInTheWayMeansNoFileAndNoDrag)
 TEST_F (EditorMidiFiles, TheDragAreaTellsWhetherThereIsATake)
 {
     EXPECT_FALSE (editor.takeDragArea.hasRecording());
-    processor.takeNotes = { note (0.0, 1.0, 60) };
+    host.recordTake ({ note (0.0, 1.0, 60) }, 0.0);
     EXPECT_TRUE (editor.takeDragArea.hasRecording());
 }
 
@@ -256,7 +255,7 @@ TEST_F (EditorMidiFiles, AFailedImportShowsItsMessageAsAnError)
 TEST_F (EditorMidiFiles, ADragTheSystemRefusesLeavesDropsWorking)
 {
     // With no window under the mouse the system refuses the drag and never calls back.
-    processor.takeNotes = { note (0.0, 1.0, 60) };
+    host.recordTake ({ note (0.0, 1.0, 60) }, 0.0);
     editor.takeDragArea.mouseDrag (mouseAt (editor.takeDragArea, { 5.0f, 5.0f }));
 
     EXPECT_TRUE (takeFile().existsAsFile());

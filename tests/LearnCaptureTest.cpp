@@ -11,8 +11,7 @@ namespace
 {
 std::vector<TimedNote> capturedNotesOf (TonvaleMistrelMidiFxProcessor& processor)
 {
-    const juce::ScopedLock lock (processor.captureLock);
-    return processor.capturedNotes;
+    return processor.getLearnCapture().getCapturedNotes();
 }
 
 std::vector<int> noteNumbersOf (const std::vector<juce::MidiMessage>& messages, bool noteOns)
@@ -48,16 +47,16 @@ TEST (LearnCapture, NotesPassAsPlayedAndBecomeTheCustomChordOnAFreshClock)
 
     // A first capture with nothing played: the clock runs, the result names the playing and
     // nothing in the progression changes.
-    p.setLearning (true);
+    p.getLearnCapture().setLearning (true);
     f.host.blocks (10);
-    p.setLearning (false);
+    p.getLearnCapture().setLearning (false);
     const auto empty = p.takeLearnResult();
     EXPECT_FALSE (empty.ok);
     EXPECT_EQ (empty.message, "There are no notes in your playing.");
     EXPECT_EQ (p.getCustomChordNotes (0), (std::vector<int> { 2, 5, 9 }));
 
     // The next capture's clock starts again at 0 in its first block.
-    p.setLearning (true);
+    p.getLearnCapture().setLearning (true);
     const auto struck = f.host.block (HostTransport::noteOn ({ 60, 64, 67 }));
     EXPECT_EQ (noteNumbersOf (struck, true), (std::vector<int> { 60, 64, 67 }));
 
@@ -75,8 +74,8 @@ TEST (LearnCapture, NotesPassAsPlayedAndBecomeTheCustomChordOnAFreshClock)
         EXPECT_EQ (note.velocity, 100);
     }
 
-    p.setLearning (false);
-    EXPECT_FALSE (p.capturing.load());
+    p.getLearnCapture().setLearning (false);
+    EXPECT_FALSE (p.getLearnCapture().isCapturing());
 
     const auto result = p.takeLearnResult();
     EXPECT_TRUE (result.ok);
@@ -120,7 +119,7 @@ TEST (LearnCapture, CountsItsBeatsFromTheFirstNotePlayed)
     {
         SCOPED_TRACE (c.what);
         LearnFixture f;
-        f.processor.setLearning (true);
+        f.processor.getLearnCapture().setLearning (true);
 
         // Every note-on and note-off at its sample from the moment LEARN was pressed.
         std::vector<std::pair<juce::int64, juce::MidiMessage>> timed;
@@ -151,7 +150,7 @@ TEST (LearnCapture, CountsItsBeatsFromTheFirstNotePlayed)
             f.host.block (events);
         }
 
-        f.processor.setLearning (false);
+        f.processor.getLearnCapture().setLearning (false);
         const auto result = f.processor.takeLearnResult();
         EXPECT_EQ (result.message, "Imported 4 chords over 4 bars from your playing");
         EXPECT_EQ (customChordNotesOf (f.processor), (std::vector<std::vector<int>> { { 0, 4, 7 }, { 0, 5, 9 }, { 2, 7, 11 }, { 0, 4, 7 } }));
@@ -178,11 +177,11 @@ TEST (LearnCapture, AKeyStillHeldWhenLearnEndsCountsWhenItSoundedLongEnough)
     for (const auto& c : cases)
     {
         LearnFixture f;
-        f.processor.setLearning (true);
+        f.processor.getLearnCapture().setLearning (true);
         f.harness.playHead.set (0.0, HostTransport::bpm, false);
         f.harness.run (HostTransport::noteOn ({ 60 }), c.strikeBlockSamples);
         f.host.blocks (c.furtherBlocks);
-        f.processor.setLearning (false);
+        f.processor.getLearnCapture().setLearning (false);
 
         EXPECT_EQ (f.processor.takeLearnResult().message, c.message) << c.name;
     }
@@ -207,13 +206,13 @@ TEST (LearnCapture, EndsByItselfWhenThePlayingHostLoopsOrStops)
         LearnFixture f;
         f.host.playing = true;
         f.host.ppq = 8.0;
-        f.processor.setLearning (true);
+        f.processor.getLearnCapture().setLearning (true);
         f.host.block (HostTransport::noteOn ({ 60, 64, 67 }));
         f.host.blocks (199);
 
         c.end (f.host);
-        EXPECT_FALSE (f.processor.capturing.load()) << c.name;
-        EXPECT_TRUE (f.processor.captureFinished.load()) << c.name;
+        EXPECT_FALSE (f.processor.getLearnCapture().isCapturing()) << c.name;
+        EXPECT_TRUE (f.processor.getLearnCapture().hasFinished()) << c.name;
 
         // Keys held through the end are part of the capture.
         const auto result = f.processor.takeLearnResult();
@@ -257,11 +256,11 @@ TEST (LearnCapture, KeepsRunningUntilAPlayingHostLoopsOrStops)
         LearnFixture f;
         f.host.playing = true;
         f.host.ppq = 4.0;
-        f.processor.setLearning (true);
+        f.processor.getLearnCapture().setLearning (true);
         c.drive (f.host);
 
-        EXPECT_TRUE (f.processor.capturing.load()) << c.name;
-        EXPECT_FALSE (f.processor.captureFinished.load()) << c.name;
+        EXPECT_TRUE (f.processor.getLearnCapture().isCapturing()) << c.name;
+        EXPECT_FALSE (f.processor.getLearnCapture().hasFinished()) << c.name;
     }
 }
 
@@ -284,7 +283,7 @@ TEST (LearnCapture, TheClockAdvancesAtTheHostTempoOrAt120BeatsPerMinute)
     for (const auto& c : cases)
     {
         LearnFixture f;
-        f.processor.setLearning (true);
+        f.processor.getLearnCapture().setLearning (true);
         f.harness.playHead.hasInfo = c.hasInfo;
         f.harness.playHead.bpm = c.bpm;
 
@@ -292,7 +291,7 @@ TEST (LearnCapture, TheClockAdvancesAtTheHostTempoOrAt120BeatsPerMinute)
             f.harness.run();
 
         const auto expected = 10 * HostTransport::blockSamples * c.expectedBpm / 60.0 / HostTransport::sampleRate;
-        EXPECT_NEAR (f.processor.captureClockBeats.load(), expected, 1e-9) << c.name;
+        EXPECT_NEAR (f.processor.getLearnCapture().getClockBeats(), expected, 1e-9) << c.name;
     }
 }
 
@@ -300,7 +299,7 @@ TEST (LearnCapture, KeepsVelocitiesAndDropsNotesReleasedAtTheirOnset)
 {
     LearnFixture f;
     auto& p = f.processor;
-    p.setLearning (true);
+    p.getLearnCapture().setLearning (true);
 
     // On and off at the same sample: no length, dropped. A release without a strike: nothing.
     HostTransport::Events sameInstant { { juce::MidiMessage::noteOn (1, 62, (juce::uint8) 80), 100 },
@@ -322,8 +321,8 @@ TEST (LearnCapture, KeepsVelocitiesAndDropsNotesReleasedAtTheirOnset)
 TEST (LearnCapture, SwitchingOffWhenNotLearningLeavesNothingToCollect)
 {
     LearnFixture f;
-    f.processor.setLearning (false);
-    EXPECT_FALSE (f.processor.captureFinished.load());
+    f.processor.getLearnCapture().setLearning (false);
+    EXPECT_FALSE (f.processor.getLearnCapture().hasFinished());
     EXPECT_FALSE (f.processor.takeLearnResult().ok);
     EXPECT_EQ (f.processor.getCustomChordNotes (0), (std::vector<int> { 2, 5, 9 }));
 }

@@ -15,7 +15,7 @@ struct TimedMessage
 };
 
 // Runs blocks with the transport halted and keeps every note message with its absolute time.
-class NoteAudition : public ::testing::Test
+class AuditionedNotes : public ::testing::Test
 {
 protected:
     void runSamples (juce::int64 samples, int blockLength)
@@ -51,7 +51,7 @@ protected:
 };
 } // namespace
 
-TEST_F (NoteAudition, LastsSevenTenthsOfASecondToTheSample)
+TEST_F (AuditionedNotes, LastsSevenTenthsOfASecondToTheSample)
 {
     const struct
     {
@@ -73,7 +73,7 @@ TEST_F (NoteAudition, LastsSevenTenthsOfASecondToTheSample)
         messages.clear();
         clock = 0;
 
-        host.processor.auditionNote (64);
+        host.processor.getAudition().queue (64);
         runSamples (c.length + 3 * (juce::int64) c.block, c.block);
 
         ASSERT_EQ (messages.size(), 2u) << c.rate << " Hz, block " << c.block;
@@ -85,11 +85,11 @@ TEST_F (NoteAudition, LastsSevenTenthsOfASecondToTheSample)
     }
 }
 
-TEST_F (NoteAudition, ASecondClickRestartsTheNote)
+TEST_F (AuditionedNotes, ASecondClickRestartsTheNote)
 {
-    host.processor.auditionNote (60);
+    host.processor.getAudition().queue (60);
     runSamples (10 * 512, 512);
-    host.processor.auditionNote (60);
+    host.processor.getAudition().queue (60);
     const juce::int64 secondClick = clock;
     runSamples (2 * 33600, 512);
 
@@ -105,45 +105,45 @@ TEST_F (NoteAudition, ASecondClickRestartsTheNote)
     for (const auto& m : messages)
         EXPECT_EQ (m.note, 60);
 
-    EXPECT_FALSE (host.processor.outputNoteSounding[60].load()) << "audition notes are not shown as played notes";
+    EXPECT_FALSE (host.processor.getSoundingNotes().isSounding (60)) << "audition notes are not shown as played notes";
 }
 
-TEST_F (NoteAudition, SixteenNotesSoundAtOnceAndTheSeventeenthIsIgnored)
+TEST_F (AuditionedNotes, SixteenNotesSoundAtOnceAndTheSeventeenthIsIgnored)
 {
     for (int note = 40; note < 50; ++note)
-        host.processor.auditionNote (note);
+        host.processor.getAudition().queue (note);
 
     runBlock (512);
 
     for (int note = 50; note < 57; ++note)
-        host.processor.auditionNote (note);
+        host.processor.getAudition().queue (note);
 
     runBlock (512);
 
     EXPECT_EQ (countOf (true), 16);
-    EXPECT_EQ (host.processor.auditionVoiceCount, 16);
+    EXPECT_EQ (host.processor.getAudition().getNumSounding(), 16);
 
     for (const auto& m : messages)
         EXPECT_NE (m.note, 56) << "the 17th note";
 
     // A sounding note is still restarted while every voice is in use.
-    host.processor.auditionNote (40);
+    host.processor.getAudition().queue (40);
     runBlock (512);
     EXPECT_EQ (countOf (true), 17);
 
     runSamples (33600, 512);
     EXPECT_EQ (countOf (false), 17);
-    EXPECT_EQ (host.processor.auditionVoiceCount, 0);
+    EXPECT_EQ (host.processor.getAudition().getNumSounding(), 0);
 
-    host.processor.auditionNote (56);
+    host.processor.getAudition().queue (56);
     runBlock (512);
     EXPECT_EQ (countOf (true), 18) << "free voices take notes again";
 }
 
-TEST_F (NoteAudition, AFullQueueDropsFurtherNotes)
+TEST_F (AuditionedNotes, AFullQueueDropsFurtherNotes)
 {
     for (int note = 60; note < 76; ++note)
-        host.processor.auditionNote (note);
+        host.processor.getAudition().queue (note);
 
     runBlock (512);
 
@@ -151,13 +151,13 @@ TEST_F (NoteAudition, AFullQueueDropsFurtherNotes)
     EXPECT_EQ (messages.back().note, 74);
 }
 
-TEST_F (NoteAudition, IgnoresNotesOutsideTheMidiRange)
+TEST_F (AuditionedNotes, IgnoresNotesOutsideTheMidiRange)
 {
     for (const int note : { -1, 128, std::numeric_limits<int>::min(), std::numeric_limits<int>::max() })
-        host.processor.auditionNote (note);
+        host.processor.getAudition().queue (note);
 
-    host.processor.auditionNote (0);
-    host.processor.auditionNote (127);
+    host.processor.getAudition().queue (0);
+    host.processor.getAudition().queue (127);
     runBlock (512);
 
     ASSERT_EQ (messages.size(), 2u);
@@ -167,13 +167,13 @@ TEST_F (NoteAudition, IgnoresNotesOutsideTheMidiRange)
 
 // A re-prepare empties the queue and ends the sounding voices at the start of the next block, so a
 // note never hangs in the instrument after the plug-in.
-TEST_F (NoteAudition, PrepareToPlayEndsTheVoicesAtTheNextBlockAndEmptiesTheQueue)
+TEST_F (AuditionedNotes, PrepareToPlayEndsTheVoicesAtTheNextBlockAndEmptiesTheQueue)
 {
-    host.processor.auditionNote (60);
+    host.processor.getAudition().queue (60);
     runBlock (512);
-    host.processor.auditionNote (62);
+    host.processor.getAudition().queue (62);
     host.processor.prepareToPlay (48000.0, 512);
-    EXPECT_EQ (host.processor.auditionVoiceCount, 0);
+    EXPECT_EQ (host.processor.getAudition().getNumSounding(), 0);
     runSamples (2 * 33600, 512);
 
     ASSERT_EQ (messages.size(), 2u);
@@ -181,10 +181,10 @@ TEST_F (NoteAudition, PrepareToPlayEndsTheVoicesAtTheNextBlockAndEmptiesTheQueue
     EXPECT_FALSE (messages[1].isNoteOn);
     EXPECT_EQ (messages[1].note, 60);
     EXPECT_EQ (messages[1].sample, 512);
-    EXPECT_EQ (host.processor.auditionVoiceCount, 0);
+    EXPECT_EQ (host.processor.getAudition().getNumSounding(), 0);
 }
 
-TEST_F (NoteAudition, ARateThatIsNotAPositiveNumberKeepsThePreviousOne)
+TEST_F (AuditionedNotes, ARateThatIsNotAPositiveNumberKeepsThePreviousOne)
 {
     for (const double rate : { 0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
     {
@@ -193,7 +193,7 @@ TEST_F (NoteAudition, ARateThatIsNotAPositiveNumberKeepsThePreviousOne)
         messages.clear();
         clock = 0;
 
-        host.processor.auditionNote (70);
+        host.processor.getAudition().queue (70);
         runSamples (34000, 512);
 
         ASSERT_EQ (messages.size(), 2u) << rate;

@@ -71,6 +71,26 @@ protected:
         processor.rebuildChordTimeline();
     }
 
+    // A block with the host standing at a chord's start makes that chord the current one.
+    void makeCurrent (int chord)
+    {
+        host.playHead.set (processor.getChordTimelineCopy().segments.at ((size_t) chord).startBeat, 120.0, false);
+        host.run();
+    }
+
+    // A key on a note of the sounding chord sounds that note until it is released.
+    void soundNote (int note)
+    {
+        const auto sent = host.run ({ { juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0 } });
+        EXPECT_TRUE (processor.getSoundingNotes().isSounding (note)) << note;
+    }
+
+    void releaseNote (int note)
+    {
+        host.run ({ { juce::MidiMessage::noteOff (1, note), 0 } });
+        EXPECT_FALSE (processor.getSoundingNotes().isSounding (note)) << note;
+    }
+
     ProcessorHarness host;
     TonvaleMistrelMidiFxProcessor& processor = host.processor;
     PianoRollDisplay display { &processor };
@@ -162,18 +182,18 @@ TEST_F (PianoRoll, SnapModesDecideWhetherTheMapFoldsIntoOneScaleColumn)
     struct Case
     {
         const char* name;
-        int snapMode;
+        SnapMode snapMode;
         bool collapsed;
     };
 
-    const Case cases[] = { { "CHORDS", 0, false }, { "KEY", 1, true }, { "ROOT", 2, false } };
+    const Case cases[] = { { "CHORDS", SnapMode::chords, false }, { "KEY", SnapMode::key, true }, { "ROOT", SnapMode::root, false } };
     const auto live = processor.getChordTimelineCopy();
     const auto scale = processor.getScaleSnapshot();
     ASSERT_FALSE (scale.scalePitchClasses.empty());
 
     for (const auto& c : cases)
     {
-        processor.snapMode = c.snapMode;
+        processor.getSnapper().setSnapMode (c.snapMode);
         EXPECT_EQ (display.isKeyCollapsed(), c.collapsed) << c.name;
         const auto shown = display.getDisplayedTimeline();
         EXPECT_DOUBLE_EQ (shown.loopLengthBeats, live.loopLengthBeats) << c.name;
@@ -211,7 +231,7 @@ TEST_F (PianoRoll, CustomProgressionsInKeyModeFoldOnlyWithAScaleAndTwoChords)
         { "one chord with a key", { { { 0, 4, 7 }, 0 } }, cMajor, false },
     };
 
-    processor.snapMode = 1;
+    processor.getSnapper().setSnapMode (SnapMode::key);
 
     for (const auto& c : cases)
     {
@@ -264,7 +284,7 @@ TEST_F (PianoRoll, VoicedCellsAreLitStronglyAndTheirOtherOctavesFaintly)
     struct Case
     {
         const char* name;
-        int snapMode;
+        SnapMode snapMode;
         std::vector<int> chord;
         int root;
         std::vector<int> strong;
@@ -272,16 +292,16 @@ TEST_F (PianoRoll, VoicedCellsAreLitStronglyAndTheirOtherOctavesFaintly)
     };
 
     const Case cases[] = {
-        { "C major moves up an octave", 0, { 0, 4, 7 }, 0, { 60, 64, 67 }, { 48, 52, 55 } },
-        { "F major stays low", 0, { 0, 5, 9 }, 5, { 53, 57, 60 }, { 48, 65, 69 } },
-        { "ROOT shows only the root", 2, { 0, 4, 7 }, 0, { 60 }, { 48 } },
+        { "C major moves up an octave", SnapMode::chords, { 0, 4, 7 }, 0, { 60, 64, 67 }, { 48, 52, 55 } },
+        { "F major stays low", SnapMode::chords, { 0, 5, 9 }, 5, { 53, 57, 60 }, { 48, 65, 69 } },
+        { "ROOT shows only the root", SnapMode::root, { 0, 4, 7 }, 0, { 60 }, { 48 } },
     };
 
     const auto faintInCurrent = currentColumn.overlaidWith (Palette::accent.withAlpha ((juce::uint8) 56));
 
     for (const auto& c : cases)
     {
-        processor.snapMode = c.snapMode;
+        processor.getSnapper().setSnapMode (c.snapMode);
         host.useSingleChord (c.chord, c.root);
         const auto image = render (display);
 
@@ -302,7 +322,7 @@ TEST_F (PianoRoll, OnlyTheCurrentChordsColumnIsHighlighted)
 
     for (const int current : { 0, 1 })
     {
-        processor.currentSegmentIndex = current;
+        makeCurrent (current);
         const auto image = render (display);
         const int other = 1 - current;
         const auto where = "current " + std::to_string (current);
@@ -319,7 +339,7 @@ TEST_F (PianoRoll, OnlyTheCurrentChordsColumnIsHighlighted)
 
 TEST_F (PianoRoll, FoldedKeyViewIsOneScaleColumnWithoutEdgesOrHandles)
 {
-    processor.snapMode = 1;
+    processor.getSnapper().setSnapMode (SnapMode::key);
     const auto image = render (display);
     const auto scale = processor.getScaleSnapshot();
 
@@ -349,7 +369,7 @@ TEST_F (PianoRoll, FoldedKeyViewIsOneScaleColumnWithoutEdgesOrHandles)
 TEST_F (PianoRoll, HoveredOrDraggedBoundaryLightsItsHandleAndEdge)
 {
     useChordsOfLengths ({ { { 0, 4, 7 }, 0 }, { { 0, 5, 9 }, 5 } }, { 4.0, 4.0 });
-    processor.currentSegmentIndex = 0;
+    makeCurrent (0);
     const int x = (int) (43.0f + 0.5f * 862.0f);
     const int edgeY = cellCentre (1, 50).y; // a row without cells in either column
     const auto unlitHandle = mapBody.overlaidWith (Palette::textPrimary.withAlpha ((juce::uint8) 128));
@@ -395,7 +415,7 @@ TEST_F (PianoRoll, EmptyChordsInvitePlayingNotes)
     expectColourNear (image.getPixelAt (100, 40), currentColumn.overlaidWith (Palette::accent.withAlpha ((juce::uint8) 13)), "empty single column");
 
     useChordsOfLengths ({ { { 0, 4, 7 }, 0 }, { {}, -1 }, { { 7, 11, 2 }, 7 } }, { 4.0, 4.0, 4.0 });
-    processor.currentSegmentIndex = 0;
+    makeCurrent (0);
     image = render (display);
 
     const int columnWidth = (int) (862.0f / 3.0f);
@@ -407,10 +427,10 @@ TEST_F (PianoRoll, EmptyChordsInvitePlayingNotes)
 TEST_F (PianoRoll, SoundingNotesLightOrangeInTheCurrentColumnAndFadeOut)
 {
     host.useChords ({ { { 0, 4, 7 }, 0 }, { { 0, 5, 9 }, 5 } });
-    processor.currentSegmentIndex = 1;
+    makeCurrent (1);
 
     // A C in any octave lights the C of the current column (C4 in F major) and nothing else.
-    processor.outputNoteSounding[36] = true;
+    soundNote (36);
     auto image = render (display);
     expectColourNear (pixelOfCell (image, 1, 60), soundingOrange, "sounding C");
     expectColourNear (pixelOfCell (image, 1, 53), Palette::accentLight, "silent F");
@@ -421,7 +441,7 @@ TEST_F (PianoRoll, SoundingNotesLightOrangeInTheCurrentColumnAndFadeOut)
 
     // Released half of the fade time ago: at most half orange over the lit cell, less the longer the
     // paint takes to get there (a sanitizer build on a busy machine is slow), but not gone.
-    processor.outputNoteSounding[36] = false;
+    releaseNote (36);
     display.lastLitMs[0] = (juce::int64) juce::Time::getMillisecondCounter() - 240;
     image = render (display);
     const auto halfway = pixelOfCell (image, 1, 60);
@@ -435,10 +455,17 @@ TEST_F (PianoRoll, SoundingNotesLightOrangeInTheCurrentColumnAndFadeOut)
     image = render (display);
     expectColourNear (pixelOfCell (image, 1, 60), Palette::accentLight, "faded out");
 
-    // With no current column nothing is lit, even while a note sounds.
-    processor.outputNoteSounding[60] = true;
-    processor.currentSegmentIndex = -1;
-    image = render (display);
+    // With no current column nothing is lit, even while a note sounds: a processor that has never had
+    // a block with a host position.
+    ProcessorHarness unplaced;
+    unplaced.useChords ({ { { 0, 4, 7 }, 0 }, { { 0, 5, 9 }, 5 } });
+    unplaced.playHead.hasInfo = false;
+    unplaced.run ({ { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0 } });
+    ASSERT_TRUE (unplaced.processor.getSoundingNotes().isSounding (60));
+    ASSERT_EQ (unplaced.processor.getSnapper().getCurrentSegmentIndex(), -1);
+    PianoRollDisplay unplacedDisplay { &unplaced.processor };
+    unplacedDisplay.setSize (mapWidth, mapHeight);
+    image = render (unplacedDisplay);
     expectColourNear (pixelOfCell (image, 1, 60), otherColumn.overlaidWith (Palette::accent.withAlpha ((juce::uint8) 140)), "no current column");
 }
 
@@ -479,7 +506,7 @@ TEST_F (PianoRoll, SnappingOffDimsTheWholeMap)
     expectColourNear (pixelOfCell (image, 0, 60), Palette::accentLight, "lit");
     expectColourNear (image.getPixelAt (keyPoint.x, keyPoint.y), juce::Colour (0xffe8edf5), "white key");
 
-    processor.bypassed = true;
+    processor.getSnapper().setBypassed (true);
     image = render (display);
     const auto dim = Palette::background.withAlpha ((juce::uint8) 153);
     expectColourNear (pixelOfCell (image, 0, 60), Palette::accentLight.overlaidWith (dim), "lit, dimmed");
@@ -518,19 +545,19 @@ TEST_F (PianoRoll, SnapshotsForAPersonToLookAt)
         std::cout << "[ snapshot ] " << file.getFullPathName() << std::endl;
     };
 
-    processor.currentSegmentIndex = 1;
-    processor.outputNoteSounding[60 + 8] = true; // G# in the second chord
+    makeCurrent (1);
+    soundNote (60 + 8); // G# in the second chord
     display.hoveredBoundary = 1;
     save (render (display), "default");
 
-    processor.outputNoteSounding[68] = false;
+    releaseNote (68);
     display.lastLitMs = {}; // no fading note carried over from the picture before
     display.hoveredBoundary = -1;
     useChordsOfLengths ({ { { 0, 4, 7 }, 0 }, { {}, -1 }, { { 9, 0, 4 }, 9 }, { { 7, 11, 2 }, 7 } }, { 4.0, 4.0, 4.0, 4.0 });
-    processor.currentSegmentIndex = 0;
+    makeCurrent (0);
     save (render (display), "custom-empty-chord");
 
     processor.setUseCustomProgression (false);
-    processor.snapMode = 1;
+    processor.getSnapper().setSnapMode (SnapMode::key);
     save (render (display), "key");
 }

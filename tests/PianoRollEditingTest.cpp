@@ -62,6 +62,13 @@ ChordTimeline timelineOf (const std::vector<ChordSegment>& segments)
 class PianoRollEditing : public ::testing::Test
 {
 protected:
+    PianoRollEditing() = default;
+
+    explicit PianoRollEditing (std::vector<ProgressionPattern> catalogue)
+        : host (std::move (catalogue))
+    {
+    }
+
     void SetUp() override
     {
         display.setSize (912, 430);
@@ -120,12 +127,16 @@ protected:
         return lengths;
     }
 
-    // The notes sent to the audition queue since the last call.
+    // The notes sent to the audition since the last call: one block long enough for every queued
+    // note to start and end in it, so that no voice is left sounding for the next call.
     std::vector<int> takeAuditions()
     {
         std::vector<int> notes;
-        const auto scope = processor.auditionFifo.read (processor.auditionFifo.getNumReady());
-        scope.forEach ([&] (int index) { notes.push_back (processor.auditionQueue[(size_t) index]); });
+
+        for (const auto& message : host.run ({}, 48000))
+            if (message.isNoteOn())
+                notes.push_back (message.getNoteNumber());
+
         return notes;
     }
 
@@ -149,6 +160,16 @@ protected:
     std::vector<juce::StringArray> startedDrags;
     std::function<void()> finishDrag;
     bool dragCanStart = true;
+};
+
+// A processor whose catalogue holds no pattern: nothing is selected and the live timeline is empty.
+class PianoRollEditingWithoutCatalogue : public PianoRollEditing
+{
+protected:
+    PianoRollEditingWithoutCatalogue()
+        : PianoRollEditing (std::vector<ProgressionPattern> {})
+    {
+    }
 };
 
 // The default pattern: C minor add9 {0 2 3 7} root C over beats 0-4, {0 2 3 8} root G# over 4-6 and
@@ -189,11 +210,11 @@ TEST_F (PianoRollEditing, CellUnderAPosition)
         EXPECT_EQ (cell.pitchClass, c.expected.pitchClass) << c.what;
     }
 
-    processor.snapMode = 1;
+    processor.getSnapper().setSnapMode (SnapMode::key);
     ASSERT_TRUE (display.isKeyCollapsed());
     EXPECT_EQ (display.getCellAt ({ 100.0f, 100.0f }), PianoRollDisplay::Cell()) << "the folded KEY view";
 
-    processor.snapMode = 0;
+    processor.getSnapper().setSnapMode (SnapMode::chords);
     display.setSize (50, 430);
     EXPECT_EQ (display.getCellAt ({ 43.0f, 100.0f }), PianoRollDisplay::Cell()) << "a grid with no width";
 }
@@ -314,21 +335,21 @@ TEST_F (PianoRollEditing, ClicksThatChangeNothing)
         const char* what;
         juce::Point<float> pressAt;
         juce::Point<float> releaseAt;
-        int snapMode;
+        SnapMode snapMode;
     };
 
     const Case cases[] = {
-        { "on the key strip", { 20.0f, 100.0f }, { 20.0f, 100.0f }, 0 },
-        { "below the grid", { 100.0f, 426.0f }, { 100.0f, 426.0f }, 0 },
-        { "on the hand button over a cell", { 880.0f, 400.0f }, { 880.0f, 400.0f }, 0 },
-        { "released 5 px away", { 100.0f, 100.0f }, { 103.0f, 104.0f }, 0 },
-        { "on the folded KEY view", { 100.0f, 100.0f }, { 100.0f, 100.0f }, 1 },
+        { "on the key strip", { 20.0f, 100.0f }, { 20.0f, 100.0f }, SnapMode::chords },
+        { "below the grid", { 100.0f, 426.0f }, { 100.0f, 426.0f }, SnapMode::chords },
+        { "on the hand button over a cell", { 880.0f, 400.0f }, { 880.0f, 400.0f }, SnapMode::chords },
+        { "released 5 px away", { 100.0f, 100.0f }, { 103.0f, 104.0f }, SnapMode::chords },
+        { "on the folded KEY view", { 100.0f, 100.0f }, { 100.0f, 100.0f }, SnapMode::key },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        processor.snapMode = c.snapMode;
+        processor.getSnapper().setSnapMode (c.snapMode);
 
         press (c.pressAt);
         release (c.releaseAt);
@@ -339,22 +360,25 @@ TEST_F (PianoRollEditing, ClicksThatChangeNothing)
     }
 
     // Just inside the 5 px a release is still a click.
-    processor.snapMode = 0;
+    processor.getSnapper().setSnapMode (SnapMode::chords);
     press ({ 100.0f, 100.0f });
     release ({ 103.0f, 103.9f });
     EXPECT_TRUE (processor.useCustomProgression);
 }
 
-TEST_F (PianoRollEditing, WithoutAPatternTheClickedCustomChordIsEdited)
+TEST_F (PianoRollEditingWithoutCatalogue, WithoutAPatternTheClickedCustomChordIsEdited)
 {
     // Pattern mode with no pattern and no live timeline: the map shows the custom chords.
-    host.useChords ({ { { 0, 4, 7 }, 0 }, { { 5, 9, 0 }, 5 } });
-    processor.useCustomProgression = false;
-    processor.selectedPatternIndex = -1;
     {
-        const juce::ScopedLock lock (processor.timelineLock);
-        processor.chordTimeline = {};
+        const juce::ScopedLock lock (processor.customChordsLock);
+        processor.customChordNotes[0] = { 0, 4, 7 };
+        processor.customChordNotes[1] = { 5, 9, 0 };
+        processor.customChordRoots[0] = 0;
+        processor.customChordRoots[1] = 5;
+        processor.customChordCount = 2;
     }
+    ASSERT_FALSE (processor.useCustomProgression);
+    ASSERT_TRUE (processor.getChordTimelineCopy().segments.empty());
     ASSERT_EQ (display.getChordCount(), 0);
     ASSERT_EQ (display.getDisplayedTimeline().segments.size(), 2u);
 
@@ -430,7 +454,7 @@ TEST_F (PianoRollEditing, APressNearABoundaryDragsItAndTheReleaseLandsOnAHalfBea
     press ({ boundary + 3.0f, 200.0f });
 
     EXPECT_EQ (display.draggedBoundary, 0);
-    EXPECT_TRUE (processor.previewSuppressed.load());
+    EXPECT_TRUE (processor.getPreview().isSuppressed());
     EXPECT_EQ (display.mouseDownPosition, juce::Point<float> (1.0f, 2.0f)) << "kept from the last cell press";
     EXPECT_EQ (display.pressedChordIndex, -1);
 
@@ -438,7 +462,7 @@ TEST_F (PianoRollEditing, APressNearABoundaryDragsItAndTheReleaseLandsOnAHalfBea
     release ({ boundary + 3.0f, 200.0f });
 
     EXPECT_EQ (liveLengths(), (std::vector<double> { 4.0, 4.0 }));
-    EXPECT_FALSE (processor.previewSuppressed.load());
+    EXPECT_FALSE (processor.getPreview().isSuppressed());
     EXPECT_EQ (display.draggedBoundary, -1);
     EXPECT_EQ (customChords(), (Chords { { { 0, 4, 7 }, 0 }, { { 0, 5, 9 }, 5 } })) << "no note was toggled";
     EXPECT_TRUE (takeAuditions().empty());
@@ -521,7 +545,7 @@ TEST_F (PianoRollEditing, ADoubleClickOnABoundaryResetsTheTiming)
 
 TEST_F (PianoRollEditing, TheFoldedKeyViewHasNoBoundariesToDrag)
 {
-    processor.snapMode = 1;
+    processor.getSnapper().setSnapMode (SnapMode::key);
     ASSERT_TRUE (display.isKeyCollapsed());
 
     processor.movePatternChordBoundary (0, 3.0);
@@ -532,7 +556,7 @@ TEST_F (PianoRollEditing, TheFoldedKeyViewHasNoBoundariesToDrag)
     press ({ boundaryX, 100.0f });
 
     EXPECT_EQ (display.draggedBoundary, -1);
-    EXPECT_FALSE (processor.previewSuppressed.load());
+    EXPECT_FALSE (processor.getPreview().isSuppressed());
     release ({ boundaryX, 100.0f });
     EXPECT_EQ (liveLengths(), (std::vector<double> { 3.0, 3.0, 2.0 }));
     EXPECT_FALSE (processor.useCustomProgression);
@@ -640,7 +664,7 @@ TEST (ChordMapGuide, NotesAndRepetitionsPerSnapMode)
     {
         const char* what;
         std::vector<ChordSegment> segments;
-        int snapMode;
+        SnapMode snapMode;
         std::vector<int> scale;
         int key;
         std::vector<double> chordStarts; // ticks at which note-ons happen
@@ -657,16 +681,16 @@ TEST (ChordMapGuide, NotesAndRepetitionsPerSnapMode)
     ASSERT_EQ (keyNotes.size(), 56u);
 
     const Case cases[] = {
-        { "a 4-beat loop is written 4 times", { { 0.0, 4.0, { 0, 4, 7 }, 0 } }, 0, {}, -1, { 0.0, 3840.0, 7680.0, 11520.0 }, 15360.0, cMajorGuideNotes },
-        { "a 6-beat loop 3 times", { { 0.0, 6.0, { 0, 4, 7 }, 0 } }, 0, {}, -1, { 0.0, 5760.0, 11520.0 }, 17280.0, cMajorGuideNotes },
-        { "a 16-beat loop once", { { 0.0, 16.0, { 0, 4, 7 }, 0 } }, 0, {}, -1, { 0.0 }, 15360.0, cMajorGuideNotes },
-        { "a 32-beat loop once", { { 0.0, 16.0, { 0, 4, 7 }, 0 }, { 16.0, 32.0, { 5, 9, 0 }, 5 } }, 0, {}, -1, { 0.0, 15360.0 }, 30720.0, cMajorGuideNotes },
-        { "half-beat chord lengths", { { 0.0, 1.5, { 0, 4, 7 }, 0 }, { 1.5, 8.0, { 5, 9, 0 }, 5 } }, 0, {}, -1, { 0.0, 1440.0, 7680.0, 9120.0 }, 15360.0, cMajorGuideNotes },
-        { "KEY: every chord is the scale", { { 0.0, 8.0, { 0, 4, 7 }, 0 }, { 8.0, 16.0, { 5, 9, 0 }, 5 } }, 1, cMajorScale, 0, { 0.0, 7680.0 }, 15360.0, keyNotes },
-        { "KEY without a scale keeps the chord", { { 0.0, 16.0, { 0, 4, 7 }, 0 } }, 1, {}, -1, { 0.0 }, 15360.0, cMajorGuideNotes },
-        { "ROOT: the roots only", { { 0.0, 16.0, { 0, 4, 7 }, 0 } }, 2, {}, -1, { 0.0 }, 15360.0, { 24, 36, 48, 60, 72, 84, 96, 108 } },
-        { "a chord without a root starts at A0", { { 0.0, 16.0, { 9 }, -1 } }, 0, {}, -1, { 0.0 }, 15360.0, { 21, 33, 45, 57, 69, 81, 93, 105, 117 } },
-        { "an empty chord adds nothing", { { 0.0, 2.0, {}, -1 }, { 2.0, 4.0, { 0, 4, 7 }, 0 } }, 0, {}, -1, { 1920.0, 5760.0, 9600.0, 13440.0 }, 15360.0, cMajorGuideNotes },
+        { "a 4-beat loop is written 4 times", { { 0.0, 4.0, { 0, 4, 7 }, 0 } }, SnapMode::chords, {}, -1, { 0.0, 3840.0, 7680.0, 11520.0 }, 15360.0, cMajorGuideNotes },
+        { "a 6-beat loop 3 times", { { 0.0, 6.0, { 0, 4, 7 }, 0 } }, SnapMode::chords, {}, -1, { 0.0, 5760.0, 11520.0 }, 17280.0, cMajorGuideNotes },
+        { "a 16-beat loop once", { { 0.0, 16.0, { 0, 4, 7 }, 0 } }, SnapMode::chords, {}, -1, { 0.0 }, 15360.0, cMajorGuideNotes },
+        { "a 32-beat loop once", { { 0.0, 16.0, { 0, 4, 7 }, 0 }, { 16.0, 32.0, { 5, 9, 0 }, 5 } }, SnapMode::chords, {}, -1, { 0.0, 15360.0 }, 30720.0, cMajorGuideNotes },
+        { "half-beat chord lengths", { { 0.0, 1.5, { 0, 4, 7 }, 0 }, { 1.5, 8.0, { 5, 9, 0 }, 5 } }, SnapMode::chords, {}, -1, { 0.0, 1440.0, 7680.0, 9120.0 }, 15360.0, cMajorGuideNotes },
+        { "KEY: every chord is the scale", { { 0.0, 8.0, { 0, 4, 7 }, 0 }, { 8.0, 16.0, { 5, 9, 0 }, 5 } }, SnapMode::key, cMajorScale, 0, { 0.0, 7680.0 }, 15360.0, keyNotes },
+        { "KEY without a scale keeps the chord", { { 0.0, 16.0, { 0, 4, 7 }, 0 } }, SnapMode::key, {}, -1, { 0.0 }, 15360.0, cMajorGuideNotes },
+        { "ROOT: the roots only", { { 0.0, 16.0, { 0, 4, 7 }, 0 } }, SnapMode::root, {}, -1, { 0.0 }, 15360.0, { 24, 36, 48, 60, 72, 84, 96, 108 } },
+        { "a chord without a root starts at A0", { { 0.0, 16.0, { 9 }, -1 } }, SnapMode::chords, {}, -1, { 0.0 }, 15360.0, { 21, 33, 45, 57, 69, 81, 93, 105, 117 } },
+        { "an empty chord adds nothing", { { 0.0, 2.0, {}, -1 }, { 2.0, 4.0, { 0, 4, 7 }, 0 } }, SnapMode::chords, {}, -1, { 1920.0, 5760.0, 9600.0, 13440.0 }, 15360.0, cMajorGuideNotes },
     };
 
     for (const auto& c : cases)
@@ -701,7 +725,7 @@ TEST (ChordMapGuide, NotesAndRepetitionsPerSnapMode)
 TEST (ChordMapGuide, AtAChordChangeTheOldNotesStopBeforeTheNewOnesStart)
 {
     // C major then A minor share C, E: each shared note ends and starts again at tick 1920.
-    const auto midi = makeChordMapGuideMidiFile (timelineOf ({ { 0.0, 2.0, { 0, 4, 7 }, 0 }, { 2.0, 4.0, { 9, 0, 4 }, 9 } }), 0, {}, -1);
+    const auto midi = makeChordMapGuideMidiFile (timelineOf ({ { 0.0, 2.0, { 0, 4, 7 }, 0 }, { 2.0, 4.0, { 9, 0, 4 }, 9 } }), SnapMode::chords, {}, -1);
     const auto events = noteEventsOf (midi);
 
     bool onSeenAtChange = false;
@@ -727,11 +751,11 @@ TEST (ChordMapGuide, AtAChordChangeTheOldNotesStopBeforeTheNewOnesStart)
 
 TEST (ChordMapGuide, NothingToWriteWithoutChordsOrLoop)
 {
-    EXPECT_EQ (makeChordMapGuideMidiFile (ChordTimeline(), 0, {}, -1).getNumTracks(), 0);
+    EXPECT_EQ (makeChordMapGuideMidiFile (ChordTimeline(), SnapMode::chords, {}, -1).getNumTracks(), 0);
 
     auto noLoop = timelineOf ({ { 0.0, 4.0, { 0 }, 0 } });
     noLoop.loopLengthBeats = 0.0;
-    EXPECT_EQ (makeChordMapGuideMidiFile (noLoop, 0, {}, -1).getNumTracks(), 0);
+    EXPECT_EQ (makeChordMapGuideMidiFile (noLoop, SnapMode::chords, {}, -1).getNumTracks(), 0);
 }
 
 //==============================================================================
@@ -772,7 +796,7 @@ TEST_F (PianoRollEditing, TheGuideFollowsTheLiveChordsEvenInTheFoldedKeyView)
 {
     // The default pattern in KEY snapping: the map shows one scale column, the guide still has one
     // span per chord, each holding the C minor scale from C1, over two loops of 8 beats.
-    processor.snapMode = 1;
+    processor.getSnapper().setSnapMode (SnapMode::key);
     ASSERT_TRUE (display.isKeyCollapsed());
 
     const auto file = display.writeChordMapMidiFile();

@@ -91,9 +91,9 @@ void setCustomChords (Processor& processor, std::vector<std::pair<std::vector<in
 void configure (Processor& processor)
 {
     processor.selectPattern (indexOf (processor, defaultId), 5, 4);
-    processor.snapMode.store (1);
-    processor.bypassed.store (true);
-    processor.spreadVoicing.store (false);
+    processor.getSnapper().setSnapMode (SnapMode::key);
+    processor.getSnapper().setBypassed (true);
+    processor.getSnapper().setSpreadVoicing (false);
     processor.internalSound.store (false);
     setCustomChords (processor, { { { 0, 4, 7 }, 0 }, { { 2, 5, 9 }, 2 }, { {}, -1 } });
 
@@ -200,9 +200,9 @@ TEST_F (PluginState, SaveRestoreSaveGivesTheSameBytes)
     EXPECT_EQ (restored.keyOffset, 5);
     EXPECT_EQ (restored.loopBars, 4);
     EXPECT_EQ (restored.patternRotation, 0);
-    EXPECT_EQ (restored.snapMode.load(), 1);
-    EXPECT_TRUE (restored.bypassed.load());
-    EXPECT_FALSE (restored.spreadVoicing.load());
+    EXPECT_EQ (restored.getSnapper().getSnapMode(), SnapMode::key);
+    EXPECT_TRUE (restored.getSnapper().isBypassed());
+    EXPECT_FALSE (restored.getSnapper().isSpreadVoicing());
     EXPECT_FALSE (restored.internalSound.load());
     EXPECT_TRUE (restored.useCustomProgression);
     EXPECT_EQ (restored.getCustomChordCount(), 3);
@@ -336,8 +336,8 @@ TEST_F (PluginState, RestoresEdgeCasesAndReplacesOutOfRangeValues)
         { "missing attributes take their defaults", "<TonvaleMistrelState/>", [] (Processor& p) {
              EXPECT_EQ (p.loopBars, 4);
              EXPECT_TRUE (p.internalSound.load());
-             EXPECT_TRUE (p.spreadVoicing.load());
-             EXPECT_FALSE (p.bypassed.load());
+             EXPECT_TRUE (p.getSnapper().isSpreadVoicing());
+             EXPECT_FALSE (p.getSnapper().isBypassed());
              EXPECT_FALSE (p.useCustomProgression);
              EXPECT_EQ (p.getCustomChordCount(), 0);
          } },
@@ -354,13 +354,13 @@ TEST_F (PluginState, RestoresEdgeCasesAndReplacesOutOfRangeValues)
          } },
         { "bools read as juce::var reads them", "<S internalSound=\"no\" bypassed=\" YES \" spreadVoicing=\"0\" useCustomProgression=\"true\"/>", [] (Processor& p) {
              EXPECT_FALSE (p.internalSound.load());
-             EXPECT_TRUE (p.bypassed.load());
-             EXPECT_FALSE (p.spreadVoicing.load());
+             EXPECT_TRUE (p.getSnapper().isBypassed());
+             EXPECT_FALSE (p.getSnapper().isSpreadVoicing());
              EXPECT_TRUE (p.useCustomProgression);
          } },
-        { "snap mode 7 clamps to 2", "<S snapMode=\"7\"/>", [] (Processor& p) { EXPECT_EQ (p.snapMode.load(), 2); } },
-        { "snap mode -1 clamps to 0", "<S snapMode=\"-1\"/>", [] (Processor& p) { EXPECT_EQ (p.snapMode.load(), 0); } },
-        { "snap mode beyond int clamps to 2", "<S snapMode=\"99999999999\"/>", [] (Processor& p) { EXPECT_EQ (p.snapMode.load(), 2); } },
+        { "snap mode 7 clamps to 2", "<S snapMode=\"7\"/>", [] (Processor& p) { EXPECT_EQ (p.getSnapper().getSnapMode(), SnapMode::root); } },
+        { "snap mode -1 clamps to 0", "<S snapMode=\"-1\"/>", [] (Processor& p) { EXPECT_EQ (p.getSnapper().getSnapMode(), SnapMode::chords); } },
+        { "snap mode beyond int clamps to 2", "<S snapMode=\"99999999999\"/>", [] (Processor& p) { EXPECT_EQ (p.getSnapper().getSnapMode(), SnapMode::root); } },
         { "count 4 with two slots gives two chords without notes", chords ("count=\"4\"", "<Slot notes=\"0,4,7\" root=\"0\"/><Any notes=\"2\"/>"), [=] (Processor& p) {
              EXPECT_EQ (p.getCustomChordCount(), 4);
              EXPECT_EQ (notesOf (p, 0), (Ints { 0, 4, 7 }));
@@ -461,11 +461,11 @@ TEST_F (PluginState, TakesTheTextUpToTheLengthFieldOrTheEndOfTheData)
     const juce::String text { "<S snapMode=\"2\"/>" };
 
     restore (processor, makeBlock (text, 1000000, false));
-    EXPECT_EQ (processor.snapMode.load(), 2);
+    EXPECT_EQ (processor.getSnapper().getSnapMode(), SnapMode::root);
 
     // A length field that cuts the text short leaves a broken document: nothing changes.
     restore (processor, makeBlock ("<S snapMode=\"1\"/><!-- padding -->", 10));
-    EXPECT_EQ (processor.snapMode.load(), 2);
+    EXPECT_EQ (processor.getSnapper().getSnapMode(), SnapMode::root);
 }
 
 TEST_F (PluginState, BadBlocksChangeNothing)
@@ -526,14 +526,14 @@ TEST_F (PluginState, BadBlocksChangeNothing)
 
     configure (processor);
     const auto before = savedBytes (processor);
-    const int generation = processor.timelineGeneration.load();
+    const int generation = processor.getTimelineGeneration();
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         processor.setStateInformation (c.block.getData(), (int) c.block.getSize());
         EXPECT_EQ (savedBytes (processor), before);
-        EXPECT_EQ (processor.timelineGeneration.load(), generation);
+        EXPECT_EQ (processor.getTimelineGeneration(), generation);
     }
 
     processor.setStateInformation (nullptr, 100);
@@ -541,5 +541,5 @@ TEST_F (PluginState, BadBlocksChangeNothing)
 
     // Nesting up to the limit still restores.
     restore (processor, makeBlock (nested (maxXmlNesting - 1)));
-    EXPECT_EQ (processor.snapMode.load(), 2);
+    EXPECT_EQ (processor.getSnapper().getSnapMode(), SnapMode::root);
 }

@@ -53,7 +53,7 @@ TEST_F (ProcessBlock, SnapsToTheNearestChordNoteMovedByTheShift)
 
     for (const auto& c : cases)
     {
-        host.processor.snapShift.store (c.shift);
+        host.processor.getSnapper().setShift (c.shift);
         EXPECT_EQ (host.snap (c.input), c.expected) << "shift " << c.shift << " input " << c.input;
         host.run ({ { off (c.input), 0 } });
     }
@@ -80,7 +80,7 @@ TEST_F (ProcessBlock, SpreadVoicingSharesTheNoteWhenNothingIsFreeWithinTwoOctave
 
 TEST_F (ProcessBlock, WithoutSpreadVoicingTheSharedNoteIsReleasedByTheLastKey)
 {
-    host.processor.spreadVoicing.store (false);
+    host.processor.getSnapper().setSpreadVoicing (false);
 
     EXPECT_EQ (host.snap (60), 60);
     EXPECT_EQ (host.snap (61), 60);
@@ -91,14 +91,14 @@ TEST_F (ProcessBlock, WithoutSpreadVoicingTheSharedNoteIsReleasedByTheLastKey)
     EXPECT_TRUE (sent[0].isNoteOff());
     EXPECT_EQ (sent[0].getNoteNumber(), 60);
     EXPECT_EQ (host.lastSamplePositions[0], 10);
-    EXPECT_FALSE (host.processor.outputNoteSounding[60].load());
+    EXPECT_FALSE (host.processor.getSoundingNotes().isSounding (60));
 }
 
 TEST_F (ProcessBlock, SnapModesChooseTheirPitchSet)
 {
     struct Case
     {
-        int mode;
+        SnapMode mode;
         std::vector<int> chord;
         int root;
         std::vector<int> scale;
@@ -107,29 +107,29 @@ TEST_F (ProcessBlock, SnapModesChooseTheirPitchSet)
     };
 
     const Case cases[] = {
-        { 1, { 0, 4, 7 }, 0, { 2, 4, 6, 7, 9, 11, 1 }, 60, 59 }, // KEY: D major scale, tie goes down
-        { 1, { 0, 4, 7 }, 0, {}, 62, 60 },                       // KEY without a scale: chord tones
-        { 2, { 0, 4, 7 }, 0, {}, 66, 60 },                       // ROOT: only Cs
-        { 2, { 2, 9 }, -1, {}, 22, 21 },                         // ROOT without a root: chord tones from 21
-        { 7, { 0, 4, 7 }, 0, {}, 66, 67 },                       // unknown mode behaves like CHORDS
+        { SnapMode::key, { 0, 4, 7 }, 0, { 2, 4, 6, 7, 9, 11, 1 }, 60, 59 }, // KEY: D major scale, tie goes down
+        { SnapMode::key, { 0, 4, 7 }, 0, {}, 62, 60 },                       // KEY without a scale: chord tones
+        { SnapMode::root, { 0, 4, 7 }, 0, {}, 66, 60 },                      // ROOT: only Cs
+        { SnapMode::root, { 2, 9 }, -1, {}, 22, 21 },                        // ROOT without a root: chord tones from 21
+        { SnapMode::chords, { 0, 4, 7 }, 0, {}, 66, 67 },                    // CHORDS: the nearer chord tone
     };
 
     for (const auto& c : cases)
     {
-        host.processor.snapMode.store (c.mode);
+        host.processor.getSnapper().setSnapMode (c.mode);
         host.useSingleChord (c.chord, c.root, c.scale, c.scale.empty() ? -1 : c.scale[0]);
-        EXPECT_EQ (host.snap (c.input), c.expected) << "mode " << c.mode << " input " << c.input;
+        EXPECT_EQ (host.snap (c.input), c.expected) << "mode " << toStoredValue (c.mode) << " input " << c.input;
         host.run ({ { off (c.input), 0 } });
     }
 }
 
 TEST_F (ProcessBlock, NotesPassUnchangedWhenBypassedOrWithoutAChord)
 {
-    host.processor.bypassed.store (true);
+    host.processor.getSnapper().setBypassed (true);
     EXPECT_EQ (host.snap (61), 61);
     host.run ({ { off (61), 0 } });
 
-    host.processor.bypassed.store (false);
+    host.processor.getSnapper().setBypassed (false);
     host.useSingleChord ({}, -1);
     EXPECT_EQ (host.snap (61), 61);
     host.run ({ { off (61), 0 } });
@@ -137,7 +137,7 @@ TEST_F (ProcessBlock, NotesPassUnchangedWhenBypassedOrWithoutAChord)
     host.useChords ({});
     EXPECT_TRUE (host.processor.getChordTimelineCopy().segments.empty());
     EXPECT_EQ (host.snap (61), 61);
-    EXPECT_EQ (host.processor.outputNoteRefCount[0][61], 1);
+    EXPECT_EQ (host.processor.getSnapper().countKeysSounding (1, 61), 1);
 }
 
 TEST_F (ProcessBlock, SnapsAtTheEventsOwnPositionInTheBlock)
@@ -150,14 +150,14 @@ TEST_F (ProcessBlock, SnapsAtTheEventsOwnPositionInTheBlock)
     ASSERT_EQ (sent.size(), 2u);
     EXPECT_EQ (sent[0].getNoteNumber(), 64); // 3.9 still C major
     EXPECT_EQ (sent[1].getNoteNumber(), 65); // 3.99 + 0.02 look-ahead reaches D minor
-    EXPECT_EQ (host.processor.currentSegmentIndex.load(), 0);
+    EXPECT_EQ (host.processor.getSnapper().getCurrentSegmentIndex(), 0);
 
     host.playHead.set (7.99, 120.0, true); // wraps to the first chord
     host.run();
-    EXPECT_EQ (host.processor.currentSegmentIndex.load(), 0);
+    EXPECT_EQ (host.processor.getSnapper().getCurrentSegmentIndex(), 0);
     host.playHead.set (5.0, 120.0, true);
     host.run();
-    EXPECT_EQ (host.processor.currentSegmentIndex.load(), 1);
+    EXPECT_EQ (host.processor.getSnapper().getCurrentSegmentIndex(), 1);
 }
 
 // Each row is one block: the chord that the piano roll highlights follows the host's position, and
@@ -191,7 +191,7 @@ TEST_F (ProcessBlock, TheHighlightedChordFollowsTheHostsPosition)
     {
         row.host (host);
         host.run();
-        EXPECT_EQ (host.processor.currentSegmentIndex.load(), row.expected) << row.what;
+        EXPECT_EQ (host.processor.getSnapper().getCurrentSegmentIndex(), row.expected) << row.what;
     }
 
     host.processor.setPlayHead (&host.playHead);
@@ -237,8 +237,8 @@ TEST_F (ProcessBlock, NoteOnWithVelocityZeroIsANoteOff)
 }
 
 // Each row plays a few blocks. A step may first act as the host does between blocks, then plays its
-// events and must get exactly the messages back that describe writes; afterwards outputNoteSounding
-// and inputNoteHeld must show exactly the listed note numbers.
+// events and must get exactly the messages back that describe writes; afterwards the sounding notes
+// and the held keys must be exactly the listed note numbers.
 TEST_F (ProcessBlock, EveryNoteSentIsEndedOnceOnItsOwnChannel)
 {
     using Action = std::function<void (ProcessorHarness&)>;
@@ -264,9 +264,8 @@ TEST_F (ProcessBlock, EveryNoteSentIsEndedOnceOnItsOwnChannel)
     const Action prepare = [] (ProcessorHarness& h) { h.processor.prepareToPlay (48000.0, 512); };
     const Action reset = [] (ProcessorHarness& h) { h.processor.reset(); };
     const Action releaseResources = [] (ProcessorHarness& h) { h.processor.releaseResources(); };
-    const Action spreadOff = [] (ProcessorHarness& h) { h.processor.spreadVoicing.store (false); };
+    const Action spreadOff = [] (ProcessorHarness& h) { h.processor.getSnapper().setSpreadVoicing (false); };
     const Action startPreview = [] (ProcessorHarness& h) { h.processor.startPreview(); };
-    const Action forgetHeld62 = [] (ProcessorHarness& h) { h.processor.inputNoteHeld[62] = false; };
 
     // A host that stops, re-prepares or resets while a key is held: the note ends on its own
     // channel at sample 0 of the block that follows, and the key's release sends nothing.
@@ -316,7 +315,7 @@ TEST_F (ProcessBlock, EveryNoteSentIsEndedOnceOnItsOwnChannel)
             { stop, {}, "-60/ch3 -64/ch4 ", {}, {} } } },
         { "a repeated note-on sends nothing and marks its key held",
           { { none, { { on (62), 5 } }, "+60@5 ", { 60 }, { 62 } },
-            { forgetHeld62, { { on (62), 5 } }, "", { 60 }, { 62 } },
+            { none, { { on (62), 5 } }, "", { 60 }, { 62 } },
             { none, { { off (62), 5 } }, "-60@5 ", {}, {} } } },
         { "an unmapped note-off puts out the light of its number",
           { { startPreview, {}, "+60 ", { 60 }, {} },
@@ -352,8 +351,8 @@ TEST_F (ProcessBlock, EveryNoteSentIsEndedOnceOnItsOwnChannel)
 
             for (int note = 0; note < 128; ++note)
             {
-                EXPECT_EQ (h.processor.outputNoteSounding[(size_t) note].load(), listed (step.lit, note)) << "step " << i << ", lit " << note;
-                EXPECT_EQ (h.processor.inputNoteHeld[(size_t) note], listed (step.held, note)) << "step " << i << ", held " << note;
+                EXPECT_EQ (h.processor.getSoundingNotes().isSounding ((size_t) note), listed (step.lit, note)) << "step " << i << ", lit " << note;
+                EXPECT_EQ (h.processor.getSnapper().isKeyHeld ((size_t) note), listed (step.held, note)) << "step " << i << ", held " << note;
             }
         }
     }
@@ -390,7 +389,7 @@ TEST_F (ProcessBlock, ExtremeNotesOnEveryChannelStayConsistent)
     {
         for (int note : { 0, 127 })
         {
-            host.processor.spreadVoicing.store (false);
+            host.processor.getSnapper().setSpreadVoicing (false);
             const auto sent = host.run ({ { on (note, channel), 0 }, { off (note, channel), 1 } });
             ASSERT_EQ (sent.size(), 2u);
             EXPECT_EQ (sent[0].getNoteNumber(), note == 0 ? 24 : 115);
@@ -399,9 +398,9 @@ TEST_F (ProcessBlock, ExtremeNotesOnEveryChannelStayConsistent)
         }
     }
 
-    for (const auto& channel : host.processor.outputNoteRefCount)
+    for (int channel = 1; channel <= 16; ++channel)
         for (int n = 0; n < 128; ++n)
-            EXPECT_EQ (channel[(size_t) n], 0) << n;
+            EXPECT_EQ (host.processor.getSnapper().countKeysSounding (channel, n), 0) << n;
 }
 
 TEST_F (ProcessBlock, UnmatchedNoteOffsPassThrough)
@@ -425,7 +424,7 @@ TEST_F (ProcessBlock, TenThousandEventsInOneBlock)
     EXPECT_EQ (sent.size(), events.size());
 
     for (int n = 0; n < 128; ++n)
-        EXPECT_EQ (host.processor.outputNoteRefCount[0][(size_t) n], 0) << n;
+        EXPECT_EQ (host.processor.getSnapper().countKeysSounding (1, (size_t) n), 0) << n;
 }
 
 TEST_F (ProcessBlock, PianoOffLeavesExactSilence)
@@ -591,16 +590,16 @@ private:
         }
 
         if (chance (0.03))
-            host.processor.snapMode.store (pick (0, 2));
+            host.processor.getSnapper().setSnapMode (allSnapModes[(size_t) pick (0, numSnapModes - 1)]);
 
         if (chance (0.03))
-            host.processor.spreadVoicing.store (! host.processor.spreadVoicing.load());
+            host.processor.getSnapper().setSpreadVoicing (! host.processor.getSnapper().isSpreadVoicing());
 
         if (chance (0.02))
-            host.processor.snapShift.store (pick (-3, 3));
+            host.processor.getSnapper().setShift (pick (-3, 3));
 
         if (chance (0.01))
-            host.processor.bypassed.store (chance (0.3));
+            host.processor.getSnapper().setBypassed (chance (0.3));
 
         if (chance (0.01) && ! host.processor.patternCatalogue.empty())
             host.processor.selectPattern (pick (0, (int) host.processor.patternCatalogue.size() - 1), pick (0, 11), pick (1, 8));
@@ -677,11 +676,11 @@ private:
             for (int channel = 1; channel <= 16; ++channel)
                 anyChannel = anyChannel || sounding (channel, note);
 
-            EXPECT_EQ (host.processor.outputNoteSounding[(size_t) note].load(), anyChannel) << "light of " << note << ", seed " << seed;
+            EXPECT_EQ (host.processor.getSoundingNotes().isSounding ((size_t) note), anyChannel) << "light of " << note << ", seed " << seed;
 
             // Held while a key of the number sounds its note; the host ending the note lets it go.
             const bool heldAndSounding = std::any_of (held.begin(), held.end(), [note] (const Key& key) { return key.note == note && key.output >= 0; });
-            EXPECT_EQ (host.processor.inputNoteHeld[(size_t) note], heldAndSounding) << "held " << note << ", seed " << seed;
+            EXPECT_EQ (host.processor.getSnapper().isKeyHeld ((size_t) note), heldAndSounding) << "held " << note << ", seed " << seed;
         }
 
         if (playing && infoKnown && positionKnown)
@@ -812,8 +811,8 @@ TEST (ProcessBlockBadInput, HostsThatMisbehave)
         ASSERT_EQ (sent.size(), 3u) << c.name;
         EXPECT_EQ (sent[0].getNoteNumber(), 60) << c.name;
         EXPECT_EQ (sent[2].getNoteNumber(), 60) << c.name;
-        EXPECT_EQ (host.processor.outputNoteRefCount[0][60], 0) << c.name;
-        EXPECT_EQ (host.processor.outputNoteRefCount[0][(size_t) sent[1].getNoteNumber()], 1) << c.name;
+        EXPECT_EQ (host.processor.getSnapper().countKeysSounding (1, 60), 0) << c.name;
+        EXPECT_EQ (host.processor.getSnapper().countKeysSounding (1, sent[1].getNoteNumber()), 1) << c.name;
     }
 }
 

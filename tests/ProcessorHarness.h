@@ -3,6 +3,7 @@
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
 #include "tests/FakePlayHead.h"
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,6 +42,19 @@ struct ProcessorHarness
 {
     explicit ProcessorHarness (double rate = 48000.0, int samples = 512)
         : blockSamples (samples)
+    {
+        prepare (rate, samples);
+    }
+
+    // A processor over another catalogue.
+    explicit ProcessorHarness (std::vector<ProgressionPattern> catalogue, double rate = 48000.0, int samples = 512)
+        : processor (std::move (catalogue)),
+          blockSamples (samples)
+    {
+        prepare (rate, samples);
+    }
+
+    void prepare (double rate, int samples)
     {
         processor.setPlayHead (&playHead);
         processor.prepareToPlay (rate, samples);
@@ -106,6 +120,44 @@ struct ProcessorHarness
     void useSingleChord (std::vector<int> pitchClasses, int root, std::vector<int> scale = {}, int key = -1)
     {
         useChords ({ { std::move (pitchClasses), root } }, std::move (scale), key);
+    }
+
+    // Records the notes as the take through the block callback, with snapping off so that each note
+    // comes out as played: the first block stands at startPpq, and every note-on and note-off is the
+    // first event of a block at its own beat (none may lie before startPpq).
+    void recordTake (const std::vector<TimedNote>& notes, double startPpq)
+    {
+        std::vector<std::pair<double, juce::MidiMessage>> events;
+
+        for (const auto& note : notes)
+        {
+            events.emplace_back (note.startBeat, juce::MidiMessage::noteOn (1, note.noteNumber, (juce::uint8) note.velocity));
+            events.emplace_back (note.endBeat, juce::MidiMessage::noteOff (1, note.noteNumber));
+        }
+
+        std::stable_sort (events.begin(), events.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+
+        auto& snapper = processor.getSnapper();
+        const bool wasBypassed = snapper.isBypassed();
+        snapper.setBypassed (true);
+        processor.getTakeRecorder().setRecording (true);
+        playHead.set (startPpq, 120.0, true);
+        run();
+
+        for (size_t i = 0; i < events.size();)
+        {
+            std::vector<std::pair<juce::MidiMessage, int>> block;
+            const double beat = events[i].first;
+
+            for (; i < events.size() && events[i].first == beat; ++i)
+                block.emplace_back (events[i].second, 0);
+
+            playHead.set (beat, 120.0, true);
+            run (block);
+        }
+
+        processor.getTakeRecorder().setRecording (false);
+        snapper.setBypassed (wasBypassed);
     }
 
     TonvaleMistrelMidiFxProcessor processor;

@@ -59,7 +59,7 @@ TEST_F (ProgressionModel, StartsWithTheDefaultProgression)
     EXPECT_EQ (processor.keyOffset, 0);
     EXPECT_EQ (processor.loopBars, 2);
     EXPECT_FALSE (processor.useCustomProgression);
-    EXPECT_EQ (processor.timelineGeneration.load(), 1);
+    EXPECT_EQ (processor.getTimelineGeneration(), 1);
 
     const auto timeline = processor.getChordTimelineCopy();
     const std::vector<ChordSegment> expected = {
@@ -243,7 +243,7 @@ TEST_F (ProgressionModel, KeyOffsetMovesChordsAndScale)
 
 TEST_F (ProgressionModel, RejectedCallsChangeNothingAndDoNotRebuild)
 {
-    const int generation = processor.timelineGeneration.load();
+    const int generation = processor.getTimelineGeneration();
     const auto timeline = processor.getChordTimelineCopy();
     const int size = (int) processor.patternCatalogue.size();
 
@@ -255,7 +255,7 @@ TEST_F (ProgressionModel, RejectedCallsChangeNothingAndDoNotRebuild)
     processor.transposeCustomChords (-12);
     processor.rotateCustomChords (1); // no custom chords
 
-    EXPECT_EQ (processor.timelineGeneration.load(), generation);
+    EXPECT_EQ (processor.getTimelineGeneration(), generation);
     EXPECT_EQ (processor.getChordTimelineCopy().segments, timeline.segments);
     EXPECT_EQ (processor.selectedPatternIndex, 162);
     EXPECT_EQ (processor.keyOffset, 0);
@@ -278,9 +278,9 @@ TEST_F (ProgressionModel, EveryCompletedChangeCountsOneGeneration)
 
     for (size_t i = 0; i < std::size (operations); ++i)
     {
-        const int before = processor.timelineGeneration.load();
+        const int before = processor.getTimelineGeneration();
         operations[i]();
-        EXPECT_EQ (processor.timelineGeneration.load(), before + 1) << "operation " << i;
+        EXPECT_EQ (processor.getTimelineGeneration(), before + 1) << "operation " << i;
     }
 }
 
@@ -357,9 +357,9 @@ TEST_F (ProgressionModel, LoopLengthsOutsideTheMenuNeverDivideByZero)
         for (const auto& segment : timeline.segments)
             EXPECT_GT (segment.endBeat, segment.startBeat) << bars;
 
-        const int generation = processor.timelineGeneration.load();
+        const int generation = processor.getTimelineGeneration();
         processor.movePatternChordBoundary (0, 3.0);
-        EXPECT_EQ (processor.timelineGeneration.load(), generation) << bars;
+        EXPECT_EQ (processor.getTimelineGeneration(), generation) << bars;
     }
 }
 
@@ -470,7 +470,7 @@ TEST (SnapPitchClasses, ModesChooseTheirSet)
 {
     struct Case
     {
-        int mode;
+        SnapMode mode;
         std::vector<int> chord;
         int root;
         std::vector<int> scale;
@@ -480,12 +480,12 @@ TEST (SnapPitchClasses, ModesChooseTheirSet)
     };
 
     const Case cases[] = {
-        { 0, { 0, 4, 7 }, 0, { 9, 11, 1, 2, 4, 6, 8 }, 9, { 0, 4, 7 }, 0 },
-        { 1, { 0, 4, 7 }, 0, {}, -1, { 0, 4, 7 }, 0 },
-        { 1, { 0, 4, 7 }, 0, { 9, 11, 1, 2, 4, 6, 8 }, 9, { 9, 11, 1, 2, 4, 6, 8 }, 9 },
-        { 2, { 0, 4, 7 }, -1, {}, -1, { 0, 4, 7 }, -1 },
-        { 2, { 2, 7, 11 }, 7, {}, -1, { 7 }, 7 },
-        { 99, { 2, 7, 11 }, 7, { 0 }, 0, { 2, 7, 11 }, 7 },
+        { SnapMode::chords, { 0, 4, 7 }, 0, { 9, 11, 1, 2, 4, 6, 8 }, 9, { 0, 4, 7 }, 0 },
+        { SnapMode::key, { 0, 4, 7 }, 0, {}, -1, { 0, 4, 7 }, 0 },
+        { SnapMode::key, { 0, 4, 7 }, 0, { 9, 11, 1, 2, 4, 6, 8 }, 9, { 9, 11, 1, 2, 4, 6, 8 }, 9 },
+        { SnapMode::root, { 0, 4, 7 }, -1, {}, -1, { 0, 4, 7 }, -1 },
+        { SnapMode::root, { 2, 7, 11 }, 7, {}, -1, { 7 }, 7 },
+        { SnapMode::chords, { 2, 7, 11 }, 7, { 0 }, 0, { 2, 7, 11 }, 7 },
     };
 
     for (const auto& c : cases)
@@ -493,7 +493,7 @@ TEST (SnapPitchClasses, ModesChooseTheirSet)
         std::vector<int> pitchClasses { 42 };
         int root = 42;
         selectSnapPitchClasses (c.mode, c.chord, c.root, c.scale, c.key, pitchClasses, root);
-        EXPECT_EQ (pitchClasses, c.expected) << "mode " << c.mode;
-        EXPECT_EQ (root, c.expectedRoot) << "mode " << c.mode;
+        EXPECT_EQ (pitchClasses, c.expected) << "mode " << toStoredValue (c.mode);
+        EXPECT_EQ (root, c.expectedRoot) << "mode " << toStoredValue (c.mode);
     }
 }

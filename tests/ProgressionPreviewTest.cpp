@@ -50,24 +50,24 @@ TEST (PreviewEvents, StrumsEachChordAndEndsItWithTheChord)
     {
         const char* name;
         ChordTimeline timeline;
-        int mode;
+        SnapMode mode;
         std::vector<int> scale;
         int key;
         std::string expected;
     };
 
     const Case cases[] = {
-        { "chord tones from 60, 0.125 apart", timelineOf ({ cMajor }, 4.0), 0, {}, -1, "+60@0 +64@0.125 +67@0.25 -60@4 -64@4 -67@4 " },
-        { "a chord too short for its third note", timelineOf ({ { 0.0, 0.2, { 0, 4, 7 }, 0 } }, 0.2), 0, {}, -1, "+60@0 +64@0.125 -60@0.2 -64@0.2 " },
-        { "the root alone in ROOT mode", timelineOf ({ { 0.0, 4.0, { 7, 11, 2 }, 7 } }, 4.0), 2, {}, -1, "+79@0 -79@4 " },
-        { "ROOT mode on a chord without root plays its tones", timelineOf ({ { 0.0, 4.0, { 0, 4, 7 }, -1 } }, 4.0), 2, {}, -1, "+60@0 +64@0.125 +67@0.25 -60@4 -64@4 -67@4 " },
-        { "KEY mode merges the chords into one strum of the scale", fourChords, 1, { 9, 11, 0, 2, 4, 5, 7 }, 9, "+69@0 +71@0.125 +72@0.25 +74@0.375 +76@0.5 +77@0.625 +79@0.75 "
-                                                                                                                "-69@16 -71@16 -72@16 -74@16 -76@16 -77@16 -79@16 " },
-        { "KEY mode without a scale plays the chords", timelineOf ({ cMajor }, 4.0), 1, {}, -1, "+60@0 +64@0.125 +67@0.25 -60@4 -64@4 -67@4 " },
-        { "a shared note ends before it starts again", timelineOf ({ cMajor, fMajor }, 8.0), 0, {}, -1, "+60@0 +64@0.125 +67@0.25 -60@4 -64@4 -67@4 +65@4 +69@4.125 +72@4.25 -65@8 -69@8 -72@8 " },
-        { "a chord without notes is silent", timelineOf ({ { 0.0, 4.0, {}, -1 } }, 4.0), 0, {}, -1, "" },
-        { "no segments", timelineOf ({}, 4.0), 0, {}, -1, "" },
-        { "no loop length", timelineOf ({ cMajor }, 0.0), 0, {}, -1, "" },
+        { "chord tones from 60, 0.125 apart", timelineOf ({ cMajor }, 4.0), SnapMode::chords, {}, -1, "+60@0 +64@0.125 +67@0.25 -60@4 -64@4 -67@4 " },
+        { "a chord too short for its third note", timelineOf ({ { 0.0, 0.2, { 0, 4, 7 }, 0 } }, 0.2), SnapMode::chords, {}, -1, "+60@0 +64@0.125 -60@0.2 -64@0.2 " },
+        { "the root alone in ROOT mode", timelineOf ({ { 0.0, 4.0, { 7, 11, 2 }, 7 } }, 4.0), SnapMode::root, {}, -1, "+79@0 -79@4 " },
+        { "ROOT mode on a chord without root plays its tones", timelineOf ({ { 0.0, 4.0, { 0, 4, 7 }, -1 } }, 4.0), SnapMode::root, {}, -1, "+60@0 +64@0.125 +67@0.25 -60@4 -64@4 -67@4 " },
+        { "KEY mode merges the chords into one strum of the scale", fourChords, SnapMode::key, { 9, 11, 0, 2, 4, 5, 7 }, 9, "+69@0 +71@0.125 +72@0.25 +74@0.375 +76@0.5 +77@0.625 +79@0.75 "
+                                                                                                                            "-69@16 -71@16 -72@16 -74@16 -76@16 -77@16 -79@16 " },
+        { "KEY mode without a scale plays the chords", timelineOf ({ cMajor }, 4.0), SnapMode::key, {}, -1, "+60@0 +64@0.125 +67@0.25 -60@4 -64@4 -67@4 " },
+        { "a shared note ends before it starts again", timelineOf ({ cMajor, fMajor }, 8.0), SnapMode::chords, {}, -1, "+60@0 +64@0.125 +67@0.25 -60@4 -64@4 -67@4 +65@4 +69@4.125 +72@4.25 -65@8 -69@8 -72@8 " },
+        { "a chord without notes is silent", timelineOf ({ { 0.0, 4.0, {}, -1 } }, 4.0), SnapMode::chords, {}, -1, "" },
+        { "no segments", timelineOf ({}, 4.0), SnapMode::chords, {}, -1, "" },
+        { "no loop length", timelineOf ({ cMajor }, 0.0), SnapMode::chords, {}, -1, "" },
     };
 
     for (const auto& c : cases)
@@ -80,7 +80,7 @@ TEST (PreviewEvents, StrumsEachChordAndEndsItWithTheChord)
 
 TEST (PreviewEvents, KeyModeWithOneChordKeepsItsLengthButStrumsTheScale)
 {
-    const auto events = makePreviewEvents (timelineOf ({ { 0.0, 0.5, { 0, 4, 7 }, 0 } }, 0.5), 1, cMajorScale, 0);
+    const auto events = makePreviewEvents (timelineOf ({ { 0.0, 0.5, { 0, 4, 7 }, 0 } }, 0.5), SnapMode::key, cMajorScale, 0);
     EXPECT_EQ (describe (events), "+60@0 +62@0.125 +64@0.25 +65@0.375 -60@0.5 -62@0.5 -64@0.5 -65@0.5 ");
 }
 
@@ -99,7 +99,7 @@ namespace
 {
 // A processor playing C major [0, 4) and F major [4, 8) at 120 bpm, 48 kHz, 512-sample blocks
 // (0.0213 beats per block).
-class ProgressionPreview : public ::testing::Test
+class PreviewPlayback : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -118,21 +118,21 @@ protected:
 };
 } // namespace
 
-TEST_F (ProgressionPreview, PlaysTheDueNotesAtTheStartOfEachBlock)
+TEST_F (PreviewPlayback, PlaysTheDueNotesAtTheStartOfEachBlock)
 {
     host.processor.startPreview();
-    ASSERT_TRUE (host.processor.previewOn.load());
+    ASSERT_TRUE (host.processor.getPreview().isOn());
 
     EXPECT_EQ (block (0.0), "+60 ");
     EXPECT_EQ (block (0.1), "");
     EXPECT_EQ (block (0.13), "+64 ");
     EXPECT_EQ (block (0.3), "+67 ");
     EXPECT_EQ (block (4.01), "-60 -64 -67 +65 ");
-    EXPECT_TRUE (host.processor.outputNoteSounding[65].load());
-    EXPECT_FALSE (host.processor.outputNoteSounding[60].load());
+    EXPECT_TRUE (host.processor.getSoundingNotes().isSounding (65));
+    EXPECT_FALSE (host.processor.getSoundingNotes().isSounding (60));
 }
 
-TEST_F (ProgressionPreview, AtTheLoopWrapTheEndAndTheStartGoOutInOneBlock)
+TEST_F (PreviewPlayback, AtTheLoopWrapTheEndAndTheStartGoOutInOneBlock)
 {
     host.processor.startPreview();
     block (4.0);
@@ -140,14 +140,14 @@ TEST_F (ProgressionPreview, AtTheLoopWrapTheEndAndTheStartGoOutInOneBlock)
     EXPECT_EQ (block (8.005), "-65 -69 -72 +60 ");
 }
 
-TEST_F (ProgressionPreview, StartingMidChordSoundsThatChordAtOnceWithoutNoteOffs)
+TEST_F (PreviewPlayback, StartingMidChordSoundsThatChordAtOnceWithoutNoteOffs)
 {
     host.processor.startPreview();
     EXPECT_EQ (block (5.0), "+65 +69 +72 ");
     EXPECT_EQ (block (5.02), "");
 }
 
-TEST_F (ProgressionPreview, StartingJustBeforeAChordChangeWaitsForThatChord)
+TEST_F (PreviewPlayback, StartingJustBeforeAChordChangeWaitsForThatChord)
 {
     // The chord lookup looks 0.02 beats ahead; the restart must not mistake that for a loop wrap.
     const struct
@@ -167,12 +167,12 @@ TEST_F (ProgressionPreview, StartingJustBeforeAChordChangeWaitsForThatChord)
         host.processor.startPreview();
         EXPECT_EQ (block (c.start), "") << c.start;
         EXPECT_EQ (block (c.next), c.expectedNext) << c.start;
-        host.processor.stopPreview();
+        host.processor.getPreview().stop();
         block (c.next, false);
     }
 }
 
-TEST_F (ProgressionPreview, PlaybackStartingOnAChordChangeSoundsItsFirstNote)
+TEST_F (PreviewPlayback, PlaybackStartingOnAChordChangeSoundsItsFirstNote)
 {
     host.processor.startPreview();
     EXPECT_EQ (block (4.0, false), "");
@@ -180,7 +180,7 @@ TEST_F (ProgressionPreview, PlaybackStartingOnAChordChangeSoundsItsFirstNote)
     EXPECT_EQ (block (4.0), "+65 ");
 }
 
-TEST_F (ProgressionPreview, APlayedKeyStopsThePreviewBeforeItsOwnNote)
+TEST_F (PreviewPlayback, APlayedKeyStopsThePreviewBeforeItsOwnNote)
 {
     host.processor.startPreview();
     block (0.0);
@@ -190,13 +190,13 @@ TEST_F (ProgressionPreview, APlayedKeyStopsThePreviewBeforeItsOwnNote)
     // the played note.
     EXPECT_EQ (block (0.32, true, { { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0 } }),
                "-60 -64 -67 +60 ");
-    EXPECT_FALSE (host.processor.previewOn.load());
-    EXPECT_TRUE (host.processor.outputNoteSounding[60].load());
+    EXPECT_FALSE (host.processor.getPreview().isOn());
+    EXPECT_TRUE (host.processor.getSoundingNotes().isSounding (60));
     EXPECT_EQ (block (4.01, true, { { juce::MidiMessage::noteOff (1, 60, (juce::uint8) 0), 0 } }), "-60 ");
     EXPECT_EQ (block (4.2), "");
 }
 
-TEST_F (ProgressionPreview, StartedWhileAKeyIsHeldItWaitsForTheRelease)
+TEST_F (PreviewPlayback, StartedWhileAKeyIsHeldItWaitsForTheRelease)
 {
     block (0.3, true, { { juce::MidiMessage::noteOn (2, 50, (juce::uint8) 100), 0 } });
     host.processor.startPreview();
@@ -209,7 +209,7 @@ TEST_F (ProgressionPreview, StartedWhileAKeyIsHeldItWaitsForTheRelease)
     EXPECT_EQ (block (8.01), "-69 -72 +60 ");
 }
 
-TEST_F (ProgressionPreview, EndsItsNotesWhenItCannotPlay)
+TEST_F (PreviewPlayback, EndsItsNotesWhenItCannotPlay)
 {
     host.processor.startPreview();
     block (0.0);
@@ -228,25 +228,25 @@ TEST_F (ProgressionPreview, EndsItsNotesWhenItCannotPlay)
     EXPECT_EQ (block (4.01), "+65 ") << "restart in the second chord";
 }
 
-TEST_F (ProgressionPreview, StopAndSuppressionEndTheNotesAtTheNextBlock)
+TEST_F (PreviewPlayback, StopAndSuppressionEndTheNotesAtTheNextBlock)
 {
     host.processor.startPreview();
     block (0.0);
     block (0.3);
 
-    EXPECT_FALSE (host.processor.setPreviewSuppressed (true));
+    EXPECT_FALSE (host.processor.getPreview().setSuppressed (true));
     EXPECT_EQ (block (0.32), "-60 -64 -67 ");
     EXPECT_EQ (block (4.01), "");
-    EXPECT_TRUE (host.processor.setPreviewSuppressed (false));
+    EXPECT_TRUE (host.processor.getPreview().setSuppressed (false));
     EXPECT_EQ (block (4.2), "+69 ");
 
-    host.processor.stopPreview();
-    EXPECT_FALSE (host.processor.previewOn.load());
+    host.processor.getPreview().stop();
+    EXPECT_FALSE (host.processor.getPreview().isOn());
     EXPECT_EQ (block (4.3), "-69 ");
     EXPECT_EQ (block (8.01), "");
 }
 
-TEST_F (ProgressionPreview, AnEditOrASnapModeChangeRestartsTheCurrentChord)
+TEST_F (PreviewPlayback, AnEditOrASnapModeChangeRestartsTheCurrentChord)
 {
     host.processor.startPreview();
     block (0.0);
@@ -255,26 +255,26 @@ TEST_F (ProgressionPreview, AnEditOrASnapModeChangeRestartsTheCurrentChord)
     host.useChords ({ { { 2, 5, 9 }, 2 }, { { 5, 9, 0 }, 5 } }, cMajorScale, 0);
     EXPECT_EQ (block (0.32), "-60 -64 -67 +62 +65 +69 ");
 
-    host.processor.snapMode.store (2);
+    host.processor.getSnapper().setSnapMode (SnapMode::root);
     EXPECT_EQ (block (0.34), "-62 -65 -69 +74 ");
 
-    host.processor.snapMode.store (1);
+    host.processor.getSnapper().setSnapMode (SnapMode::key);
     EXPECT_EQ (block (0.36), "-74 +60 +62 +64 ");
 }
 
-TEST_F (ProgressionPreview, AnEditWhileSuppressedWaitsForTheEndOfTheDrag)
+TEST_F (PreviewPlayback, AnEditWhileSuppressedWaitsForTheEndOfTheDrag)
 {
     host.processor.startPreview();
     block (0.0);
-    host.processor.setPreviewSuppressed (true);
+    host.processor.getPreview().setSuppressed (true);
     host.useChords ({ { { 2, 5, 9 }, 2 } }, cMajorScale, 0);
     EXPECT_EQ (block (0.1), "-60 ");
     EXPECT_EQ (block (0.2), "");
-    host.processor.setPreviewSuppressed (false);
+    host.processor.getPreview().setSuppressed (false);
     EXPECT_EQ (block (0.3), "+62 +65 +69 ");
 }
 
-TEST_F (ProgressionPreview, StartingAgainWhileItPlaysLeavesNoNoteBehind)
+TEST_F (PreviewPlayback, StartingAgainWhileItPlaysLeavesNoNoteBehind)
 {
     host.processor.startPreview();
     block (0.0);
@@ -284,11 +284,11 @@ TEST_F (ProgressionPreview, StartingAgainWhileItPlaysLeavesNoNoteBehind)
     EXPECT_EQ (block (0.32), "-60 -64 -67 +62 +65 +69 ");
 }
 
-TEST_F (ProgressionPreview, AnEmptyTimelineLeavesThePreviewOff)
+TEST_F (PreviewPlayback, AnEmptyTimelineLeavesThePreviewOff)
 {
     host.useSingleChord ({}, -1);
     host.processor.startPreview();
-    EXPECT_FALSE (host.processor.previewOn.load());
+    EXPECT_FALSE (host.processor.getPreview().isOn());
 }
 
 TEST (ProgressionPreviewLifecycle, TheConstructorStartsThePreviewAndPrepareToPlayStopsIt)
@@ -298,12 +298,12 @@ TEST (ProgressionPreviewLifecycle, TheConstructorStartsThePreviewAndPrepareToPla
     if (processor.patternCatalogue.empty())
         GTEST_SKIP() << "no catalogue built in";
 
-    EXPECT_TRUE (processor.previewOn.load());
+    EXPECT_TRUE (processor.getPreview().isOn());
     processor.prepareToPlay (48000.0, 512);
-    EXPECT_FALSE (processor.previewOn.load());
+    EXPECT_FALSE (processor.getPreview().isOn());
 }
 
-TEST_F (ProgressionPreview, TempoThatIsNotAPositiveNumberFallsBackTo120)
+TEST_F (PreviewPlayback, TempoThatIsNotAPositiveNumberFallsBackTo120)
 {
     host.processor.startPreview();
 
@@ -346,7 +346,7 @@ public:
         if (heldKey >= 0)
             releaseKey();
 
-        host.processor.stopPreview();
+        host.processor.getPreview().stop();
         runBlock();
 
         for (int note = 0; note < 128; ++note)
@@ -389,7 +389,7 @@ private:
                 break;
             }
             case 1:
-                host.processor.snapMode.store (pick (0, 3));
+                host.processor.getSnapper().setSnapMode (allSnapModes[(size_t) pick (0, numSnapModes - 1)]);
                 break;
             case 2:
                 if (! host.processor.patternCatalogue.empty())
@@ -430,10 +430,10 @@ private:
             host.processor.startPreview();
 
         if (chance (0.002))
-            host.processor.stopPreview();
+            host.processor.getPreview().stop();
 
         if (chance (0.005))
-            host.processor.setPreviewSuppressed (! host.processor.previewSuppressed.load());
+            host.processor.getPreview().setSuppressed (! host.processor.getPreview().isSuppressed());
 
         if (chance (0.002))
         {
@@ -547,13 +547,13 @@ TEST (ProgressionPreviewProperty, NotesStayBalancedWhileTheMessageThreadStartsAn
                     host.processor.startPreview();
                     break;
                 case 1:
-                    host.processor.stopPreview();
+                    host.processor.getPreview().stop();
                     break;
                 case 2:
-                    host.processor.setPreviewSuppressed (random() % 2 == 0);
+                    host.processor.getPreview().setSuppressed (random() % 2 == 0);
                     break;
                 default:
-                    host.processor.snapMode.store ((int) (random() % 3));
+                    host.processor.getSnapper().setSnapMode (allSnapModes[(size_t) (random() % numSnapModes)]);
                     break;
             }
 
@@ -584,7 +584,7 @@ TEST (ProgressionPreviewProperty, NotesStayBalancedWhileTheMessageThreadStartsAn
 
     done.store (true);
     messageThread.join();
-    host.processor.stopPreview();
+    host.processor.getPreview().stop();
 
     for (const auto& m : host.run())
         if (m.isNoteOff())

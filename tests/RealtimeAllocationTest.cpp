@@ -1,12 +1,16 @@
-// The block callback must not allocate in a steady state: no note-on to snap, no new timeline for the
-// preview. A replaced global operator new counts the allocations made on the calling thread while a
-// block is processed.
+// The block callback never allocates, whatever it does: snapping in every mode with any shift and with
+// spread voicing on or off, chords of any size on every channel, the preview (also when an edit or a
+// snap mode change restarts it), the audition, learning, recording a take, a transport stop and a
+// re-prepare. A replaced global operator new counts the allocations made on the calling thread while a
+// block is processed; what the message thread does between blocks is not counted.
 #include "tests/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <new>
+#include <string>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -46,78 +50,195 @@ void operator delete[] (void* memory, std::size_t) noexcept { std::free (memory)
 
 namespace
 {
+using Events = std::vector<std::pair<juce::MidiMessage, int>>;
+
+juce::MidiMessage on (int note, int channel = 1) { return juce::MidiMessage::noteOn (channel, note, (juce::uint8) 100); }
+juce::MidiMessage off (int note, int channel = 1) { return juce::MidiMessage::noteOff (channel, note, (juce::uint8) 0); }
+
+// Every note from the lowest up, on every channel up to the last.
+Events chordOf (int notes, int channels, bool noteOns)
+{
+    Events events;
+
+    for (int channel = 1; channel <= channels; ++channel)
+        for (int note = 0; note < notes; ++note)
+            events.push_back ({ noteOns ? on (note, channel) : off (note, channel), note % 512 });
+
+    return events;
+}
+
 class RealtimeAllocation : public ::testing::Test
 {
 protected:
-    // Allocations made by one block.
-    int allocationsIn (const juce::MidiBuffer& events)
+    void SetUp() override
     {
-        juce::MidiBuffer midi (events);
-        audio.clear();
+        host.playHead.set (0.0, 120.0, true);
+    }
+
+    // Allocations made by one block; the transport moves on by the block while it plays.
+    int allocationsIn (const Events& events, int samples = 512)
+    {
+        juce::MidiBuffer midi;
+
+        for (const auto& [message, position] : events)
+            midi.addEvent (message, position);
+
+        juce::AudioBuffer<float> audio (2, samples);
 
         countingAllocations = true;
         allocationCount = 0;
         host.processor.processBlock (audio, midi);
         countingAllocations = false;
 
-        host.playHead.set (*host.playHead.ppq + 512.0 * 2.0 / 48000.0, 120.0, true);
+        if (host.playHead.playing)
+            host.playHead.set (*host.playHead.ppq + samples * 2.0 / 48000.0, 120.0, true);
+
         return allocationCount;
     }
 
+    void expectNoAllocations (const Events& events, const std::string& what, int samples = 512)
+    {
+        EXPECT_EQ (allocationsIn (events, samples), 0) << what;
+    }
+
     ProcessorHarness host;
-    juce::AudioBuffer<float> audio { 2, 512 };
 };
 } // namespace
+
+TEST_F (RealtimeAllocation, TheCountSeesAnAllocation)
+{
+    countingAllocations = true;
+    allocationCount = 0;
+    auto* allocated = new int (7);
+    countingAllocations = false;
+
+    EXPECT_EQ (allocationCount, 1);
+    delete allocated;
+}
 
 TEST_F (RealtimeAllocation, SteadyBlocksAllocateNothing)
 {
     host.processor.internalSound.store (true);
     host.processor.startPreview();
-    host.playHead.set (0.0, 120.0, true);
-
-    // Warm up: the preview builds its events for the current timeline once.
-    for (int i = 0; i < 8; ++i)
-        allocationsIn ({});
 
     juce::MidiBuffer passThrough;
-    passThrough.addEvent (juce::MidiMessage::controllerEvent (1, 1, 64), 0);
-    passThrough.addEvent (juce::MidiMessage::pitchWheel (1, 9000), 10);
-    passThrough.addEvent (juce::MidiMessage::noteOff (1, 40), 20);
+    const Events events { { juce::MidiMessage::controllerEvent (1, 1, 64), 0 },
+                          { juce::MidiMessage::pitchWheel (1, 9000), 10 },
+                          { off (40), 20 } };
 
     // Two bars of blocks: the preview plays its chords, the piano renders them, events pass through.
     for (int block = 0; block < 375; ++block)
-        ASSERT_EQ (allocationsIn (block % 3 == 0 ? passThrough : juce::MidiBuffer {}), 0) << "block " << block;
+        expectNoAllocations (block % 3 == 0 ? events : Events {}, "block " + std::to_string (block));
 }
 
-TEST_F (RealtimeAllocation, ReleasingSnappedNotesAllocatesNothing)
+TEST_F (RealtimeAllocation, SnappingChordsOfAnySizeInEveryModeAllocatesNothing)
 {
-    host.playHead.set (0.0, 120.0, true);
-    juce::MidiBuffer chord;
+    const struct
+    {
+        const char* name;
+        int notes;
+        int channels;
+    } chords[] = {
+        { "one note", 1, 1 },
+        { "a triad", 3, 1 },
+        { "a four-note chord", 4, 1 },
+        { "an octave of keys", 12, 1 },
+        { "every key of a channel", 128, 1 },
+        { "every key of every channel", 128, 16 },
+    };
 
-    for (int note : { 60, 64, 67, 71 })
-        chord.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+    for (const auto mode : allSnapModes)
+    {
+        for (const int shift : { 0, 2, -3 })
+        {
+            for (const bool spread : { true, false })
+            {
+                auto& snapper = host.processor.getSnapper();
+                snapper.setSnapMode (mode);
+                snapper.setShift (shift);
+                snapper.setSpreadVoicing (spread);
 
-    // Snapping a note-on may allocate its copies; seeing them shows that the count works.
-    EXPECT_GT (allocationsIn (chord), 0);
+                for (const auto& chord : chords)
+                {
+                    const auto what = std::string (chord.name) + ", mode " + std::to_string (toStoredValue (mode))
+                                      + ", shift " + std::to_string (shift) + (spread ? ", spread" : "");
+                    expectNoAllocations (chordOf (chord.notes, chord.channels, true), what + ": struck");
+                    expectNoAllocations (chordOf (chord.notes, chord.channels, true), what + ": struck again");
+                    expectNoAllocations (chordOf (chord.notes, chord.channels, false), what + ": released");
+                }
+            }
+        }
+    }
 
-    juce::MidiBuffer release;
+    // Snapping to a custom progression without a key, and with no chord at all.
+    host.useChords ({ { { 0, 4, 7 }, 0 }, { {}, -1 } });
+    expectNoAllocations (chordOf (12, 1, true), "custom chords");
+    expectNoAllocations (chordOf (12, 1, false), "custom chords released");
+}
 
-    for (int note : { 60, 64, 67, 71 })
-        release.addEvent (juce::MidiMessage::noteOff (1, note), 0);
+TEST_F (RealtimeAllocation, StopsAndRePreparesEndNotesWithoutAllocating)
+{
+    const auto everyKey = chordOf (128, 16, true);
 
-    EXPECT_EQ (allocationsIn (release), 0);
-    EXPECT_EQ (allocationsIn ({}), 0);
-
-    // Notes that a stop or a re-prepare ends go out without allocating either.
-    allocationsIn (chord);
+    allocationsIn (everyKey);
     host.playHead.playing = false;
-    EXPECT_EQ (allocationsIn ({}), 0);
+    expectNoAllocations ({}, "a stop ends every note of every channel");
+    expectNoAllocations (chordOf (128, 16, false), "the releases after the stop");
 
     host.playHead.playing = true;
-    allocationsIn (chord);
+    allocationsIn (everyKey);
     host.processor.prepareToPlay (48000.0, 512);
-    EXPECT_EQ (allocationsIn ({}), 0);
-    EXPECT_EQ (allocationsIn (release), 0);
+    expectNoAllocations ({}, "a re-prepare's note-offs");
+    expectNoAllocations (chordOf (128, 16, false), "the releases after the re-prepare");
+
+    allocationsIn (everyKey);
+    host.processor.reset();
+    expectNoAllocations ({}, "a reset's note-offs");
+}
+
+TEST_F (RealtimeAllocation, ThePreviewRestartsAfterEditsWithoutAllocating)
+{
+    host.processor.startPreview();
+
+    for (int block = 0; block < 40; ++block)
+    {
+        // The message thread edits between blocks; the block that follows takes up the new map.
+        if (block % 10 == 3)
+            host.processor.rotateProgression (1);
+
+        if (block % 10 == 7)
+            host.processor.getSnapper().setSnapMode (allSnapModes[(size_t) (block / 10) % allSnapModes.size()]);
+
+        expectNoAllocations ({}, "preview block " + std::to_string (block));
+    }
+
+    expectNoAllocations ({ { on (61), 0 } }, "a played key stops the preview");
+    host.processor.getPreview().setSuppressed (true);
+    expectNoAllocations ({ { off (61), 0 } }, "a suppressed preview");
+}
+
+TEST_F (RealtimeAllocation, AuditionLearningAndTakesAllocateNothing)
+{
+    for (int note = 40; note < 60; ++note)
+        host.processor.getAudition().queue (note);
+
+    expectNoAllocations ({}, "auditioned notes start");
+    expectNoAllocations ({}, "auditioned notes end", 48000);
+
+    host.processor.getTakeRecorder().setRecording (true);
+    host.processor.getLearnCapture().setLearning (true);
+
+    for (int block = 0; block < 40; ++block)
+        expectNoAllocations (chordOf (4, 2, block % 2 == 0), "learning and recording, block " + std::to_string (block));
+
+    // The host jumps back: the capture and the take end by themselves and close their held notes.
+    allocationsIn (chordOf (4, 1, true));
+    host.playHead.set (0.0, 120.0, true);
+    expectNoAllocations ({}, "both end at the loop");
+    EXPECT_FALSE (host.processor.getLearnCapture().isCapturing());
+    EXPECT_FALSE (host.processor.getTakeRecorder().isRecording());
+    EXPECT_TRUE (host.processor.getTakeRecorder().hasNotes());
+    EXPECT_TRUE (host.processor.takeLearnResult().ok);
 }
 
 #endif

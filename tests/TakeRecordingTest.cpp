@@ -43,7 +43,7 @@ TEST (TakeRecording, RecordsTheSnappedNotesFromWhereRecordWasPressedToTheLoopPoi
     auto& p = f.processor;
 
     f.host.playUntil (5.0); // during bar 2
-    p.setRecordingTake (true);
+    p.getTakeRecorder().setRecording (true);
 
     f.host.playUntil (6.0);
     f.host.block (HostTransport::noteOn ({ 61 }));
@@ -58,19 +58,19 @@ TEST (TakeRecording, RecordsTheSnappedNotesFromWhereRecordWasPressedToTheLoopPoi
     // The block that jumps back ends the take; what it plays is not recorded.
     ASSERT_EQ (f.host.ppq, 0.0);
     f.host.block (HostTransport::noteOn ({ 67 }));
-    EXPECT_FALSE (p.recordingTake.load());
+    EXPECT_FALSE (p.getTakeRecorder().isRecording());
 
     const std::vector<TimedNote> expected { note (6.0, 7.0, 60), note (10.0, 16.0, 64) };
-    EXPECT_EQ (p.getRecordedTake(), expected) << describe (p.getRecordedTake());
-    EXPECT_EQ (p.takeStartPpq.load(), 5.0);
+    EXPECT_EQ (p.getTakeRecorder().getNotes(), expected) << describe (p.getTakeRecorder().getNotes());
+    EXPECT_EQ (p.getTakeRecorder().getStartPpq(), 5.0);
 
     // The next pass of the loop adds nothing, and the start stays where the recording began.
     f.host.block (HostTransport::noteOff ({ 65, 67 }));
     f.host.block (HostTransport::noteOn ({ 60 }));
     f.host.blocks (64);
     f.host.block (HostTransport::noteOff ({ 60 }));
-    EXPECT_EQ (p.getRecordedTake(), expected);
-    EXPECT_EQ (p.takeStartPpq.load(), 5.0);
+    EXPECT_EQ (p.getTakeRecorder().getNotes(), expected);
+    EXPECT_EQ (p.getTakeRecorder().getStartPpq(), 5.0);
 }
 
 TEST (TakeRecording, EndsByItselfAtALoopOrAStopAndClosesHeldNotesAtTheLastBlockEnd)
@@ -91,17 +91,17 @@ TEST (TakeRecording, EndsByItselfAtALoopOrAStopAndClosesHeldNotesAtTheLastBlockE
     {
         TakeFixture f;
         f.host.ppq = 4.0;
-        f.processor.setRecordingTake (true);
+        f.processor.getTakeRecorder().setRecording (true);
         f.host.block (HostTransport::noteOn ({ 60 }));
         f.host.blocks (63);
         f.host.block (HostTransport::noteOn ({ 72 })); // too short to keep: 1/64 beat
         ASSERT_EQ (f.host.ppq, 5.0 + HostTransport::blockBeats);
 
         c.end (f.host);
-        EXPECT_FALSE (f.processor.recordingTake.load()) << c.name;
+        EXPECT_FALSE (f.processor.getTakeRecorder().isRecording()) << c.name;
 
         const std::vector<TimedNote> expected { note (4.0, 5.0 + HostTransport::blockBeats, 60) };
-        EXPECT_EQ (f.processor.getRecordedTake(), expected) << c.name << ": " << describe (f.processor.getRecordedTake());
+        EXPECT_EQ (f.processor.getTakeRecorder().getNotes(), expected) << c.name << ": " << describe (f.processor.getTakeRecorder().getNotes());
     }
 }
 
@@ -109,8 +109,8 @@ TEST (TakeRecording, ANoteStruckAgainClosesTheEarlierOne)
 {
     TakeFixture f;
     auto& p = f.processor;
-    p.spreadVoicing.store (false); // both keys sound 60
-    p.setRecordingTake (true);
+    p.getSnapper().setSpreadVoicing (false); // both keys sound 60
+    p.getTakeRecorder().setRecording (true);
 
     f.host.block (HostTransport::noteOn ({ 60 }));
     f.host.blocks (31);
@@ -121,16 +121,16 @@ TEST (TakeRecording, ANoteStruckAgainClosesTheEarlierOne)
     f.host.block (HostTransport::noteOff ({ 61 })); // at beat 1.5
 
     const std::vector<TimedNote> expected { note (0.0, 0.5, 60), note (0.5, 1.5, 60) };
-    EXPECT_EQ (p.getRecordedTake(), expected) << describe (p.getRecordedTake());
+    EXPECT_EQ (p.getTakeRecorder().getNotes(), expected) << describe (p.getTakeRecorder().getNotes());
 }
 
 TEST (TakeRecording, PreviewNotesAreRecordedAndAuditionNotesAreNot)
 {
     TakeFixture f;
     auto& p = f.processor;
-    p.setRecordingTake (true);
+    p.getTakeRecorder().setRecording (true);
     p.startPreview();
-    p.auditionNote (90);
+    p.getAudition().queue (90);
 
     bool auditionSounded = false;
     bool previewSounded = false;
@@ -147,7 +147,7 @@ TEST (TakeRecording, PreviewNotesAreRecordedAndAuditionNotesAreNot)
     ASSERT_TRUE (auditionSounded);
     ASSERT_TRUE (previewSounded);
 
-    const auto take = p.getRecordedTake();
+    const auto take = p.getTakeRecorder().getNotes();
     ASSERT_FALSE (take.empty());
 
     for (const auto& n : take)
@@ -161,16 +161,16 @@ TEST (TakeRecording, PreviewNotesAreRecordedAndAuditionNotesAreNot)
 TEST (TakeRecording, WithoutAHostPositionNothingIsRecorded)
 {
     TakeFixture f;
-    f.processor.setRecordingTake (true);
+    f.processor.getTakeRecorder().setRecording (true);
     f.harness.playHead.hasInfo = false;
 
     f.harness.run (HostTransport::noteOn ({ 60 }));
     f.harness.run();
     f.harness.run (HostTransport::noteOff ({ 60 }));
 
-    EXPECT_TRUE (f.processor.getRecordedTake().empty());
-    EXPECT_EQ (f.processor.takeStartPpq.load(), -1.0);
-    EXPECT_TRUE (f.processor.recordingTake.load());
+    EXPECT_TRUE (f.processor.getTakeRecorder().getNotes().empty());
+    EXPECT_EQ (f.processor.getTakeRecorder().getStartPpq(), -1.0);
+    EXPECT_TRUE (f.processor.getTakeRecorder().isRecording());
 }
 
 TEST (TakeRecording, SwitchingOffKeepsTheTakeAndARestartOrClearEmptiesIt)
@@ -178,7 +178,7 @@ TEST (TakeRecording, SwitchingOffKeepsTheTakeAndARestartOrClearEmptiesIt)
     TakeFixture f;
     auto& p = f.processor;
     f.host.ppq = 2.0;
-    p.setRecordingTake (true);
+    p.getTakeRecorder().setRecording (true);
 
     f.host.block (HostTransport::noteOn ({ 60 }));
     f.host.blocks (31);
@@ -187,21 +187,21 @@ TEST (TakeRecording, SwitchingOffKeepsTheTakeAndARestartOrClearEmptiesIt)
     f.host.blocks (31);
 
     // Switching off writes nothing of the note that is still held.
-    p.setRecordingTake (false);
+    p.getTakeRecorder().setRecording (false);
     f.host.block (HostTransport::noteOff ({ 64 }));
     const std::vector<TimedNote> expected { note (2.0, 2.5, 60) };
-    EXPECT_EQ (p.getRecordedTake(), expected) << describe (p.getRecordedTake());
-    EXPECT_EQ (p.takeStartPpq.load(), 2.0);
+    EXPECT_EQ (p.getTakeRecorder().getNotes(), expected) << describe (p.getTakeRecorder().getNotes());
+    EXPECT_EQ (p.getTakeRecorder().getStartPpq(), 2.0);
 
     // Recording again starts from an empty take at the new position.
-    p.setRecordingTake (true);
-    EXPECT_TRUE (p.getRecordedTake().empty());
+    p.getTakeRecorder().setRecording (true);
+    EXPECT_TRUE (p.getTakeRecorder().getNotes().empty());
     const auto restart = f.host.ppq;
     f.host.block (HostTransport::noteOn ({ 67 }));
     f.host.block (HostTransport::noteOff ({ 67 }));
-    EXPECT_EQ (p.takeStartPpq.load(), restart);
-    ASSERT_EQ (p.getRecordedTake().size(), 1u);
+    EXPECT_EQ (p.getTakeRecorder().getStartPpq(), restart);
+    ASSERT_EQ (p.getTakeRecorder().getNotes().size(), 1u);
 
-    p.clearRecordedTake();
-    EXPECT_TRUE (p.getRecordedTake().empty());
+    p.getTakeRecorder().clear();
+    EXPECT_TRUE (p.getTakeRecorder().getNotes().empty());
 }

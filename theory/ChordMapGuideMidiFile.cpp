@@ -12,7 +12,7 @@ constexpr juce::uint8 guideVelocity = 100;
 } // namespace
 
 juce::MidiFile makeChordMapGuideMidiFile (const ChordTimeline& timeline,
-                                          int snapMode,
+                                          SnapMode snapMode,
                                           const std::vector<int>& scalePitchClasses,
                                           int keyPitchClass)
 {

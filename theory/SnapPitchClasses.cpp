@@ -1,6 +1,6 @@
 #include "theory/SnapPitchClasses.h"
 
-void selectSnapPitchClasses (int snapMode,
+void selectSnapPitchClasses (SnapMode snapMode,
                              const std::vector<int>& chordPitchClasses,
                              int chordRoot,
                              const std::vector<int>& scalePitchClasses,
@@ -8,12 +8,12 @@ void selectSnapPitchClasses (int snapMode,
                              std::vector<int>& outPitchClasses,
                              int& outRoot)
 {
-    if (snapMode == 1 && ! scalePitchClasses.empty())
+    if (snapMode == SnapMode::key && ! scalePitchClasses.empty())
     {
         outPitchClasses = scalePitchClasses;
         outRoot = keyPitchClass;
     }
-    else if (snapMode == 2 && chordRoot >= 0)
+    else if (snapMode == SnapMode::root && chordRoot >= 0)
     {
         outPitchClasses.assign (1, chordRoot);
         outRoot = chordRoot;

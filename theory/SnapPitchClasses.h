@@ -1,10 +1,12 @@
 #pragma once
 
+#include "theory/SnapMode.h"
+
 #include <vector>
 
-// The pitch set that played notes snap to under a snap mode (0 CHORDS, 1 KEY, 2 ROOT), with the root
-// the snap candidates start from. KEY without a scale and ROOT without a root fall back to the chord.
-void selectSnapPitchClasses (int snapMode,
+// The pitch set that played notes snap to under a snap mode, with the root the snap candidates start
+// from. KEY without a scale and ROOT without a root fall back to the chord.
+void selectSnapPitchClasses (SnapMode snapMode,
                              const std::vector<int>& chordPitchClasses,
                              int chordRoot,
                              const std::vector<int>& scalePitchClasses,

@@ -35,7 +35,7 @@ void checkModel (TonvaleMistrelMidiFxProcessor& p)
 {
     require (p.loopBars == 1 || p.loopBars == 2 || p.loopBars == 4 || p.loopBars == 8);
     require (p.keyOffset >= 0 && p.keyOffset <= 11);
-    require (p.snapMode.load() >= 0 && p.snapMode.load() <= 2);
+    require (toStoredValue (p.getSnapper().getSnapMode()) >= 0 && toStoredValue (p.getSnapper().getSnapMode()) <= 2);
     require (p.selectedPatternIndex >= 0 && p.selectedPatternIndex < (int) p.patternCatalogue.size());
     require (p.patternRotation >= -maxPatternRotationSteps && p.patternRotation <= maxPatternRotationSteps);
 
@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     auto& processor = fixture().processor;
     const auto before = save (processor);
-    const int generation = processor.timelineGeneration.load();
+    const int generation = processor.getTimelineGeneration();
     const bool readable = readPluginStateBlock (data, (int) size).has_value();
 
     processor.setStateInformation (data, (int) size);
@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (! readable)
     {
         require (save (processor) == before);
-        require (processor.timelineGeneration.load() == generation);
+        require (processor.getTimelineGeneration() == generation);
         return 0;
     }
 
