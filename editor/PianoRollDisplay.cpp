@@ -174,6 +174,22 @@ std::vector<PianoRollDisplay::BoundaryPosition> PianoRollDisplay::getBoundaryPos
     return boundaries;
 }
 
+juce::GlyphArrangement PianoRollDisplay::layoutEmptyChordHint (const Geometry& geometry, float columnX, float columnWidth, bool hasChords)
+{
+    // Centred in the upper octave, so that the C4 line never strikes it through; in a narrow
+    // column the words wrap onto more lines instead of being squeezed.
+    const auto octaveLineY = (float) (int) (geometry.rowTop (60) + geometry.rowHeight);
+    const juce::Rectangle<float> area ((float) juce::roundToInt (columnX + 4.0f), Geometry::gridTop,
+                                       (float) juce::roundToInt (columnWidth - 8.0f),
+                                       juce::jmax (octaveLineY - 1.0f - Geometry::gridTop, 0.0f));
+
+    juce::GlyphArrangement hint;
+    hint.addFittedText (makeFont ("Medium", hasChords ? 11.0f : 13.0f),
+                        hasChords ? "Click notes to fill this chord" : "Click a note to start your first chord",
+                        area.getX(), area.getY(), area.getWidth(), area.getHeight(), juce::Justification::centred, 3, 1.0f);
+    return hint;
+}
+
 //==============================================================================
 void PianoRollDisplay::paint (juce::Graphics& g)
 {
@@ -292,13 +308,8 @@ PianoRollDisplay::CurrentColumn PianoRollDisplay::drawColumns (juce::Graphics& g
             g.setColour (Palette::accent.withAlpha ((juce::uint8) 13));
             g.fillRect (x, Geometry::gridTop, width, geometry.gridHeight);
 
-            const bool hasChords = customChordCount != 0;
             g.setColour (Palette::textSecondary.withAlpha ((juce::uint8) 217));
-            g.setFont (makeFont ("Medium", hasChords ? 11.0f : 13.0f));
-            g.drawFittedText (hasChords ? "Click notes to fill this chord" : "Click a note to start your first chord",
-                              juce::Rectangle<int> (juce::roundToInt (x + 4.0f), (int) Geometry::gridTop,
-                                                    juce::roundToInt (width - 8.0f), juce::roundToInt (geometry.gridHeight)),
-                              juce::Justification::centred, 3);
+            layoutEmptyChordHint (geometry, x, width, customChordCount != 0).draw (g);
         }
         else
         {

@@ -63,6 +63,9 @@ public:
 
     Geometry getGeometry() const;
 
+    // The invitation drawn in an empty chord's column: to fill it, or to start the first chord.
+    static juce::GlyphArrangement layoutEmptyChordHint (const Geometry& geometry, float columnX, float columnWidth, bool hasChords);
+
     // The timeline the grid shows: the live one, the custom chords (or one empty chord) when there
     // is none or custom mode is on, folded into one scale column in the collapsed KEY view.
     ChordTimeline getDisplayedTimeline() const;
