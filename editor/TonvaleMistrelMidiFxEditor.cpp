@@ -288,6 +288,9 @@ TonvaleMistrelMidiFxEditor::TonvaleMistrelMidiFxEditor (TonvaleMistrelMidiFxProc
     shiftStepper.onStep = [this] (int step) { audioProcessor.snapShift += step; };
     contentShell.addAndMakeVisible (shiftStepper);
 
+    // The map paints the content's background behind its own rounded corners, so that its
+    // frequent repaints never repaint the window behind it.
+    pianoRoll.setBackdrop ([this] (juce::Graphics& g) { paintBehindChordMap (g); });
     contentShell.addAndMakeVisible (pianoRoll);
 
     savedChordsBox.setTextWhenNoChoicesAvailable ("No saved custom chords yet");
@@ -381,7 +384,16 @@ void TonvaleMistrelMidiFxEditor::visibilityChanged()
 
 void TonvaleMistrelMidiFxEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (Palette::background);
+    // The scaled content is opaque and covers the window but for a strip where the host gives it
+    // another aspect (and the part pixels at its edges); filling under it too would redraw the
+    // whole window behind every small repaint of a control.
+    const auto content = juce::Rectangle<float> ((float) EditorSizing::contentWidth, (float) EditorSizing::contentHeight)
+                             .transformedBy (contentShell.getTransform());
+    g.excludeClipRegion (juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (content.getX()), (int) std::ceil (content.getY()),
+                                                                   (int) std::floor (content.getRight()), (int) std::floor (content.getBottom())));
+
+    if (! g.isClipEmpty())
+        g.fillAll (Palette::background);
 }
 
 void TonvaleMistrelMidiFxEditor::resized()
@@ -544,15 +556,23 @@ void TonvaleMistrelMidiFxEditor::paintContent (juce::Graphics& g)
     if (g.clipRegionIntersects (headerArea.expanded (120)))
         drawLogo (g, headerArea, 50.0f);
 
-    drawPanelCard (g, browserCardArea);
-    drawPanelCard (g, snapCardArea);
+    for (const auto& card : { browserCardArea, snapCardArea })
+        if (g.clipRegionIntersects (card))
+            drawPanelCard (g, card);
 
     g.setColour (Palette::textPrimary);
     g.setFont (makeFont ("ExtraBold", 11.0f));
 
     for (const auto& caption : captions)
-        if (caption.text.isNotEmpty())
+        if (caption.text.isNotEmpty() && g.clipRegionIntersects (caption.area))
             g.drawText (caption.text.toUpperCase(), caption.area.toFloat(), juce::Justification::centredLeft, true);
+}
+
+void TonvaleMistrelMidiFxEditor::paintBehindChordMap (juce::Graphics& g)
+{
+    // Only the background lies behind the map; the cards and captions are clear of it.
+    g.setOrigin (-pianoRoll.getPosition());
+    drawGridBackground (g, { 0, 0, EditorSizing::contentWidth, EditorSizing::contentHeight });
 }
 
 //==============================================================================
@@ -676,7 +696,7 @@ void TonvaleMistrelMidiFxEditor::refreshFromProcessor()
         recordButton.setButtonText (recording ? "STOP RECORDING" : "RECORD MELODY");
     }
 
-    takeDragArea.repaint();
+    takeDragArea.refresh();
 
     const auto refreshToggle = [] (juce::TextButton& button, bool& cache, bool lit) {
         if (cache != lit)

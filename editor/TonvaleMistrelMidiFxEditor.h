@@ -68,6 +68,8 @@ public:
     //==============================================================================
     void layoutContent();
     void paintContent (juce::Graphics& g);
+    // What the content shows behind the chord map, in the map's coordinates.
+    void paintBehindChordMap (juce::Graphics& g);
     static int equalGap (int total, const std::vector<int>& widths);
 
     int getPreferredWidth() const;
