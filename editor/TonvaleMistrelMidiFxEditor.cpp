@@ -385,7 +385,7 @@ void TonvaleMistrelMidiFxEditor::visibilityChanged()
 void TonvaleMistrelMidiFxEditor::paint (juce::Graphics& g)
 {
     // The scaled content is opaque and covers the window but for a strip where the host gives it
-    // another aspect (and the part pixels at its edges); filling under it too would redraw the
+    // another aspect (and the pixels its edges only partly cover); filling under it too would redraw the
     // whole window behind every small repaint of a control.
     const auto content = juce::Rectangle<float> ((float) EditorSizing::contentWidth, (float) EditorSizing::contentHeight)
                              .transformedBy (contentShell.getTransform());
