@@ -4,6 +4,7 @@
 
 #include "processor/ChordImportResult.h"
 #include "processor/PreviewEvents.h"
+#include "processor/ProgressionSelection.h"
 #include "processor/UpdateCheck.h"
 #include "theory/ChordDetection.h"
 #include "theory/ChordTimeline.h"
@@ -93,6 +94,8 @@ public:
     ChordTimeline buildCustomChordTimeline() const;
     ChordTimeline buildCustomChordTimelineOrEmpty() const;
     std::vector<double> getCustomChordDurations (int count) const;
+    // The selected pattern with its key and loop length, and the mode, read together.
+    ProgressionSelection getSelection() const;
 
     //==============================================================================
     // Custom chords (message thread).
