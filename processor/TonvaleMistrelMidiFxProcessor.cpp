@@ -2,6 +2,7 @@
 
 #include "editor/TonvaleMistrelMidiFxEditor.h"
 #include "processor/BuiltInPiano.h"
+#include "processor/PianoSampleVoice.h"
 #include "theory/PatternCatalogue.h"
 #include "theory/SnapPitchClasses.h"
 
@@ -46,7 +47,7 @@ TonvaleMistrelMidiFxProcessor::TonvaleMistrelMidiFxProcessor()
     captureVelocities.fill (100);
 
     for (int i = 0; i < numPianoVoices; ++i)
-        synth.addVoice (new juce::SamplerVoice());
+        synth.addVoice (new PianoSampleVoice());
 
     addBuiltInPianoSounds (synth);
 
