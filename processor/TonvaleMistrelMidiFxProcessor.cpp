@@ -65,8 +65,13 @@ TonvaleMistrelMidiFxProcessor::TonvaleMistrelMidiFxProcessor()
 
 TonvaleMistrelMidiFxProcessor::~TonvaleMistrelMidiFxProcessor()
 {
-    // A background task that finishes late sees the cleared flag and drops its result.
+    // A background task that finishes late sees the cleared flag and drops its result; a check still
+    // talking to the server is abandoned rather than waited for.
     retireUpdateCheckOwner (*aliveFlag);
+
+    if (updateRequest != nullptr)
+        updateRequest->cancel();
+
     synth.clearVoices();
     synth.clearSounds();
     aliveFlag.reset();
