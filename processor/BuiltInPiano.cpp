@@ -30,7 +30,7 @@ void addPianoSounds (juce::Synthesiser& synth, const std::shared_ptr<const Piano
 
 void addPianoSounds (juce::Synthesiser& synth, const PianoResourceLookup& lookup)
 {
-    addPianoSounds (synth, decodePianoRecordings (lookup));
+    addPianoSounds (synth, std::shared_ptr<const PianoRecordings> (decodePianoRecordings (lookup)));
 }
 
 void addBuiltInPianoSounds (juce::Synthesiser& synth)

@@ -57,11 +57,47 @@ std::optional<DecodedPianoSample> decodeRecording (EmbeddedBytes bytes)
         return std::nullopt;
     }
 }
+// Frees recordings that the last instance has let go of on a thread of its own: handing 54 MB of
+// pages back to the system takes milliseconds that destroying an instance should not wait for.
+// Each thread is joined before the next one starts, and the last when the module unloads.
+class BackgroundRelease
+{
+public:
+    BackgroundRelease() = default;
+    ~BackgroundRelease() { join(); }
+
+    void free (const PianoRecordings* recordings)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        join();
+
+        try
+        {
+            thread = std::thread ([recordings] { delete recordings; });
+        }
+        catch (const std::system_error&)
+        {
+            delete recordings;
+        }
+    }
+
+private:
+    void join()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+
+    std::mutex lock;
+    std::thread thread;
+
+    JUCE_DECLARE_NON_COPYABLE (BackgroundRelease)
+};
 } // namespace
 
-std::shared_ptr<const PianoRecordings> decodePianoRecordings (const PianoResourceLookup& lookup)
+std::unique_ptr<PianoRecordings> decodePianoRecordings (const PianoResourceLookup& lookup)
 {
-    auto recordings = std::make_shared<PianoRecordings>();
+    auto recordings = std::make_unique<PianoRecordings>();
     std::array<EmbeddedBytes, pianoSamples.size()> resources;
 
     for (size_t row = 0; row < pianoSamples.size(); ++row)
@@ -112,7 +148,10 @@ std::shared_ptr<const PianoRecordings> getSharedBuiltInPianoRecordings()
     if (auto alive = shared.lock())
         return alive;
 
-    auto recordings = decodePianoRecordings ([] (const char* name, int& numBytes) { return BinaryData::getNamedResource (name, numBytes); });
+    static BackgroundRelease release;
+
+    auto decoded = decodePianoRecordings ([] (const char* name, int& numBytes) { return BinaryData::getNamedResource (name, numBytes); });
+    std::shared_ptr<const PianoRecordings> recordings (decoded.release(), [] (const PianoRecordings* unused) { release.free (unused); });
     shared = recordings;
     return recordings;
 }

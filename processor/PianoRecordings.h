@@ -20,11 +20,12 @@ struct PianoRecordings
 
 // Decodes every recording that the lookup finds, several at once on threads of their own; returns
 // when all are whole. The lookup is called on the calling thread only.
-std::shared_ptr<const PianoRecordings> decodePianoRecordings (const PianoResourceLookup& lookup);
+std::unique_ptr<PianoRecordings> decodePianoRecordings (const PianoResourceLookup& lookup);
 
 // The recordings compiled into the module, decoded once and shared by every plug-in instance: the
 // first caller decodes them while later callers wait, and they are freed when the last holder lets
-// go of them (the last instance's sounds).
+// go of them (the last instance's sounds), on a thread of their own that the module's unloading
+// waits for.
 std::shared_ptr<const PianoRecordings> getSharedBuiltInPianoRecordings();
 
 // One recording of a set, kept alive with the whole set.
