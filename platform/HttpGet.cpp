@@ -286,5 +286,5 @@ void HttpGetCanceller::cancel()
     cancelled.store (true);
 
     if (transfer != nullptr)
-        static_cast<HttpGetTransfer*> (transfer)->wake();
+        transfer->wake();
 }

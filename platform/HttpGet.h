@@ -33,6 +33,8 @@ struct HttpGetResponse
     juce::MemoryBlock body; // whole only when the outcome is completed
 };
 
+class HttpGetTransfer;
+
 // Abandons one request from another thread. Once cancelled it stays cancelled, and a request
 // started with it afterwards returns at once without connecting.
 class HttpGetCanceller
@@ -48,7 +50,7 @@ private:
     friend class HttpGetTransfer;
 
     std::mutex lock;
-    void* transfer = nullptr; // the request running now, woken by cancel
+    HttpGetTransfer* transfer = nullptr; // the request running now, woken by cancel
     std::atomic<bool> cancelled { false };
 
     JUCE_DECLARE_NON_COPYABLE (HttpGetCanceller)
