@@ -3,6 +3,7 @@
 #include "editor/TonvaleMistrelMidiFxEditor.h"
 #include "processor/BuiltInPiano.h"
 #include "processor/PianoSampleVoice.h"
+#include "processor/SharedPatternCatalogue.h"
 #include "theory/PatternCatalogue.h"
 #include "theory/SnapPitchClasses.h"
 
@@ -37,7 +38,7 @@ TonvaleMistrelMidiFxProcessor::TonvaleMistrelMidiFxProcessor()
         sounding.store (false);
 
     customChordRoots.fill (-1);
-    patternCatalogue = loadPatternCatalogue();
+    patternCatalogue = copySharedPatternCatalogue();
     clearNoteMaps();
     loadFavorites();
 
