@@ -4,7 +4,6 @@
 #include "processor/BuiltInPiano.h"
 #include "processor/PianoSampleVoice.h"
 #include "processor/SharedPatternCatalogue.h"
-#include "theory/PatternCatalogue.h"
 #include "theory/SnapPitchClasses.h"
 
 #include <cmath>
