@@ -2,7 +2,8 @@
 
 #include "editor/TonvaleMistrelMidiFxEditor.h"
 #include "processor/BuiltInPiano.h"
-#include "theory/PatternCatalogue.h"
+#include "processor/PianoSampleVoice.h"
+#include "processor/SharedPatternCatalogue.h"
 #include "theory/SnapPitchClasses.h"
 
 #include <cmath>
@@ -37,7 +38,7 @@ TonvaleMistrelMidiFxProcessor::TonvaleMistrelMidiFxProcessor()
         sounding.store (false);
 
     customChordRoots.fill (-1);
-    patternCatalogue = loadPatternCatalogue();
+    patternCatalogue = copySharedPatternCatalogue();
     clearNoteMaps();
     loadFavorites();
 
@@ -47,7 +48,7 @@ TonvaleMistrelMidiFxProcessor::TonvaleMistrelMidiFxProcessor()
     captureVelocities.fill (100);
 
     for (int i = 0; i < numPianoVoices; ++i)
-        synth.addVoice (new juce::SamplerVoice());
+        synth.addVoice (new PianoSampleVoice());
 
     addBuiltInPianoSounds (synth);
 
@@ -65,8 +66,13 @@ TonvaleMistrelMidiFxProcessor::TonvaleMistrelMidiFxProcessor()
 
 TonvaleMistrelMidiFxProcessor::~TonvaleMistrelMidiFxProcessor()
 {
-    // A background task that finishes late sees the cleared flag and drops its result.
+    // A background task that finishes late sees the cleared flag and drops its result; a check still
+    // talking to the server is abandoned rather than waited for.
     retireUpdateCheckOwner (*aliveFlag);
+
+    if (updateRequest != nullptr)
+        updateRequest->cancel();
+
     synth.clearVoices();
     synth.clearSounds();
     aliveFlag.reset();

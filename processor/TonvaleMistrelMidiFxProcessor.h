@@ -255,6 +255,8 @@ public:
     juce::CriticalSection updateLock;
     juce::String latestVersion;
     std::shared_ptr<std::atomic<bool>> aliveFlag = std::make_shared<std::atomic<bool>> (true);
+    // The running check's request, cancelled by the destructor.
+    std::shared_ptr<UpdateRequest> updateRequest;
     juce::Synthesiser synth;
 
     // Notes to audition pass from the message thread to the audio thread through this
