@@ -1,6 +1,7 @@
 // The built-in piano: the block callback with the piano sounding 16 voices, and what loading the
 // samples costs an instance (construction time, memory).
 #include "processor/BuiltInPiano.h"
+#include "processor/PianoSampleSound.h"
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
 #include "tests/FakePlayHead.h"
 
@@ -30,9 +31,8 @@ double sampleBytes (juce::Synthesiser& synth)
     double bytes = 0.0;
 
     for (int i = 0; i < synth.getNumSounds(); ++i)
-        if (auto* sound = dynamic_cast<juce::SamplerSound*> (synth.getSound (i).get()))
-            if (auto* data = sound->getAudioData())
-                bytes += (double) data->getNumChannels() * data->getNumSamples() * sizeof (float);
+        if (auto* sound = dynamic_cast<PianoSampleSound*> (synth.getSound (i).get()))
+            bytes += (double) sound->getSample().data.getNumChannels() * sound->getSample().data.getNumSamples() * sizeof (float);
 
     return bytes;
 }
@@ -133,6 +133,21 @@ void constructProcessor (benchmark::State& state)
     state.counters["instanceHeapMB"] = benchmark::Counter (megabytes (heapGrowth), benchmark::Counter::kAvgIterations);
 }
 
+// An instance created while another one lives, as a host adds a track: the piano's recordings are
+// already decoded and are shared.
+void constructProcessorBesideAnother (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    TonvaleMistrelMidiFxProcessor first;
+
+    for (auto _ : state)
+    {
+        auto processor = std::make_unique<TonvaleMistrelMidiFxProcessor>();
+        benchmark::DoNotOptimize (processor.get());
+        processor.reset();
+    }
+}
+
 // The piano's own share of the construction: decoding the 30 embedded samples.
 void loadPianoSamples (benchmark::State& state)
 {
@@ -147,4 +162,5 @@ void loadPianoSamples (benchmark::State& state)
 
 BENCHMARK (processBlockWithSixteenPianoVoices);
 BENCHMARK (constructProcessor)->Unit (benchmark::kMillisecond);
+BENCHMARK (constructProcessorBesideAnother)->Unit (benchmark::kMillisecond);
 BENCHMARK (loadPianoSamples)->Unit (benchmark::kMillisecond);

@@ -31,6 +31,15 @@ void MidiDragArea::mouseDrag (const juce::MouseEvent&)
         dragging = false;
 }
 
+void MidiDragArea::refresh()
+{
+    if (const bool hasTake = hasRecording != nullptr && hasRecording(); hasTake != shownTake)
+    {
+        shownTake = hasTake;
+        repaint();
+    }
+}
+
 void MidiDragArea::paint (juce::Graphics& g)
 {
     const bool hasTake = hasRecording != nullptr && hasRecording();

@@ -26,8 +26,10 @@ void drawVerticalLines (juce::Graphics& g, juce::Colour colour, int spacing, flo
 {
     g.setGradientFill (makeFadeGradient (colour, fade));
 
+    // Small repaints see only a few lines; the others are not even handed to the renderer.
     for (int x = 0; x < width; x += spacing)
-        g.fillRect (juce::Rectangle<float> ((float) x, 0.0f, thickness, fade));
+        if (const juce::Rectangle<float> line ((float) x, 0.0f, thickness, fade); g.clipRegionIntersects (line.getSmallestIntegerContainer()))
+            g.fillRect (line);
 }
 
 void drawHorizontalLines (juce::Graphics& g, juce::Colour colour, int spacing, float thickness, int width, float fade)
@@ -36,9 +38,14 @@ void drawHorizontalLines (juce::Graphics& g, juce::Colour colour, int spacing, f
 
     for (int y = 0; (float) y < fade; y += spacing)
     {
+        const juce::Rectangle<float> line (0.0f, (float) y, (float) width, thickness);
+
+        if (! g.clipRegionIntersects (line.getSmallestIntegerContainer()))
+            continue;
+
         const float m = (float) y <= fullUntil ? 1.0f : 1.0f - ((float) y - fullUntil) / (fade - fullUntil);
         g.setColour (colour.withAlpha (scaledAlpha (colour, m * gridStrength)));
-        g.fillRect (juce::Rectangle<float> (0.0f, (float) y, (float) width, thickness));
+        g.fillRect (line);
     }
 }
 } // namespace

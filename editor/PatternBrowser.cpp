@@ -1,5 +1,6 @@
 // The pattern browser of the editor: the mode, chord count, quality and mood filters, the list of
 // matching patterns, its stepper and the favourite star. Message thread only.
+#include "editor/ButtonLooks.h"
 #include "editor/PatternBrowserModes.h"
 #include "editor/TonvaleMistrelMidiFxEditor.h"
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
@@ -35,6 +36,21 @@ template <size_t size>
 bool anyOn (const std::array<bool, size>& toggles)
 {
     return std::any_of (toggles.begin(), toggles.end(), [] (bool on) { return on; });
+}
+
+template <size_t size>
+void switchOff (std::array<bool, size>& toggles, std::array<juce::TextButton, size>& buttons)
+{
+    for (size_t i = 0; i < size; ++i)
+    {
+        toggles[i] = false;
+        setGroupLook (buttons[i], false);
+    }
+}
+
+bool hasMood (const ProgressionPattern& pattern, const juce::String& mood)
+{
+    return mood == pattern.primaryDescriptor || mood == pattern.secondaryDescriptor;
 }
 } // namespace
 
@@ -138,9 +154,7 @@ bool TonvaleMistrelMidiFxEditor::passesFilters (const ProgressionPattern& patter
 
     if (descriptorBox.getSelectedId() >= 2)
     {
-        const auto mood = descriptorBox.getText();
-
-        if (mood != pattern.primaryDescriptor && mood != pattern.secondaryDescriptor)
+        if (! hasMood (pattern, descriptorBox.getText()))
             return false;
     }
 
@@ -187,6 +201,22 @@ void TonvaleMistrelMidiFxEditor::applySelectedPattern()
     const int keyId = keyBox.getSelectedId();
     appliedPatternIndex = matchingPatterns[(size_t) id - 1];
     audioProcessor.selectPattern (appliedPatternIndex, keyId > 0 ? keyId - 1 : audioProcessor.keyOffset, loopBars);
+    showOwnSelectionChange();
+}
+
+void TonvaleMistrelMidiFxEditor::applyKeyAndLoop()
+{
+    auto& p = audioProcessor;
+    const int keyId = keyBox.getSelectedId();
+    p.selectPattern (p.selectedPatternIndex, keyId > 0 ? keyId - 1 : p.keyOffset, loopBars);
+    showOwnSelectionChange();
+}
+
+void TonvaleMistrelMidiFxEditor::showOwnSelectionChange()
+{
+    // A change the processor could not take (no pattern to play) shows its own values again.
+    followedSelection = audioProcessor.getSelection();
+    showKeyAndLoop (followedSelection);
 }
 
 void TonvaleMistrelMidiFxEditor::stepPatternSelection (int step)
@@ -235,32 +265,87 @@ void TonvaleMistrelMidiFxEditor::updateFavoriteStar()
 
 void TonvaleMistrelMidiFxEditor::syncBrowserWithProcessor()
 {
-    const auto& p = audioProcessor;
-    const int index = p.selectedPatternIndex;
+    followedSelection = audioProcessor.getSelection();
+    const int index = followedSelection.patternIndex;
 
-    if (index < 0 || index >= (int) p.patternCatalogue.size())
+    if (index >= 0 && index < (int) audioProcessor.patternCatalogue.size())
+    {
+        showPatternInBrowser (index);
+    }
+    else
     {
         const auto naturalMinor = comboIdToModeKey (2);
         modeBox.setSelectedId (2, juce::dontSendNotification);
         fillDescriptorBox (naturalMinor);
         fillMatchingPatterns (naturalMinor);
+    }
+
+    showKeyAndLoop (followedSelection);
+}
+
+void TonvaleMistrelMidiFxEditor::followProcessorSelection()
+{
+    const auto selection = audioProcessor.getSelection();
+
+    if (selection == followedSelection)
+        return;
+
+    // Only a new pattern moves the list, so that a filter the user chose stays while the key, the
+    // loop or the mode change elsewhere.
+    if (selection.patternIndex != followedSelection.patternIndex)
+        showPatternInBrowser (selection.patternIndex);
+
+    followedSelection = selection;
+    showKeyAndLoop (selection);
+}
+
+void TonvaleMistrelMidiFxEditor::showPatternInBrowser (int catalogueIndex)
+{
+    const auto& catalogue = audioProcessor.patternCatalogue;
+
+    const auto selectListed = [this, catalogueIndex] {
+        const auto found = std::find (matchingPatterns.begin(), matchingPatterns.end(), catalogueIndex);
+
+        if (found == matchingPatterns.end())
+            return false;
+
+        patternBox.setSelectedId ((int) (found - matchingPatterns.begin()) + 1, juce::dontSendNotification);
+        appliedPatternIndex = catalogueIndex;
+        return true;
+    };
+
+    if (catalogueIndex < 0 || catalogueIndex >= (int) catalogue.size())
+    {
+        patternBox.setSelectedId (0, juce::dontSendNotification);
         return;
     }
 
-    const auto mode = p.patternCatalogue[(size_t) index].mode;
-    modeBox.setSelectedId (modeKeyToComboId (mode), juce::dontSendNotification);
-    fillDescriptorBox (mode);
-    fillMatchingPatterns (mode);
+    if (selectListed())
+        return;
 
-    const auto found = std::find (matchingPatterns.begin(), matchingPatterns.end(), index);
+    const auto& pattern = catalogue[(size_t) catalogueIndex];
 
-    if (found != matchingPatterns.end())
-    {
-        patternBox.setSelectedId ((int) (found - matchingPatterns.begin()) + 1, juce::dontSendNotification);
-        appliedPatternIndex = index;
-    }
+    if (anyOn (chordCountOn) && ! (pattern.chordCount >= 1 && pattern.chordCount <= 4 && chordCountOn[(size_t) pattern.chordCount - 1]))
+        switchOff (chordCountOn, chordCountButtons);
 
-    keyBox.setSelectedId (p.keyOffset + 1, juce::dontSendNotification);
-    loopBars = p.loopBars;
+    const int quality = qualityIndexOf (pattern.qualityFolder);
+
+    if (anyOn (qualityOn) && ! (quality >= 0 && qualityOn[(size_t) quality]))
+        switchOff (qualityOn, qualityButtons);
+
+    modeBox.setSelectedId (modeKeyToComboId (pattern.mode), juce::dontSendNotification);
+    fillDescriptorBox (pattern.mode);
+
+    if (descriptorBox.getSelectedId() >= 2 && ! hasMood (pattern, descriptorBox.getText()))
+        descriptorBox.setSelectedId (1, juce::dontSendNotification);
+
+    fillMatchingPatterns (pattern.mode);
+    selectListed();
+}
+
+void TonvaleMistrelMidiFxEditor::showKeyAndLoop (const ProgressionSelection& selection)
+{
+    keyBox.setSelectedId (selection.keyOffset + 1, juce::dontSendNotification);
+    loopBars = selection.loopBars;
     updateLoopButtons();
 }

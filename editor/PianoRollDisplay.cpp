@@ -108,9 +108,111 @@ PianoRollDisplay::~PianoRollDisplay()
 
 void PianoRollDisplay::resized() {}
 
+void PianoRollDisplay::setBackdrop (std::function<void (juce::Graphics&)> paintBehindMap)
+{
+    paintBackdrop = std::move (paintBehindMap);
+    setOpaque (paintBackdrop != nullptr);
+}
+
 void PianoRollDisplay::timerCallback()
 {
-    repaint();
+    auto state = captureShownState();
+    const auto sounding = getSoundingPitchClasses();
+    const auto now = juce::Time::getMillisecondCounter();
+    bool fading = false;
+
+    // A note is remembered as lit on every tick it sounds, so that its fade starts when it stops.
+    for (const int note : getCurrentColumnNotes (state))
+    {
+        const auto pitchClass = (size_t) (note % 12);
+
+        if (sounding[pitchClass])
+        {
+            state.litPitchClasses[pitchClass] = true;
+            lastLitMs[pitchClass] = now;
+        }
+        else if (now - (juce::uint32) lastLitMs[pitchClass] < (juce::uint32) fadeOutMs)
+        {
+            fading = true;
+        }
+    }
+
+    // One more paint after a fade ends clears its last faint step.
+    const bool changed = ! (state == shownState);
+    const bool animating = fading || fadedOnLastTick;
+    fadedOnLastTick = fading;
+
+    if (changed || animating)
+    {
+        shownState = std::move (state);
+        repaint();
+    }
+}
+
+bool PianoRollDisplay::ShownState::operator== (const ShownState& other) const
+{
+    return valid == other.valid && timeline.segments == other.timeline.segments
+           && timeline.loopLengthBeats == other.timeline.loopLengthBeats && scale == other.scale
+           && keyPitchClass == other.keyPitchClass && snapMode == other.snapMode && currentSegment == other.currentSegment
+           && chordCount == other.chordCount && liveSegments == other.liveSegments && hasCustomChords == other.hasCustomChords
+           && bypassed == other.bypassed && hoveredBoundary == other.hoveredBoundary && draggedBoundary == other.draggedBoundary
+           && handHovered == other.handHovered && litPitchClasses == other.litPitchClasses;
+}
+
+PianoRollDisplay::ShownState PianoRollDisplay::captureShownState() const
+{
+    ShownState state;
+    state.valid = true;
+    state.timeline = getDisplayedTimeline();
+    auto scale = processor->getScaleSnapshot();
+    state.scale = std::move (scale.scalePitchClasses);
+    state.keyPitchClass = scale.keyPitchClass;
+    state.snapMode = processor->getSnapper().getSnapMode();
+    state.currentSegment = processor->getSnapper().getCurrentSegmentIndex();
+    state.chordCount = getChordCount();
+    state.liveSegments = processor->getChordTimelineCopy().segments.size();
+    state.hasCustomChords = processor->getCustomChordCount() != 0;
+    state.bypassed = processor->getSnapper().isBypassed();
+    state.hoveredBoundary = hoveredBoundary;
+    state.draggedBoundary = draggedBoundary;
+    state.handHovered = handHovered;
+    return state;
+}
+
+std::array<bool, 12> PianoRollDisplay::getSoundingPitchClasses() const
+{
+    return processor->getSoundingNotes().getSoundingPitchClasses();
+}
+
+std::vector<int> PianoRollDisplay::getVoicedNotes (const std::vector<int>& pitchClasses, int root)
+{
+    std::vector<int> voiced;
+
+    for (const int note : shiftVoicingTowardMiddle (buildChordVoicing (pitchClasses, root, Geometry::lowestNote)))
+        if (note >= Geometry::lowestNote && note <= Geometry::highestNote)
+            voiced.push_back (note);
+
+    return voiced;
+}
+
+std::vector<int> PianoRollDisplay::getCurrentColumnNotes (const ShownState& state) const
+{
+    const auto& segments = state.timeline.segments;
+
+    if (segments.empty() || state.timeline.loopLengthBeats <= 0.0)
+        return {};
+
+    const int current = segments.size() == 1 ? 0 : state.currentSegment;
+
+    if (current < 0 || current >= (int) segments.size() || segments[(size_t) current].pitchClasses.empty())
+        return {};
+
+    const auto& segment = segments[(size_t) current];
+    std::vector<int> pitchClasses;
+    int root = -1;
+    selectSnapPitchClasses (state.snapMode, segment.pitchClasses, segment.rootPitchClass, state.scale, state.keyPitchClass,
+                            pitchClasses, root);
+    return getVoicedNotes (pitchClasses, root);
 }
 
 //==============================================================================
@@ -174,6 +276,22 @@ std::vector<PianoRollDisplay::BoundaryPosition> PianoRollDisplay::getBoundaryPos
     return boundaries;
 }
 
+juce::GlyphArrangement PianoRollDisplay::layoutEmptyChordHint (const Geometry& geometry, float columnX, float columnWidth, bool hasChords)
+{
+    // Centred in the upper octave, so that the C4 line never strikes it through; in a narrow
+    // column the words wrap onto more lines instead of being squeezed.
+    const auto octaveLineY = (float) (int) (geometry.rowTop (60) + geometry.rowHeight);
+    const juce::Rectangle<float> area ((float) juce::roundToInt (columnX + 4.0f), Geometry::gridTop,
+                                       (float) juce::roundToInt (columnWidth - 8.0f),
+                                       juce::jmax (octaveLineY - 1.0f - Geometry::gridTop, 0.0f));
+
+    juce::GlyphArrangement hint;
+    hint.addFittedText (makeFont ("Medium", hasChords ? 11.0f : 13.0f),
+                        hasChords ? "Click notes to fill this chord" : "Click a note to start your first chord",
+                        area.getX(), area.getY(), area.getWidth(), area.getHeight(), juce::Justification::centred, 3, 1.0f);
+    return hint;
+}
+
 //==============================================================================
 void PianoRollDisplay::paint (juce::Graphics& g)
 {
@@ -181,6 +299,18 @@ void PianoRollDisplay::paint (juce::Graphics& g)
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
     const auto geometry = getGeometry();
+
+    if (paintBackdrop != nullptr)
+    {
+        // Only the rim and the rounded corners show what lies behind; the body covers the rest.
+        const juce::Graphics::ScopedSaveState behind (g);
+        juce::RectangleList<int> rim (getLocalBounds());
+        rim.subtract (getLocalBounds().reduced (3, 14));
+        rim.subtract (getLocalBounds().reduced (14, 3));
+
+        if (g.reduceClipRegion (rim))
+            paintBackdrop (g);
+    }
 
     juce::Path body;
     body.addRoundedRectangle (1.0f, 1.0f, juce::jmax (w - 2.0f, 0.0f), juce::jmax (h - 2.0f, 0.0f), 10.0f);
@@ -292,23 +422,12 @@ PianoRollDisplay::CurrentColumn PianoRollDisplay::drawColumns (juce::Graphics& g
             g.setColour (Palette::accent.withAlpha ((juce::uint8) 13));
             g.fillRect (x, Geometry::gridTop, width, geometry.gridHeight);
 
-            const bool hasChords = customChordCount != 0;
             g.setColour (Palette::textSecondary.withAlpha ((juce::uint8) 217));
-            g.setFont (makeFont ("Medium", hasChords ? 11.0f : 13.0f));
-            g.drawFittedText (hasChords ? "Click notes to fill this chord" : "Click a note to start your first chord",
-                              juce::Rectangle<int> (juce::roundToInt (x + 4.0f), (int) Geometry::gridTop,
-                                                    juce::roundToInt (width - 8.0f), juce::roundToInt (geometry.gridHeight)),
-                              juce::Justification::centred, 3);
+            layoutEmptyChordHint (geometry, x, width, customChordCount != 0).draw (g);
         }
         else
         {
-            const auto voicing = shiftVoicingTowardMiddle (buildChordVoicing (pitchClasses, root, Geometry::lowestNote));
-            std::vector<int> voiced;
-
-            for (const int note : voicing)
-                if (note >= Geometry::lowestNote && note <= Geometry::highestNote)
-                    voiced.push_back (note);
-
+            auto voiced = getVoicedNotes (pitchClasses, root);
             g.setColour (isCurrent ? Palette::accentLight : Palette::accent.withAlpha ((juce::uint8) 140));
 
             for (const int note : voiced)
@@ -354,7 +473,7 @@ PianoRollDisplay::CurrentColumn PianoRollDisplay::drawColumns (juce::Graphics& g
 void PianoRollDisplay::drawSoundingNotes (juce::Graphics& g, const Geometry& geometry, const CurrentColumn& current)
 {
     const auto now = juce::Time::getMillisecondCounter();
-    const auto sounding = processor->getSoundingNotes().getSoundingPitchClasses();
+    const auto sounding = getSoundingPitchClasses();
 
     if (! current.present)
         return;

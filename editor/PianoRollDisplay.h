@@ -3,6 +3,7 @@
 #include <JuceHeader.h>
 
 #include "theory/ChordTimeline.h"
+#include "theory/SnapMode.h"
 
 #include <array>
 #include <functional>
@@ -13,7 +14,8 @@ class TonvaleMistrelMidiFxProcessor;
 // The chord map: a two-octave piano roll, B4 at the top down to C3, one column per chord of the
 // progression. It shows the notes that played notes are snapped to, lights the ones sounding now
 // and carries the drag-handle button of the chord-map file. It keeps no musical data: every paint
-// reads the processor afresh, and a 33 ms timer repaints it so that it follows the transport.
+// reads the processor afresh, and a 33 ms timer compares what it would show with what it shows, so
+// that it follows the transport while repainting only on a change.
 class PianoRollDisplay : public juce::Component,
                          public juce::Timer
 {
@@ -32,7 +34,12 @@ public:
     void mouseDoubleClick (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
+    // Repaints only when what the map shows has changed, and while a released note fades out.
     void timerCallback() override;
+
+    // What lies behind the map's rim and rounded corners, drawn in the map's own coordinates. With
+    // it the map is opaque, so that its repaints never repaint the window behind it.
+    void setBackdrop (std::function<void (juce::Graphics&)> paintBehindMap);
 
     // A draggable chord boundary: its x in component coordinates and the chord whose end it is.
     struct BoundaryPosition
@@ -62,6 +69,9 @@ public:
     };
 
     Geometry getGeometry() const;
+
+    // The invitation drawn in an empty chord's column: to fill it, or to start the first chord.
+    static juce::GlyphArrangement layoutEmptyChordHint (const Geometry& geometry, float columnX, float columnWidth, bool hasChords);
 
     // The timeline the grid shows: the live one, the custom chords (or one empty chord) when there
     // is none or custom mode is on, folded into one scale column in the collapsed KEY view.
@@ -115,6 +125,34 @@ public:
     std::array<juce::int64, 12> lastLitMs {};
 
 private:
+    // Everything a paint draws from, apart from the time a released note has been fading.
+    struct ShownState
+    {
+        ChordTimeline timeline;
+        std::vector<int> scale;
+        int keyPitchClass = -1;
+        SnapMode snapMode = SnapMode::chords;
+        int currentSegment = -1;
+        int chordCount = 0;
+        size_t liveSegments = 0;
+        bool hasCustomChords = false;
+        bool bypassed = false;
+        int hoveredBoundary = -1;
+        int draggedBoundary = -1;
+        bool handHovered = false;
+        std::array<bool, 12> litPitchClasses {}; // sounding, in the current column
+        bool valid = false;                      // false until the first tick
+
+        bool operator== (const ShownState& other) const;
+    };
+
+    ShownState captureShownState() const;
+    std::array<bool, 12> getSoundingPitchClasses() const;
+    // The notes a column draws strongly: its chord as the snap mode sees it, voiced up from C3 and
+    // moved toward the middle, within the two octaves.
+    static std::vector<int> getVoicedNotes (const std::vector<int>& pitchClasses, int root);
+    std::vector<int> getCurrentColumnNotes (const ShownState& state) const;
+
     // The column of the chord that sounds now and the notes voiced in it.
     struct CurrentColumn
     {
@@ -133,6 +171,10 @@ private:
     void toggleNote (int chordIndex, int pitchClass);
     // The note that the map draws for a pitch class in a chord column, for the audition.
     int getShownNote (int chordIndex, int pitchClass) const;
+
+    std::function<void (juce::Graphics&)> paintBackdrop;
+    ShownState shownState;
+    bool fadedOnLastTick = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PianoRollDisplay)
 };

@@ -8,6 +8,8 @@
 namespace
 {
 using EditorPointer = juce::Component::SafePointer<TonvaleMistrelMidiFxEditor>;
+
+const char* const loadSetPrompt = "Load a saved custom chord set...";
 } // namespace
 
 void TonvaleMistrelMidiFxEditor::refreshSavedChordSets()
@@ -20,6 +22,11 @@ void TonvaleMistrelMidiFxEditor::refreshSavedChordSets()
     for (int i = 0; i < names.size(); ++i)
         if (names[i].isNotEmpty())
             savedChordsBox.addItem (names[i], i + 1);
+
+    // A closed box shows only its nothing-selected text (the no-choices text appears in the list it
+    // opens), so with no sets that text says so.
+    savedChordsBox.setTextWhenNothingSelected (savedChordsBox.getNumItems() > 0 ? juce::String (loadSetPrompt)
+                                                                                : savedChordsBox.getTextWhenNoChoicesAvailable());
 }
 
 void TonvaleMistrelMidiFxEditor::loadChosenChordSet()
@@ -47,7 +54,8 @@ void TonvaleMistrelMidiFxEditor::showSaveChordsPopover()
         editor->refreshSavedChordSets();
     };
 
-    juce::CallOutBox::launchAsynchronously (std::move (popover), getLocalArea (&saveButton, saveButton.getLocalBounds()), this);
+    // Inside the content shell the box takes the window's scale, like everything around it.
+    juce::CallOutBox::launchAsynchronously (std::move (popover), saveButton.getBounds(), &contentShell);
 
     // Typing replaces the proposed name.
     nameField.grabKeyboardFocus();
@@ -72,5 +80,5 @@ void TonvaleMistrelMidiFxEditor::showDeleteChordsConfirm()
         editor->deleteSetButton.setEnabled (false);
     };
 
-    juce::CallOutBox::launchAsynchronously (std::move (popover), getLocalArea (&deleteSetButton, deleteSetButton.getLocalBounds()), this);
+    juce::CallOutBox::launchAsynchronously (std::move (popover), deleteSetButton.getBounds(), &contentShell);
 }

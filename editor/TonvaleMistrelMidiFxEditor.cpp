@@ -1,5 +1,6 @@
 #include "editor/TonvaleMistrelMidiFxEditor.h"
 
+#include "editor/ButtonLooks.h"
 #include "editor/EditorSizing.h"
 #include "editor/Fonts.h"
 #include "editor/PaintingHelpers.h"
@@ -27,7 +28,6 @@ constexpr int sizeTolerance = 3;
 constexpr SnapMode snapModeForButton[] = { SnapMode::chords, SnapMode::root, SnapMode::key };
 constexpr int barsForLoopButton[] = { 1, 2, 4, 8 };
 
-const juce::Colour unlitFill = juce::Colours::transparentBlack;
 const juce::Colour errorText { 0xfff87171 };
 const juce::Colour activeOrange = Palette::activeOrange; // PREVIEW MAP and LISTENING
 const juce::Colour recordingRed { 0xffdc2626 };
@@ -35,39 +35,6 @@ const juce::Colour recordingRed { 0xffdc2626 };
 const char* const keySnapTooltip = "Snap to the whole scale/key, not just the chord";
 const char* const noKeySnapTooltip = "No key to snap to yet - build a chord from scratch here and there's no key behind it. "
                                      "Fork a pattern into Build Your Own first (or import/Learn from something in a key) to bring KEY back";
-
-void setButtonLook (juce::TextButton& button, juce::Colour fill, juce::Colour text)
-{
-    button.setColour (juce::TextButton::buttonColourId, fill);
-    button.setColour (juce::TextButton::textColourOffId, text);
-}
-
-// Lit toggles in the header and SPREAD VOICING dim their text when off.
-void setToggleLook (juce::TextButton& button, bool lit)
-{
-    if (lit)
-        setButtonLook (button, Palette::accent, Palette::background);
-    else
-        setButtonLook (button, unlitFill, Palette::textSecondary);
-}
-
-// Buttons of a choice group keep full-strength text when off.
-void setGroupLook (juce::TextButton& button, bool lit)
-{
-    if (lit)
-        setButtonLook (button, Palette::accent, Palette::background);
-    else
-        setButtonLook (button, unlitFill, Palette::textPrimary);
-}
-
-// PREVIEW MAP, RECORD and LEARN light in their own colours while active.
-void setActionLook (juce::TextButton& button, bool lit, juce::Colour litFill, juce::Colour litText)
-{
-    if (lit)
-        setButtonLook (button, litFill, litText);
-    else
-        setButtonLook (button, unlitFill, Palette::textPrimary);
-}
 
 void setEnabledThroughCache (juce::Component& control, bool& cache, bool enabled)
 {
@@ -283,7 +250,7 @@ TonvaleMistrelMidiFxEditor::TonvaleMistrelMidiFxEditor (TonvaleMistrelMidiFxProc
         keyBox.addItem (juce::MidiMessage::getMidiNoteName (i, true, false, 0), i + 1);
 
     keyBox.setTooltip ("Key (root note) of the progression");
-    keyBox.onChange = [this] { applySelectedPattern(); };
+    keyBox.onChange = [this] { applyKeyAndLoop(); };
     contentShell.addAndMakeVisible (keyBox);
 
     keyStepper.setTooltip ("Step the key up or down a semitone");
@@ -307,12 +274,16 @@ TonvaleMistrelMidiFxEditor::TonvaleMistrelMidiFxEditor (TonvaleMistrelMidiFxProc
         button.setTooltip ("How many bars the pattern loops over");
         button.onClick = [this, i] {
             loopBars = barsForLoopButton[i];
-            updateLoopButtons();
 
             if (audioProcessor.useCustomProgression)
+            {
                 audioProcessor.setLoopBars (loopBars);
+                showOwnSelectionChange();
+            }
             else
-                applySelectedPattern();
+            {
+                applyKeyAndLoop();
+            }
         };
         contentShell.addAndMakeVisible (button);
     }
@@ -326,10 +297,12 @@ TonvaleMistrelMidiFxEditor::TonvaleMistrelMidiFxEditor (TonvaleMistrelMidiFxProc
     shiftStepper.onStep = [this] (int step) { audioProcessor.getSnapper().addToShift (step); };
     contentShell.addAndMakeVisible (shiftStepper);
 
+    // The map paints the content's background behind its own rounded corners, so that its
+    // frequent repaints never repaint the window behind it.
+    pianoRoll.setBackdrop ([this] (juce::Graphics& g) { paintBehindChordMap (g); });
     contentShell.addAndMakeVisible (pianoRoll);
 
     savedChordsBox.setTextWhenNoChoicesAvailable ("No saved custom chords yet");
-    savedChordsBox.setTextWhenNothingSelected ("Load a saved custom chord set...");
     savedChordsBox.setTooltip ("Load one of your own saved custom chord sets");
     savedChordsBox.onChange = [this] { loadChosenChordSet(); };
     contentShell.addAndMakeVisible (savedChordsBox);
@@ -378,6 +351,8 @@ TonvaleMistrelMidiFxEditor::TonvaleMistrelMidiFxEditor (TonvaleMistrelMidiFxProc
     statusLabel.setMinimumHorizontalScale (0.7f);
     contentShell.addAndMakeVisible (statusLabel);
     contentShell.addChildComponent (dropOverlay);
+    // Tooltips inside the content shell take the window's scale; they stay on top of everything.
+    contentShell.addChildComponent (tooltipWindow);
 
     addAndMakeVisible (contentShell);
     contentShell.onPaint = [this] (juce::Graphics& g) { paintContent (g); };
@@ -398,7 +373,7 @@ TonvaleMistrelMidiFxEditor::~TonvaleMistrelMidiFxEditor()
 
     // A save or delete popover left open when the host closes the window would stay modal without
     // a window and swallow the user's next click.
-    for (auto* child : getChildren())
+    for (auto* child : contentShell.getChildren())
         if (auto* box = dynamic_cast<juce::CallOutBox*> (child))
             box->exitModalState (0);
 
@@ -418,7 +393,16 @@ void TonvaleMistrelMidiFxEditor::visibilityChanged()
 
 void TonvaleMistrelMidiFxEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (Palette::background);
+    // The scaled content is opaque and covers the window but for a strip where the host gives it
+    // another aspect (and the pixels its edges only partly cover); filling under it too would redraw the
+    // whole window behind every small repaint of a control.
+    const auto content = juce::Rectangle<float> ((float) EditorSizing::contentWidth, (float) EditorSizing::contentHeight)
+                             .transformedBy (contentShell.getTransform());
+    g.excludeClipRegion (juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (content.getX()), (int) std::ceil (content.getY()),
+                                                                   (int) std::floor (content.getRight()), (int) std::floor (content.getBottom())));
+
+    if (! g.isClipEmpty())
+        g.fillAll (Palette::background);
 }
 
 void TonvaleMistrelMidiFxEditor::resized()
@@ -581,15 +565,23 @@ void TonvaleMistrelMidiFxEditor::paintContent (juce::Graphics& g)
     if (g.clipRegionIntersects (headerArea.expanded (120)))
         drawLogo (g, headerArea, 50.0f);
 
-    drawPanelCard (g, browserCardArea);
-    drawPanelCard (g, snapCardArea);
+    for (const auto& card : { browserCardArea, snapCardArea })
+        if (g.clipRegionIntersects (card))
+            drawPanelCard (g, card);
 
     g.setColour (Palette::textPrimary);
     g.setFont (makeFont ("ExtraBold", 11.0f));
 
     for (const auto& caption : captions)
-        if (caption.text.isNotEmpty())
+        if (caption.text.isNotEmpty() && g.clipRegionIntersects (caption.area))
             g.drawText (caption.text.toUpperCase(), caption.area.toFloat(), juce::Justification::centredLeft, true);
+}
+
+void TonvaleMistrelMidiFxEditor::paintBehindChordMap (juce::Graphics& g)
+{
+    // Only the background lies behind the map; the cards and captions are clear of it.
+    g.setOrigin (-pianoRoll.getPosition());
+    drawGridBackground (g, { 0, 0, EditorSizing::contentWidth, EditorSizing::contentHeight });
 }
 
 //==============================================================================
@@ -697,6 +689,7 @@ void TonvaleMistrelMidiFxEditor::refreshFromProcessor()
         shiftStepper.repaint();
     }
 
+    followProcessorSelection();
     updateFavoriteStar();
 
     if (const bool previewing = p.getPreview().isOn(); previewing != previewLit)
@@ -712,7 +705,7 @@ void TonvaleMistrelMidiFxEditor::refreshFromProcessor()
         recordButton.setButtonText (recording ? "STOP RECORDING" : "RECORD MELODY");
     }
 
-    takeDragArea.repaint();
+    takeDragArea.refresh();
 
     const auto refreshToggle = [] (juce::TextButton& button, bool& cache, bool lit) {
         if (cache != lit)

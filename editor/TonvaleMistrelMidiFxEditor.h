@@ -10,6 +10,7 @@
 #include "editor/StepperControl.h"
 #include "editor/TonvaleLookAndFeel.h"
 #include "platform/DisplaySettings.h"
+#include "processor/ProgressionSelection.h"
 #include "theory/SnapMode.h"
 
 #include <array>
@@ -68,6 +69,8 @@ public:
     //==============================================================================
     void layoutContent();
     void paintContent (juce::Graphics& g);
+    // What the content shows behind the chord map, in the map's coordinates.
+    void paintBehindChordMap (juce::Graphics& g);
     static int equalGap (int total, const std::vector<int>& widths);
 
     int getPreferredWidth() const;
@@ -88,10 +91,24 @@ public:
     bool patternListLess (int a, int b) const;
     void rebuildMatchingPatterns();
     void applySelectedPattern();
+    // Key and loop changes act on the pattern the processor plays, the one the chord map shows,
+    // also while the list is empty or shows another.
+    void applyKeyAndLoop();
+    // After the editor changed the processor's selection itself: the key and loop controls show
+    // what the processor took, and the refresh does not take it for a change made elsewhere.
+    void showOwnSelectionChange();
     void stepPatternSelection (int step);
     void toggleSelectedFavorite();
     void updateFavoriteStar();
     void syncBrowserWithProcessor();
+    // The browser takes over a selection that changed outside it (a host's state restore, a loaded
+    // chord set, a learned or imported progression); called by every refresh.
+    void followProcessorSelection();
+    // Selects a pattern in the list as filtered now or, when the filters hide it, in its own mode
+    // with the filters that hide it switched off.
+    void showPatternInBrowser (int catalogueIndex);
+    // The key box and the loop buttons show the processor's key and loop length.
+    void showKeyAndLoop (const ProgressionSelection& selection);
 
     // MIDI files in and out: the import chooser, files dropped on the window, the take drag-out.
     void launchImportChooser();
@@ -110,7 +127,7 @@ public:
     TonvaleMistrelMidiFxProcessor& audioProcessor;
     TonvaleLookAndFeel lookAndFeel;
     ContentShell contentShell;
-    juce::TooltipWindow tooltipWindow { this };
+    juce::TooltipWindow tooltipWindow { nullptr };
     juce::Rectangle<int> headerArea;
 
     juce::TextButton helpButton { "i" };
@@ -170,6 +187,8 @@ public:
 
     std::vector<int> matchingPatterns;
     int appliedPatternIndex = -1;
+    // The processor's selection as the browser last showed it.
+    ProgressionSelection followedSelection;
     bool previewLit = false;
 
     int resizeTicks = 0;

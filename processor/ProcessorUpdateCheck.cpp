@@ -9,7 +9,7 @@ void TonvaleMistrelMidiFxProcessor::startUpdateCheck()
 
     // The task never touches the processor: the pointer only travels on to the result callback,
     // which tests the shared flag before it uses it.
-    threads->launch ([processor = this, alive = aliveFlag, feedUrl = getUpdateFeedUrl()] (UpdateRequest& request) {
+    updateRequest = threads->launch ([processor = this, alive = aliveFlag, feedUrl = getUpdateFeedUrl()] (UpdateRequest& request) {
         const auto result = fetchLatestPluginVersionFrom (feedUrl, getOwnPluginVersion(), updateFeedTimeoutMs, &request);
 
         // Cancelled: the module is shutting down and no result is wanted any more.

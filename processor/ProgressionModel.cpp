@@ -141,6 +141,11 @@ void TonvaleMistrelMidiFxProcessor::selectPattern (int index, int newKeyOffset, 
     rebuildChordTimeline();
 }
 
+ProgressionSelection TonvaleMistrelMidiFxProcessor::getSelection() const
+{
+    return { selectedPatternIndex, keyOffset, loopBars, useCustomProgression };
+}
+
 void TonvaleMistrelMidiFxProcessor::setLoopBars (int newLoopBars)
 {
     loopBars = newLoopBars;

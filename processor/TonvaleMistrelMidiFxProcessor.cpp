@@ -2,8 +2,9 @@
 
 #include "editor/TonvaleMistrelMidiFxEditor.h"
 #include "processor/BuiltInPiano.h"
+#include "processor/PianoSampleVoice.h"
+#include "processor/SharedPatternCatalogue.h"
 #include "theory/ChordDetection.h"
-#include "theory/PatternCatalogue.h"
 
 #include <cmath>
 #include <utility>
@@ -35,7 +36,7 @@ int findDefaultPatternIndex (const std::vector<ProgressionPattern>& catalogue)
 } // namespace
 
 TonvaleMistrelMidiFxProcessor::TonvaleMistrelMidiFxProcessor()
-    : TonvaleMistrelMidiFxProcessor (loadPatternCatalogue())
+    : TonvaleMistrelMidiFxProcessor (copySharedPatternCatalogue())
 {
 }
 
@@ -47,7 +48,7 @@ TonvaleMistrelMidiFxProcessor::TonvaleMistrelMidiFxProcessor (std::vector<Progre
     loadFavorites();
 
     for (int i = 0; i < numPianoVoices; ++i)
-        synth.addVoice (new juce::SamplerVoice());
+        synth.addVoice (new PianoSampleVoice());
 
     addBuiltInPianoSounds (synth);
 
@@ -66,8 +67,13 @@ TonvaleMistrelMidiFxProcessor::~TonvaleMistrelMidiFxProcessor()
 {
     housekeeping.stopTimer();
 
-    // A background task that finishes late sees the cleared flag and drops its result.
+    // A background task that finishes late sees the cleared flag and drops its result; a check still
+    // talking to the server is abandoned rather than waited for.
     retireUpdateCheckOwner (*aliveFlag);
+
+    if (updateRequest != nullptr)
+        updateRequest->cancel();
+
     synth.clearVoices();
     synth.clearSounds();
     aliveFlag.reset();

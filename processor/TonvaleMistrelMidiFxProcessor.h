@@ -12,6 +12,7 @@
 #include "processor/SnapshotPublisher.h"
 #include "processor/SoundingNotes.h"
 #include "processor/TakeRecorder.h"
+#include "processor/ProgressionSelection.h"
 #include "processor/UpdateCheck.h"
 #include "theory/ChordDetection.h"
 #include "theory/ChordTimeline.h"
@@ -90,6 +91,8 @@ public:
     ChordTimeline buildCustomChordTimeline() const;
     ChordTimeline buildCustomChordTimelineOrEmpty() const;
     std::vector<double> getCustomChordDurations (int count) const;
+    // The selected pattern with its key and loop length, and the mode, read together.
+    ProgressionSelection getSelection() const;
 
     //==============================================================================
     // Custom chords (message thread).
@@ -188,6 +191,8 @@ public:
     juce::CriticalSection updateLock;
     juce::String latestVersion;
     std::shared_ptr<std::atomic<bool>> aliveFlag = std::make_shared<std::atomic<bool>> (true);
+    // The running check's request, cancelled by the destructor.
+    std::shared_ptr<UpdateRequest> updateRequest;
     juce::Synthesiser synth;
 
     std::atomic<bool> internalSound { true };

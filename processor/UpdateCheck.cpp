@@ -13,9 +13,6 @@ namespace
 // from running the worker thread's stack out.
 constexpr int maxFeedNesting = 32;
 
-// Pieces of a reply are read this big.
-constexpr int feedReadChunkBytes = 1024;
-
 struct FeedAddress
 {
     juce::CriticalSection lock;
@@ -101,90 +98,7 @@ int measureJsonNesting (const juce::String& text)
     return deepest;
 }
 
-// Reads the reply up to the size cap before the deadline. False when the reply is larger, comes
-// too slowly, is cut off or is not valid UTF-8 text.
-bool readFeedBody (juce::WebInputStream& stream, double deadlineMs, juce::String& body)
-{
-    juce::MemoryBlock bytes;
-    char chunk[feedReadChunkBytes];
-
-    for (;;)
-    {
-        const auto numRead = stream.read (chunk, (int) sizeof (chunk));
-
-        if (numRead < 0 || stream.isError())
-            return false;
-
-        if (numRead == 0)
-        {
-            if (! stream.isExhausted())
-                return false;
-
-            break;
-        }
-
-        if (bytes.getSize() + (size_t) numRead > (size_t) maxUpdateFeedBytes)
-            return false;
-
-        bytes.append (chunk, (size_t) numRead);
-
-        if (juce::Time::getMillisecondCounterHiRes() > deadlineMs)
-            return false;
-    }
-
-    const auto* data = static_cast<const char*> (bytes.getData());
-
-    if (bytes.getSize() > 0 && ! juce::CharPointer_UTF8::isValidString (data, (int) bytes.getSize()))
-        return false;
-
-    body = juce::String::fromUTF8 (data, (int) bytes.getSize());
-    return true;
-}
 } // namespace
-
-// Registers a request's stream for the time it is in use, so that UpdateRequest::cancel from
-// another thread can abort it, and never touches a stream that is already gone.
-class UpdateRequestStreamScope
-{
-public:
-    UpdateRequestStreamScope (UpdateRequest* requestToUse, juce::WebInputStream& stream)
-        : request (requestToUse)
-    {
-        if (request == nullptr)
-            return;
-
-        const juce::ScopedLock lock (request->streamLock);
-        request->stream = &stream;
-
-        // Cancelled before the stream existed: it must not connect at all.
-        if (request->isCancelled())
-            stream.cancel();
-    }
-
-    ~UpdateRequestStreamScope()
-    {
-        if (request == nullptr)
-            return;
-
-        const juce::ScopedLock lock (request->streamLock);
-        request->stream = nullptr;
-    }
-
-private:
-    UpdateRequest* request;
-
-    JUCE_DECLARE_NON_COPYABLE (UpdateRequestStreamScope)
-};
-
-void UpdateRequest::cancel()
-{
-    cancelled.store (true);
-
-    const juce::ScopedLock lock (streamLock);
-
-    if (stream != nullptr)
-        stream->cancel();
-}
 
 //==============================================================================
 juce::String getOwnPluginVersion()
@@ -264,36 +178,28 @@ UpdateCheckResult fetchLatestPluginVersionFrom (const juce::URL& feedUrl,
                                                 int timeoutMs,
                                                 UpdateRequest* request)
 {
-    if (request != nullptr && request->isCancelled())
-        return {};
-
-    const auto startMs = juce::Time::getMillisecondCounterHiRes();
-
     // A plain GET with the parameters in the address, no extra headers, up to 5 redirects;
-    // certificates are verified by the platform's HTTP stack as always.
-    juce::WebInputStream stream (feedUrl, false);
-    stream.withConnectionTimeout (timeoutMs).withNumRedirectsToFollow (5);
+    // certificates are verified by the platform's HTTP stack as always. A server that connects but
+    // then trickles or withholds its reply keeps the thread for twice the timeout at most.
+    HttpGetOptions options;
+    options.connectTimeoutMs = timeoutMs;
+    options.stallTimeoutMs = timeoutMs;
+    options.totalTimeoutMs = 2 * juce::jmax (timeoutMs, 0);
+    options.maxRedirects = 5;
+    options.maxBodyBytes = (size_t) maxUpdateFeedBytes;
 
-    const UpdateRequestStreamScope registration (request, stream);
+    const auto response = httpGet (feedUrl.toString (true), options, request);
 
-    if (! stream.connect (nullptr) || stream.isError())
+    if (response.outcome != HttpGetOutcome::completed || response.status < 200 || response.status > 299)
         return {};
 
-    const auto status = stream.getStatusCode();
+    const auto* bytes = static_cast<const char*> (response.body.getData());
+    const auto numBytes = (int) response.body.getSize();
 
-    if (status < 200 || status > 299)
+    if (numBytes > 0 && ! juce::CharPointer_UTF8::isValidString (bytes, numBytes))
         return {};
 
-    // A server that connects but then trickles its reply must not keep the thread for long.
-    juce::String body;
-
-    if (! readFeedBody (stream, startMs + 2.0 * juce::jmax (timeoutMs, 0), body))
-        return {};
-
-    if (request != nullptr && request->isCancelled())
-        return {};
-
-    return readUpdateFeed (body, currentVersion);
+    return readUpdateFeed (juce::String::fromUTF8 (bytes, numBytes), currentVersion);
 }
 
 //==============================================================================
@@ -332,7 +238,7 @@ public:
         try
         {
             if (task)
-                task (request);
+                task (*request);
         }
         catch (...)
         {
@@ -345,13 +251,15 @@ public:
 
     void requestStop()
     {
-        request.cancel();
+        request->cancel();
         signalThreadShouldExit();
     }
 
+    const std::shared_ptr<UpdateRequest>& getRequest() const { return request; }
+
 private:
     Task task;
-    UpdateRequest request;
+    const std::shared_ptr<UpdateRequest> request = std::make_shared<UpdateRequest>();
 
     JUCE_DECLARE_NON_COPYABLE (Worker)
 };
@@ -370,15 +278,19 @@ UpdateCheckThreads::~UpdateCheckThreads()
     clearSingletonInstance();
 }
 
-void UpdateCheckThreads::launch (Task task)
+std::shared_ptr<UpdateRequest> UpdateCheckThreads::launch (Task task)
 {
     const juce::ScopedLock lock (workersLock);
     removeFinishedWorkers();
 
     auto worker = std::make_unique<Worker> (std::move (task));
 
-    if (worker->startThread (juce::Thread::Priority::background))
-        workers.push_back (std::move (worker));
+    if (! worker->startThread (juce::Thread::Priority::background))
+        return nullptr;
+
+    auto request = worker->getRequest();
+    workers.push_back (std::move (worker));
+    return request;
 }
 
 bool UpdateCheckThreads::stopAll (int timeoutMs)

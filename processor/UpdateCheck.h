@@ -2,6 +2,8 @@
 
 #include <JuceHeader.h>
 
+#include "platform/HttpGet.h"
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -27,7 +29,7 @@ constexpr int updateFeedTimeoutMs = 8000;
 // A version document is a few dozen bytes; a larger answer is not one and is not read further.
 constexpr int maxUpdateFeedBytes = 16 * 1024;
 
-// How long the module's shutdown waits for requests that are still running.
+// How long the module's shutdown waits at most for cancelled requests to end.
 constexpr int updateThreadJoinTimeoutMs = 2500;
 
 // https://<the configured host>/version.json, unless setUpdateFeedUrl has pointed checks elsewhere.
@@ -51,25 +53,8 @@ UpdateCheckResult readUpdateFeed (const juce::String& body, const juce::String& 
 void retireUpdateCheckOwner (std::atomic<bool>& aliveFlag);
 void deliverToLiveOwner (const std::atomic<bool>& aliveFlag, const std::function<void()>& apply);
 
-// One request in flight that another thread may abort.
-class UpdateRequest
-{
-public:
-    UpdateRequest() = default;
-
-    // Aborts the request (or stops it before it starts); safe from any thread.
-    void cancel();
-    bool isCancelled() const noexcept { return cancelled.load(); }
-
-private:
-    friend class UpdateRequestStreamScope;
-
-    juce::CriticalSection streamLock;
-    juce::WebInputStream* stream = nullptr;
-    std::atomic<bool> cancelled { false };
-
-    JUCE_DECLARE_NON_COPYABLE (UpdateRequest)
-};
+// One request in flight that another thread may abandon at once (cancel, isCancelled).
+using UpdateRequest = HttpGetCanceller;
 
 // Asks the feed (getUpdateFeedUrl) for the latest version. Blocks while it talks to the server;
 // never called on the message or audio thread.
@@ -94,11 +79,12 @@ public:
     UpdateCheckThreads();
     ~UpdateCheckThreads() override;
 
-    // Runs the task on a new thread; the task should give up once its request is cancelled.
-    void launch (Task task);
+    // Runs the task on a new thread; the task should give up once its request is cancelled. The
+    // request is returned too, so that the check's owner can abandon it (null when no thread starts).
+    std::shared_ptr<UpdateRequest> launch (Task task);
 
-    // Cancels every running request and waits up to timeoutMs in all for the threads to end.
-    // Returns true when none is left running.
+    // Cancels every running request and waits up to timeoutMs in all for the threads to end, which
+    // a cancelled request lets them do at once. Returns true when none is left running.
     bool stopAll (int timeoutMs);
 
     int getNumRunning();

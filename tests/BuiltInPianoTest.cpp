@@ -1,4 +1,6 @@
 #include "processor/BuiltInPiano.h"
+#include "processor/PianoSampleSound.h"
+#include "processor/PianoSampleVoice.h"
 #include "tests/ProcessorHarness.h"
 
 #include <BinaryData.h>
@@ -281,11 +283,11 @@ TEST (BuiltInPianoSounds, EveryNoteBelongsToTheSampleWithTheNearestRoot)
 
     for (int i = 0; i < synth.getNumSounds(); ++i)
     {
-        auto* sound = dynamic_cast<juce::SamplerSound*> (synth.getSound (i).get());
+        auto* sound = dynamic_cast<PianoSampleSound*> (synth.getSound (i).get());
         ASSERT_NE (sound, nullptr);
         EXPECT_EQ (sound->getName(), juce::String (pianoSamples[(size_t) i].resourceStem));
-        ASSERT_NE (sound->getAudioData(), nullptr) << pianoSamples[(size_t) i].resourceStem;
-        EXPECT_GT (sound->getAudioData()->getNumSamples(), 0);
+        ASSERT_TRUE (sound->hasSampleData()) << pianoSamples[(size_t) i].resourceStem;
+        EXPECT_GT (sound->getSample().data.getNumSamples(), 0);
     }
 
     // The ends of the keyboard and the edges of the ranges on either side of a root.
@@ -313,7 +315,7 @@ TEST (BuiltInPianoSounds, EveryNoteBelongsToTheSampleWithTheNearestRoot)
 
         for (int i = 0; i < synth.getNumSounds(); ++i)
             if (synth.getSound (i)->appliesToNote (note))
-                claimedBy.add (dynamic_cast<juce::SamplerSound*> (synth.getSound (i).get())->getName());
+                claimedBy.add (dynamic_cast<PianoSampleSound*> (synth.getSound (i).get())->getName());
 
         ASSERT_EQ (claimedBy.size(), 1) << "note " << note << ": " << claimedBy.joinIntoString (",");
 
@@ -358,6 +360,159 @@ TEST (BuiltInPianoSounds, ABadRecordingLeavesOnlyItsOwnNotesSilent)
             claims += synth.getSound (i)->appliesToNote (note) ? 1 : 0;
 
         EXPECT_EQ (claims, replaced.count (owner) != 0 ? 0 : 1) << "note " << note;
+    }
+}
+
+//==============================================================================
+namespace
+{
+// The piano as JUCE's own sampler plays it: a juce::SamplerSound per recording, which decodes and
+// owns its copy, played by juce::SamplerVoice. The shared recordings must sound exactly like it.
+void addJuceSamplerPiano (juce::Synthesiser& synth)
+{
+    for (int i = 0; i < 16; ++i)
+        synth.addVoice (new juce::SamplerVoice());
+
+    for (size_t row = 0; row < pianoSamples.size(); ++row)
+    {
+        juce::BigInteger notes;
+
+        for (int note = 0; note < 128; ++note)
+            if (pianoSampleIndexForNote (note) == (int) row)
+                notes.setBit (note);
+
+        const auto reader = openEmbeddedFlac (std::string (pianoSamples[row].resourceStem) + "_flac");
+        ASSERT_NE (reader, nullptr);
+        const double duration = (double) reader->lengthInSamples / reader->sampleRate;
+        synth.addSound (new juce::SamplerSound (pianoSamples[row].resourceStem, *reader, notes, pianoSamples[row].rootNote, 0.002, 1.0, duration + 0.5));
+    }
+}
+
+juce::AudioBuffer<float> renderSynth (juce::Synthesiser& synth, double rate, const std::vector<std::pair<juce::MidiMessage, int>>& events, int numSamples)
+{
+    synth.setCurrentPlaybackSampleRate (rate);
+    juce::AudioBuffer<float> output (2, numSamples);
+    output.clear();
+    constexpr int block = 480;
+
+    for (int start = 0; start < numSamples; start += block)
+    {
+        const int length = juce::jmin (block, numSamples - start);
+        juce::MidiBuffer midi;
+
+        for (const auto& [message, position] : events)
+            if (position >= start && position < start + length)
+                midi.addEvent (message, position - start);
+
+        juce::AudioBuffer<float> audio (output.getArrayOfWritePointers(), 2, start, length);
+        synth.renderNextBlock (audio, midi, 0, length);
+    }
+
+    return output;
+}
+} // namespace
+
+// Decoding several recordings at once must give each sound the whole recording, sample for
+// sample what a sampler sound that decodes its own copy holds.
+TEST (SharedPianoRecordings, HoldExactlyWhatASamplerSoundDecodes)
+{
+    juce::Synthesiser reference;
+    addJuceSamplerPiano (reference);
+    juce::Synthesiser shared;
+    addBuiltInPianoSounds (shared);
+    ASSERT_EQ (shared.getNumSounds(), reference.getNumSounds());
+
+    for (int i = 0; i < reference.getNumSounds(); ++i)
+    {
+        const auto* expected = dynamic_cast<juce::SamplerSound*> (reference.getSound (i).get())->getAudioData();
+        const auto& sample = dynamic_cast<PianoSampleSound*> (shared.getSound (i).get())->getSample();
+        const auto* name = pianoSamples[(size_t) i].resourceStem;
+        ASSERT_NE (expected, nullptr) << name;
+        ASSERT_EQ (sample.data.getNumChannels(), expected->getNumChannels()) << name;
+        ASSERT_EQ (sample.data.getNumSamples(), expected->getNumSamples()) << name;
+        EXPECT_EQ (sample.length, sample.data.getNumSamples() - 4) << name;
+
+        for (int channel = 0; channel < expected->getNumChannels(); ++channel)
+            EXPECT_EQ (std::memcmp (sample.data.getReadPointer (channel), expected->getReadPointer (channel), sizeof (float) * (size_t) expected->getNumSamples()), 0)
+                << name << " channel " << channel;
+    }
+}
+
+// Every instance plays the same decoded recordings; they go when the last instance goes, and a
+// later instance decodes them again.
+TEST (SharedPianoRecordings, AreSharedByEveryInstanceAndFreedWithTheLast)
+{
+    const auto sampleAddresses = [] (TonvaleMistrelMidiFxProcessor& processor) {
+        std::vector<const DecodedPianoSample*> addresses;
+
+        for (int i = 0; i < processor.synth.getNumSounds(); ++i)
+            addresses.push_back (&dynamic_cast<PianoSampleSound*> (processor.synth.getSound (i).get())->getSample());
+
+        return addresses;
+    };
+
+    std::weak_ptr<const PianoRecordings> recordings;
+
+    {
+        auto first = std::make_unique<TonvaleMistrelMidiFxProcessor>();
+        TonvaleMistrelMidiFxProcessor second;
+        recordings = getSharedBuiltInPianoRecordings();
+
+        const auto addresses = sampleAddresses (*first);
+        ASSERT_EQ (addresses.size(), pianoSamples.size());
+        EXPECT_EQ (sampleAddresses (second), addresses);
+
+        for (size_t row = 0; row < addresses.size(); ++row)
+            EXPECT_EQ (addresses[row], &*recordings.lock()->samples[row]) << pianoSamples[row].resourceStem;
+
+        // The first instance going leaves the second one's piano whole.
+        first.reset();
+        EXPECT_FALSE (recordings.expired());
+        EXPECT_EQ (sampleAddresses (second), addresses);
+    }
+
+    EXPECT_TRUE (recordings.expired());
+
+    TonvaleMistrelMidiFxProcessor later;
+    EXPECT_EQ (later.synth.getNumSounds(), (int) pianoSamples.size());
+}
+
+// The voice that reads the shared recordings plays exactly what JUCE's sampler voice plays: notes
+// across the keyboard and at its ends, velocities, releases, and more notes than voices.
+TEST (PianoSampleVoice, SoundsExactlyLikeJucesSamplerVoice)
+{
+    std::vector<std::pair<juce::MidiMessage, int>> events;
+
+    for (int i = 0; i < 20; ++i)
+        events.push_back ({ on (20 + i * 5, (juce::uint8) (40 + i * 4)), 100 + i * 37 });
+
+    for (const int note : { 0, 127, 22, 23 })
+        events.push_back ({ on (note, 127), 2000 });
+
+    for (int i = 0; i < 20; i += 3)
+        events.push_back ({ off (20 + i * 5), 9000 + i * 11 });
+
+    events.push_back ({ juce::MidiMessage::allNotesOff (1), 60000 });
+    events.push_back ({ on (64, 90), 61000 });
+
+    for (const double rate : { 44100.0, 48000.0 })
+    {
+        juce::Synthesiser reference;
+        addJuceSamplerPiano (reference);
+        juce::Synthesiser shared;
+
+        for (int i = 0; i < 16; ++i)
+            shared.addVoice (new PianoSampleVoice());
+
+        addBuiltInPianoSounds (shared);
+
+        const auto expected = renderSynth (reference, rate, events, 80000);
+        const auto actual = renderSynth (shared, rate, events, 80000);
+        EXPECT_GT (peakOf (expected), 0.1f);
+
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_EQ (std::memcmp (actual.getReadPointer (channel), expected.getReadPointer (channel), sizeof (float) * 80000), 0)
+                << "channel " << channel << " at " << rate << " Hz";
     }
 }
 

@@ -19,3 +19,13 @@ inline juce::Image render (juce::Component& component, juce::Colour background =
     component.paintEntireComponent (g, true);
     return image;
 }
+
+// The child drawn over every other one, apart from those kept always on top (the tooltip window).
+inline juce::Component* topmostChild (const juce::Component& parent, int fromTop = 0)
+{
+    for (int i = parent.getNumChildComponents(); --i >= 0;)
+        if (auto* child = parent.getChildComponent (i); ! child->isAlwaysOnTop() && fromTop-- == 0)
+            return child;
+
+    return nullptr;
+}

@@ -2,6 +2,7 @@
 // processor's state on them.
 #include "editor/Palette.h"
 #include "editor/TonvaleMistrelMidiFxEditor.h"
+#include "tests/ComponentTestHelpers.h"
 #include "tests/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -249,7 +250,7 @@ TEST_F (EditorControls, HelpButtonOpensTheOverlayAndEscapeClosesIt)
     editor.helpButton.onClick();
     EXPECT_TRUE (editor.helpOverlay.isVisible());
     EXPECT_EQ (editor.helpOverlay.currentPage, 0);
-    EXPECT_EQ (editor.contentShell.getChildren().getLast(), &editor.helpOverlay);
+    EXPECT_EQ (topmostChild (editor.contentShell), &editor.helpOverlay);
 
     EXPECT_TRUE (editor.helpOverlay.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_FALSE (editor.helpOverlay.isVisible());

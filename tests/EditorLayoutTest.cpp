@@ -3,6 +3,8 @@
 #include "editor/EditorSizing.h"
 #include "editor/TonvaleMistrelMidiFxEditor.h"
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
+#include "tests/ComponentTestHelpers.h"
+#include "tests/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@ namespace
 class EditorLayout : public ::testing::Test
 {
 protected:
+    TemporaryHome home; // no saved chord sets
     TonvaleMistrelMidiFxProcessor processor;
     FixedDisplaySettings display { DisplaySettings::PrimaryDisplay { { 0, 0, 1920, 1040 }, 1.0 }, "96" };
     TonvaleMistrelMidiFxEditor editor { processor, display };
@@ -184,9 +187,8 @@ TEST_F (EditorLayout, EveryControlIsAChildOfTheContentShellWithTheSteppersOnTop)
             EXPECT_EQ (group[i].getParentComponent(), &editor.contentShell);
 
     const auto& children = editor.contentShell.getChildren();
-    ASSERT_GE (children.size(), 2);
-    EXPECT_EQ (children.getLast(), &editor.shiftStepper);
-    EXPECT_EQ (children[children.size() - 2], &editor.rotateStepper);
+    EXPECT_EQ (topmostChild (editor.contentShell), &editor.shiftStepper);
+    EXPECT_EQ (topmostChild (editor.contentShell, 1), &editor.rotateStepper);
 
     // The overlays start hidden; the help overlay lies at the bottom until it is opened.
     EXPECT_FALSE (editor.helpOverlay.isVisible());
@@ -230,7 +232,7 @@ TEST_F (EditorLayout, ControlsCarryTheirCaptionsAndTooltips)
     EXPECT_FALSE (editor.deleteSetButton.isEnabled());
     EXPECT_EQ (editor.versionLabel.getText(), "v1.3.0");
     EXPECT_EQ (editor.savedChordsBox.getTextWhenNoChoicesAvailable(), "No saved custom chords yet");
-    EXPECT_EQ (editor.savedChordsBox.getTextWhenNothingSelected(), "Load a saved custom chord set...");
+    EXPECT_EQ (editor.savedChordsBox.getTextWhenNothingSelected(), "No saved custom chords yet");
     EXPECT_EQ (editor.helpButton.getTooltip(), "How Tonvale Mistrel works - a quick guide, using your own instrument");
     EXPECT_EQ (editor.chordCountButtons[2].getTooltip(), "Show 3-chord patterns");
     EXPECT_EQ (editor.snapModeButtons[1].getButtonText(), "ROOT");
@@ -240,4 +242,30 @@ TEST_F (EditorLayout, ControlsCarryTheirCaptionsAndTooltips)
     EXPECT_EQ (editor.keyBox.getItemText (0), "C");
     EXPECT_EQ (editor.keyBox.getItemId (11), 12);
     EXPECT_EQ (editor.keyBox.getItemText (11), "B");
+}
+
+TEST_F (EditorLayout, TooltipsTakeTheWindowsScale)
+{
+    const auto tip = editor.saveButton.getTooltip();
+
+    for (const int width : { 511, 940, 1635 })
+    {
+        editor.setSize (width, EditorSizing::heightForWidth (width));
+        const auto scale = (float) width / 940.0f;
+        const auto mouse = editor.getLocalArea (&editor.saveButton, editor.saveButton.getLocalBounds()).getCentre();
+
+        editor.tooltipWindow.displayTip (editor.localPointToGlobal (mouse), tip);
+        ASSERT_TRUE (editor.tooltipWindow.isVisible()) << width;
+
+        // The tip's own size is the design's; the window shows it at the window's scale, beside the
+        // mouse and inside the window (rounded out to whole pixels).
+        const auto designSize = editor.tooltipWindow.getLocalBounds();
+        const auto shown = editor.getLocalArea (&editor.tooltipWindow, designSize);
+        EXPECT_NEAR (shown.getWidth(), designSize.getWidth() * scale, 2.5f) << width;
+        EXPECT_NEAR (shown.getHeight(), designSize.getHeight() * scale, 2.5f) << width;
+        EXPECT_TRUE (editor.getLocalBounds().contains (shown)) << width;
+        EXPECT_TRUE (shown.expanded (juce::roundToInt (40.0f * scale)).contains (mouse)) << width;
+
+        editor.tooltipWindow.hideTip();
+    }
 }

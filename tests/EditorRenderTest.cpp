@@ -1,10 +1,13 @@
-// Renders the whole editor at its smallest, default and largest width, writes the pictures as PNG
-// (to $MISTREL_EDITOR_SNAPSHOT_DIR, or a folder in the temporary directory) for a person to look
-// at, and checks the pixels whose colours are fixed: background bands, lit buttons, card fills.
+// Renders the whole editor at its smallest, default, design and largest width, with an empty chord
+// in the map and the save popover open, writes the pictures as PNG (to $MISTREL_EDITOR_SNAPSHOT_DIR,
+// or a folder in the temporary directory) for a person to look at, and checks the pixels whose
+// colours are fixed: background bands, lit buttons, card fills.
 #include "editor/EditorSizing.h"
 #include "editor/Palette.h"
 #include "editor/TonvaleMistrelMidiFxEditor.h"
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
+#include "tests/MessageLoop.h"
+#include "tests/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
@@ -44,8 +47,9 @@ const Probe probes[] = {
 };
 } // namespace
 
-TEST (EditorRender, SnapshotsAtMinimumDefaultAndMaximumWidth)
+TEST (EditorRender, SnapshotsAtMinimumDefaultDesignAndMaximumWidth)
 {
+    const TemporaryHome home;
     TonvaleMistrelMidiFxProcessor processor;
     const FixedDisplaySettings display { DisplaySettings::PrimaryDisplay { { 0, 0, 1920, 1040 }, 1.0 }, "96" };
     TonvaleMistrelMidiFxEditor editor (processor, display);
@@ -55,8 +59,16 @@ TEST (EditorRender, SnapshotsAtMinimumDefaultAndMaximumWidth)
     const auto folder = snapshotFolder();
     ASSERT_TRUE (folder.createDirectory());
 
+    // Three custom chords, the middle one empty, with the save popover open over the bottom row.
+    processor.setCustomChordNotes (0, { 0, 4, 7 });
+    processor.setCustomChordNotes (2, { 7, 11, 2 });
+    processor.setUseCustomProgression (true);
+    editor.refreshFromProcessor();
+    editor.saveButton.onClick();
+
     for (const auto& [name, width] : { std::pair<const char*, int> { "minimum", limits.minWidth },
                                        { "default", defaultWidth },
+                                       { "design", EditorSizing::contentWidth },
                                        { "maximum", limits.maxWidth } })
     {
         editor.setSize (width, EditorSizing::heightForWidth (width));
@@ -84,4 +96,7 @@ TEST (EditorRender, SnapshotsAtMinimumDefaultAndMaximumWidth)
             EXPECT_NEAR (pixel.getBlue(), probe.expected.getBlue(), 4) << where;
         }
     }
+
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    runPendingMessages();
 }

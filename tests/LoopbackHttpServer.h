@@ -9,7 +9,8 @@
 #endif
 
 // A tiny HTTP server on 127.0.0.1 for tests of the update check: it answers every request with
-// the same reply, or holds the reply back until it is released.
+// the same reply, holds the reply back until it is released, or accepts the connection and says
+// nothing at all.
 class LoopbackHttpServer final : private juce::Thread
 {
 public:
@@ -18,7 +19,15 @@ public:
         int status = 200;
         juce::String body;
         bool holdUntilReleased = false; // accept and read the request, then wait
+        bool silent = false;            // accept, then never answer, until the client hangs up
     };
+
+    static Reply silentReply()
+    {
+        Reply silent;
+        silent.silent = true;
+        return silent;
+    }
 
     explicit LoopbackHttpServer (Reply replyToSend)
         : juce::Thread ("Loopback HTTP server"),
@@ -54,9 +63,29 @@ public:
 
     bool waitForRequest (int timeoutMs) const
     {
+        return waitFor ([this] { return numRequests.load() > 0; }, timeoutMs);
+    }
+
+    // Connections accepted, and those whose client has hung up while the server said nothing.
+    int getNumConnections() const { return numConnections.load(); }
+    bool waitForConnection (int timeoutMs) const
+    {
+        return waitFor ([this] { return numConnections.load() > 0; }, timeoutMs);
+    }
+    bool waitForClientToHangUp (int timeoutMs) const
+    {
+        return waitFor ([this] { return clientHungUp.load(); }, timeoutMs);
+    }
+
+    void release() { released.signal(); }
+
+private:
+    template <typename Condition>
+    static bool waitFor (Condition condition, int timeoutMs)
+    {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 
-        while (numRequests.load() == 0)
+        while (! condition())
         {
             if (juce::Time::getMillisecondCounter() > end)
                 return false;
@@ -67,9 +96,6 @@ public:
         return true;
     }
 
-    void release() { released.signal(); }
-
-private:
     void run() override
     {
         while (! threadShouldExit())
@@ -87,6 +113,14 @@ private:
 
     void serve (juce::StreamingSocket& client)
     {
+        ++numConnections;
+
+        if (reply.silent)
+        {
+            waitForHangUp (client);
+            return;
+        }
+
         juce::String request;
         char buffer[1024];
 
@@ -131,6 +165,24 @@ private:
         client.close();
     }
 
+    // Takes whatever the client sends, answers nothing, and notes when the client closes.
+    void waitForHangUp (juce::StreamingSocket& client)
+    {
+        char buffer[1024];
+
+        while (! threadShouldExit())
+        {
+            if (client.waitUntilReady (true, 50) == 0)
+                continue;
+
+            if (client.read (buffer, (int) sizeof (buffer), false) <= 0)
+            {
+                clientHungUp = true;
+                return;
+            }
+        }
+    }
+
     // A client that gives up early (a capped or cancelled read) must not end the test process
     // with SIGPIPE.
     static bool sendAll (juce::StreamingSocket& client, const std::string& bytes)
@@ -158,6 +210,8 @@ private:
     juce::StreamingSocket listener;
     bool listening = false;
     std::atomic<int> numRequests { 0 };
+    std::atomic<int> numConnections { 0 };
+    std::atomic<bool> clientHungUp { false };
     juce::CriticalSection requestLock;
     juce::String lastRequestLine;
     juce::WaitableEvent released { true };

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 namespace
@@ -20,6 +21,11 @@ constexpr int phrygianId = 4;
 constexpr int majorId = 5;
 constexpr int favoritesId = 10;
 constexpr int makerFavoritesId = 11;
+
+bool isLit (const juce::TextButton& button)
+{
+    return button.findColour (juce::TextButton::buttonColourId) == Palette::accent;
+}
 
 juce::StringArray itemsOf (const juce::ComboBox& box)
 {
@@ -61,6 +67,28 @@ protected:
     {
         box.setSelectedId (id, juce::sendNotification);
         deliverChanges (editor);
+    }
+
+    // The first catalogue pattern of a mode with a chord count.
+    int findPattern (const juce::String& mode, int chordCount) const
+    {
+        const auto& catalogue = processor.patternCatalogue;
+        const auto found = std::find_if (catalogue.begin(), catalogue.end(), [&] (const ProgressionPattern& p) {
+            return p.mode == mode && p.chordCount == chordCount;
+        });
+
+        return found == catalogue.end() ? -1 : (int) (found - catalogue.begin());
+    }
+
+    // The state a host would restore for a change made on the processor, which is then put back.
+    juce::MemoryBlock stateWith (const std::function<void()>& change)
+    {
+        juce::MemoryBlock before, after;
+        processor.getStateInformation (before);
+        change();
+        processor.getStateInformation (after);
+        processor.setStateInformation (before.getData(), (int) before.getSize());
+        return after;
     }
 
     void chooseMood (const juce::String& mood)
@@ -469,4 +497,169 @@ TEST_F (PatternBrowser, AnEmptyCatalogueLeavesEverythingEmpty)
     empty.patternStepper.onStep (1);
     empty.favoriteStar.onClick();
     EXPECT_TRUE (processor.userFavorites.isEmpty());
+
+    // With no pattern to play, loop and key changes reach nothing, and the controls keep showing
+    // the processor's values.
+    const int loop = processor.loopBars;
+    empty.loopButtons[3].onClick();
+    empty.keyStepper.onStep (+1);
+    deliverChange (empty.keyBox);
+    EXPECT_EQ (processor.loopBars, loop);
+    EXPECT_EQ (empty.loopBars, loop);
+    EXPECT_FALSE (isLit (empty.loopButtons[3]));
+    EXPECT_EQ (empty.keyBox.getSelectedId(), processor.keyOffset + 1);
+}
+
+//==============================================================================
+TEST_F (PatternBrowser, AHostRestoreWhileOpenMovesEveryBrowserControlWithinOneTick)
+{
+    const int dorianThree = findPattern ("dorian", 3);
+    const int mixolydianTwo = findPattern ("mixolydian", 2);
+    ASSERT_GE (dorianThree, 0);
+    ASSERT_GE (mixolydianTwo, 0);
+    processor.setFavorite (patternAt (dorianThree).id, true);
+
+    juce::MemoryBlock opening;
+    processor.getStateInformation (opening);
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (TonvaleMistrelMidiFxEditor&)> browseBefore; // the user's filters before the restore
+        int pattern;
+        int key;
+        int loopBars;
+        bool customMode;
+        int modeShown; // the filter that shows the restored pattern afterwards
+        bool starred;
+    };
+
+    const Case cases[] = {
+        { "another mode, hidden by the chord-count filter", [] (TonvaleMistrelMidiFxEditor& e) {
+             e.chordCountButtons[3].onClick(); // 4-chord patterns only
+             deliverChanges (e);
+         },
+          dorianThree, 2, 8, false, 6, true },
+        { "All Modes lists it already", [] (TonvaleMistrelMidiFxEditor& e) {
+             e.modeBox.setSelectedId (allModesId, juce::sendNotification);
+             deliverChanges (e);
+         },
+          dorianThree, 2, 8, false, allModesId, true },
+        { "the custom chords stand in for the pattern", [] (TonvaleMistrelMidiFxEditor&) {}, mixolydianTwo, 4, 1, true, 8, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        processor.setStateInformation (opening.getData(), (int) opening.getSize());
+        TonvaleMistrelMidiFxEditor window { processor, display };
+        c.browseBefore (window);
+
+        const auto restored = stateWith ([&] {
+            processor.selectPattern (c.pattern, c.key, c.loopBars);
+
+            if (c.customMode)
+            {
+                processor.forkPatternToCustomChords();
+                processor.setUseCustomProgression (true);
+            }
+        });
+        processor.setStateInformation (restored.getData(), (int) restored.getSize());
+        const auto restoredChords = processor.buildCustomChordTimeline();
+        window.timerCallback();
+
+        EXPECT_EQ (window.modeBox.getSelectedId(), c.modeShown) << c.name;
+        EXPECT_EQ (window.patternBox.getText(), makePatternItemText (patternAt (c.pattern))) << c.name;
+        EXPECT_EQ (window.appliedPatternIndex, c.pattern) << c.name;
+        EXPECT_EQ (window.keyBox.getSelectedId(), c.key + 1) << c.name;
+
+        for (size_t i = 0; i < window.loopButtons.size(); ++i)
+            EXPECT_EQ (isLit (window.loopButtons[i]), (1 << i) == c.loopBars) << c.name << ", loop button " << i;
+
+        for (size_t i = 0; i < window.chordCountButtons.size(); ++i)
+        {
+            EXPECT_FALSE (window.chordCountOn[i]) << c.name << ", chord count " << i + 1;
+            EXPECT_FALSE (isLit (window.chordCountButtons[i])) << c.name << ", chord count " << i + 1;
+        }
+
+        EXPECT_EQ (window.favoriteStar.isFavorite, c.starred) << c.name;
+        EXPECT_EQ (window.favoriteStar.isEnabled(), ! c.customMode) << c.name;
+
+        // The next small edit acts on the restored selection.
+        window.keyStepper.onStep (+1);
+        deliverChange (window.keyBox);
+        EXPECT_EQ (processor.selectedPatternIndex, c.pattern) << c.name;
+        EXPECT_EQ (processor.keyOffset, c.key + 1) << c.name;
+        EXPECT_EQ (processor.loopBars, c.loopBars) << c.name;
+        EXPECT_EQ (processor.useCustomProgression, c.customMode) << c.name;
+
+        if (c.customMode)
+        {
+            auto transposed = restoredChords;
+
+            for (auto& segment : transposed.segments)
+                for (auto& pitchClass : segment.pitchClasses)
+                    pitchClass = (pitchClass + 1) % 12;
+
+            const auto now = processor.buildCustomChordTimeline();
+            ASSERT_EQ (now.segments.size(), transposed.segments.size()) << c.name;
+
+            for (size_t i = 0; i < now.segments.size(); ++i)
+                EXPECT_EQ (now.segments[i].pitchClasses, transposed.segments[i].pitchClasses) << c.name << ", chord " << i;
+        }
+
+        window.loopButtons[2].onClick(); // 4 BARS
+        EXPECT_EQ (processor.selectedPatternIndex, c.pattern) << c.name;
+        EXPECT_EQ (processor.loopBars, 4) << c.name;
+        EXPECT_EQ (processor.useCustomProgression, c.customMode) << c.name;
+        EXPECT_EQ (window.keyBox.getSelectedId(), c.key + 2) << c.name;
+    }
+}
+
+TEST_F (PatternBrowser, WithAnEmptyListKeyAndLoopChangesActOnThePatternTheMapShows)
+{
+    const int shown = processor.selectedPatternIndex;
+    choose (editor.modeBox, favoritesId);
+    ASSERT_TRUE (editor.matchingPatterns.empty());
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+        int key;
+        int loopBars;
+    };
+
+    const Case cases[] = {
+        { "8 BARS", [&] { editor.loopButtons[3].onClick(); }, 0, 8 },
+        { "key stepper up", [&] {
+             editor.keyStepper.onStep (+1);
+             deliverChange (editor.keyBox);
+         },
+          1, 8 },
+        { "a key chosen in the box", [&] {
+             editor.keyBox.setSelectedId (8, juce::sendNotification);
+             deliverChange (editor.keyBox);
+         },
+          7, 8 },
+        { "1 BAR", [&] { editor.loopButtons[0].onClick(); }, 7, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        c.act();
+        editor.timerCallback();
+
+        EXPECT_EQ (processor.selectedPatternIndex, shown) << c.what;
+        EXPECT_EQ (processor.keyOffset, c.key) << c.what;
+        EXPECT_EQ (processor.loopBars, c.loopBars) << c.what;
+
+        // Every control shows what the processor has, and the chosen filter stays.
+        EXPECT_EQ (editor.keyBox.getSelectedId(), c.key + 1) << c.what;
+
+        for (size_t i = 0; i < editor.loopButtons.size(); ++i)
+            EXPECT_EQ (isLit (editor.loopButtons[i]), (1 << i) == c.loopBars) << c.what << ", loop button " << i;
+
+        EXPECT_EQ (editor.modeBox.getSelectedId(), favoritesId) << c.what;
+        EXPECT_EQ (editor.patternBox.getSelectedId(), 0) << c.what;
+    }
 }

@@ -1,3 +1,4 @@
+#include "processor/SharedPatternCatalogue.h"
 #include "theory/Modes.h"
 #include "theory/PatternCatalogue.h"
 #include "theory/PatternChords.h"
@@ -442,4 +443,29 @@ TEST (PatternCatalogueTest, RotatedAndScaledPatternStaysContiguous)
 
     EXPECT_EQ (expected, timeline.segments);
     EXPECT_EQ (8.0, timeline.loopLengthBeats);
+}
+
+// Instances share one parse of the embedded catalogue, but each gets a copy of its own: a change to
+// one instance's patterns reaches neither the others nor the next instance.
+TEST (PatternCatalogueTest, EveryInstanceGetsItsOwnCopyOfTheOneParse)
+{
+    const auto parsed = loadPatternCatalogue();
+    ASSERT_FALSE (parsed.empty());
+
+    auto first = copySharedPatternCatalogue();
+    ASSERT_EQ (first.size(), parsed.size());
+
+    for (size_t i = 0; i < parsed.size(); ++i)
+    {
+        ASSERT_EQ (first[i].id, parsed[i].id) << i;
+        ASSERT_EQ (first[i].chordIntervals, parsed[i].chordIntervals) << parsed[i].id;
+        ASSERT_EQ (first[i].chordDurationsTicks, parsed[i].chordDurationsTicks) << parsed[i].id;
+    }
+
+    first[0].id = "changed";
+    first[0].chordIntervals.clear();
+
+    const auto second = copySharedPatternCatalogue();
+    EXPECT_EQ (second[0].id, parsed[0].id);
+    EXPECT_EQ (second[0].chordIntervals, parsed[0].chordIntervals);
 }

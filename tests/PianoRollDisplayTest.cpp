@@ -1,6 +1,7 @@
 // The chord map: its geometry, which timeline and boundaries it shows in each mode, the octave
 // shift of its voicings, and the pixels it paints for chords, sounding notes and snapping off.
 // Also writes pictures of the map at the editor's size for a person to look at.
+#include "editor/Fonts.h"
 #include "editor/PianoRollDisplay.h"
 #include "editor/Palette.h"
 #include "tests/ComponentTestHelpers.h"
@@ -8,6 +9,8 @@
 #include "theory/ChordMapVoicing.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace
 {
@@ -71,23 +74,18 @@ protected:
         processor.rebuildChordTimeline();
     }
 
-    // A block with the host standing at a chord's start makes that chord the current one.
-    void makeCurrent (int chord)
-    {
-        host.playHead.set (processor.getChordTimelineCopy().segments.at ((size_t) chord).startBeat, 120.0, false);
-        host.run();
-    }
+    void makeCurrent (int chord) { host.makeChordCurrent (chord); }
 
     // A key on a note of the sounding chord sounds that note until it is released.
     void soundNote (int note)
     {
-        const auto sent = host.run ({ { juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0 } });
+        host.strike (note);
         EXPECT_TRUE (processor.getSoundingNotes().isSounding (note)) << note;
     }
 
     void releaseNote (int note)
     {
-        host.run ({ { juce::MidiMessage::noteOff (1, note), 0 } });
+        host.release (note);
         EXPECT_FALSE (processor.getSoundingNotes().isSounding (note)) << note;
     }
 
@@ -409,9 +407,10 @@ TEST_F (PianoRoll, EmptyChordsInvitePlayingNotes)
     host.useChords ({});
     auto image = render (display);
     const auto geometry = display.getGeometry();
-    const int middle = (int) (20.0f + geometry.gridHeight / 2.0f);
+    const int octaveLine = (int) (geometry.rowTop (60) + geometry.rowHeight);
+    const int upperOctave = octaveLine - 20;
 
-    EXPECT_GT (countLightPixels (image, { 60, middle - 25, 800, 50 }), 50) << "the first-chord hint";
+    EXPECT_GT (countLightPixels (image, { 60, 20, 800, upperOctave }), 50) << "the first-chord hint";
     expectColourNear (image.getPixelAt (100, 40), currentColumn.overlaidWith (Palette::accent.withAlpha ((juce::uint8) 13)), "empty single column");
 
     useChordsOfLengths ({ { { 0, 4, 7 }, 0 }, { {}, -1 }, { { 7, 11, 2 }, 7 } }, { 4.0, 4.0, 4.0 });
@@ -419,9 +418,102 @@ TEST_F (PianoRoll, EmptyChordsInvitePlayingNotes)
     image = render (display);
 
     const int columnWidth = (int) (862.0f / 3.0f);
-    const juce::Rectangle<int> emptyColumnText (43 + columnWidth + 4, middle - 40, columnWidth - 8, 80);
+    const juce::Rectangle<int> emptyColumnText (43 + columnWidth + 4, 20, columnWidth - 8, upperOctave);
     EXPECT_GT (countLightPixels (image, emptyColumnText), 30) << "the fill-this-chord hint";
     expectColourNear (image.getPixelAt (43 + columnWidth + columnWidth / 2, 40), otherColumn.overlaidWith (Palette::accent.withAlpha ((juce::uint8) 13)), "empty column");
+}
+
+TEST_F (PianoRoll, EmptyChordHintsSitClearOfTheOctaveLineAndWrapInNarrowColumns)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<std::vector<int>, int>> chords;
+        int loopBars;
+        size_t emptyColumn;
+        const char* hint;
+        float fontHeight;
+    };
+
+    const std::pair<std::vector<int>, int> cMajor { { 0, 4, 7 }, 0 };
+    const std::pair<std::vector<int>, int> empty { {}, -1 };
+
+    const Case cases[] = {
+        { "no chords yet: one column over the whole grid", {}, 4, 0, "Click a note to start your first chord", 13.0f },
+        { "an empty chord among three", { cMajor, empty, cMajor }, 4, 1, "Click notes to fill this chord", 11.0f },
+        { "the narrowest column: 8 chords over 1 bar", { cMajor, cMajor, cMajor, empty, cMajor, cMajor, cMajor, cMajor }, 1, 3, "Click notes to fill this chord", 11.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        host.useChords (c.chords);
+        processor.setLoopBars (c.loopBars); // the default chord lengths over that loop
+        ASSERT_EQ (processor.getSnapper().getCurrentSegmentIndex(), -1) << "no block has had a position";
+
+        const auto geometry = display.getGeometry();
+        const auto timeline = display.getDisplayedTimeline();
+        ASSERT_GT (timeline.segments.size(), c.emptyColumn) << c.name;
+        const auto& segment = timeline.segments[c.emptyColumn];
+        const float x = geometry.xOfBeat (segment.startBeat, timeline.loopLengthBeats);
+        const float width = geometry.xOfBeat (segment.endBeat, timeline.loopLengthBeats) - x - 1.0f;
+        const float octaveLineY = (float) (int) (geometry.rowTop (60) + geometry.rowHeight);
+
+        auto hint = PianoRollDisplay::layoutEmptyChordHint (geometry, x, width, ! c.chords.empty());
+        const auto font = makeFont ("Medium", c.fontHeight);
+
+        // Every letter is there (no ellipsis), inside the column and above the C4 line; each line
+        // of words keeps its natural width, so nothing is squeezed sideways.
+        juce::String letters;
+        std::map<float, juce::String> lines; // baseline -> text
+
+        for (int i = 0; i < hint.getNumGlyphs(); ++i)
+        {
+            const auto& glyph = hint.getGlyph (i);
+            lines[glyph.getBaselineY()] += juce::String::charToString (glyph.getCharacter());
+
+            if (glyph.isWhitespace())
+                continue;
+
+            letters += juce::String::charToString (glyph.getCharacter());
+            EXPECT_GE (glyph.getLeft(), x + 3.5f) << c.name;
+            EXPECT_LE (glyph.getRight(), x + width - 3.5f) << c.name;
+            EXPECT_GE (glyph.getBounds().getY(), 20.0f) << c.name;
+            EXPECT_LT (glyph.getBounds().getBottom(), octaveLineY) << c.name;
+        }
+
+        EXPECT_EQ (letters, juce::String (c.hint).removeCharacters (" ")) << c.name;
+        EXPECT_LE (lines.size(), 3u) << c.name;
+
+        for (const auto& [baseline, text] : lines)
+        {
+            float left = 1.0e9f, right = -1.0e9f;
+
+            for (int i = 0; i < hint.getNumGlyphs(); ++i)
+                if (const auto& glyph = hint.getGlyph (i); glyph.getBaselineY() == baseline && ! glyph.isWhitespace())
+                {
+                    left = juce::jmin (left, glyph.getLeft());
+                    right = juce::jmax (right, glyph.getRight());
+                }
+
+            EXPECT_NEAR (right - left, font.getStringWidthFloat (text.trim()), 0.5f) << c.name << ": '" << text << "'";
+        }
+
+        // The painted picture: the hint above the line, and the rows around the line untouched by it.
+        const auto image = render (display);
+        const auto column = juce::Rectangle<int> ((int) x + 2, 20, (int) width - 4, (int) octaveLineY - 20);
+        EXPECT_GT (countLightPixels (image, column), 30) << c.name;
+
+        for (int y = (int) octaveLineY - 3; y <= (int) octaveLineY + 3; ++y)
+        {
+            int marked = 0;
+
+            for (int px = column.getX(); px < column.getRight(); ++px)
+                if (image.getPixelAt (px, y) != image.getPixelAt (column.getX(), y))
+                    ++marked;
+
+            EXPECT_EQ (marked, 0) << c.name << ", row " << y;
+        }
+    }
 }
 
 TEST_F (PianoRoll, SoundingNotesLightOrangeInTheCurrentColumnAndFadeOut)
@@ -557,6 +649,16 @@ TEST_F (PianoRoll, SnapshotsForAPersonToLookAt)
     makeCurrent (0);
     save (render (display), "custom-empty-chord");
 
+    // The narrowest columns: 8 chords over 1 bar, the fourth one empty.
+    const int loopBars = processor.loopBars;
+    host.useChords ({ { { 0, 4, 7 }, 0 }, { { 5, 9, 0 }, 5 }, { { 7, 11, 2 }, 7 }, { {}, -1 }, { { 9, 0, 4 }, 9 }, { { 2, 5, 9 }, 2 }, { { 4, 7, 11 }, 4 }, { { 0, 4, 7 }, 0 } });
+    processor.setLoopBars (1);
+    save (render (display), "custom-eight-chords-one-bar");
+
+    host.useChords ({});
+    save (render (display), "custom-no-chords");
+
+    processor.setLoopBars (loopBars);
     processor.setUseCustomProgression (false);
     processor.getSnapper().setSnapMode (SnapMode::key);
     save (render (display), "key");

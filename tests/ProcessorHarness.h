@@ -122,6 +122,25 @@ struct ProcessorHarness
         useChords ({ { std::move (pitchClasses), root } }, std::move (scale), key);
     }
 
+    // A block with the host standing (not playing) at the start of a chord of the live timeline: that
+    // chord becomes the current one.
+    void makeChordCurrent (int chord)
+    {
+        playHead.set (processor.getChordTimelineCopy().segments.at ((size_t) chord).startBeat, 120.0, false);
+        run();
+    }
+
+    // A key struck, or released, in one block at the host's position.
+    std::vector<juce::MidiMessage> strike (int note, int samplePosition = 0, int samples = -1)
+    {
+        return run ({ { juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), samplePosition } }, samples);
+    }
+
+    std::vector<juce::MidiMessage> release (int note)
+    {
+        return run ({ { juce::MidiMessage::noteOff (1, note), 0 } });
+    }
+
     // Records the notes as the take through the block callback, with snapping off so that each note
     // comes out as played: the first block stands at startPpq, and every note-on and note-off is the
     // first event of a block at its own beat (none may lie before startPpq).

@@ -1,6 +1,7 @@
 // The saved custom chord sets of the editor: the list box, loading a chosen set, and the save and
 // delete popovers, both on their own in a call-out box and opened by the editor's buttons.
 #include "editor/DeleteChordsConfirmPopover.h"
+#include "editor/EditorSizing.h"
 #include "editor/Palette.h"
 #include "editor/SaveChordsPopover.h"
 #include "editor/TonvaleLookAndFeel.h"
@@ -30,6 +31,13 @@ juce::StringArray itemsOf (const juce::ComboBox& box)
         items.add (box.getItemText (i) + "#" + juce::String (box.getItemId (i)));
 
     return items;
+}
+
+// What the closed box reads: the chosen item, or else the text JUCE draws when nothing is chosen.
+// (Its no-choices text only appears in the list that opens.)
+juce::String shownText (const juce::ComboBox& box)
+{
+    return box.getSelectedId() != 0 ? box.getText() : box.getTextWhenNothingSelected();
 }
 
 void pressKey (juce::Component& component, int keyCode)
@@ -340,7 +348,7 @@ protected:
     template <typename Popover>
     Popover* shownPopover() const
     {
-        for (auto* child : editor->getChildren())
+        for (auto* child : editor->contentShell.getChildren())
             if (auto* box = dynamic_cast<juce::CallOutBox*> (child); box != nullptr && box->isVisible())
                 for (auto* content : box->getChildren())
                     if (auto* popover = dynamic_cast<Popover*> (content))
@@ -351,7 +359,7 @@ protected:
 
     juce::CallOutBox* shownBox() const
     {
-        for (auto* child : editor->getChildren())
+        for (auto* child : editor->contentShell.getChildren())
             if (auto* box = dynamic_cast<juce::CallOutBox*> (child); box != nullptr && box->isVisible())
                 return box;
 
@@ -382,12 +390,13 @@ TEST_F (SavedChordSets, BoxListsTheSavedSetsSortedWithNothingSelected)
     {
         juce::StringArray saved;
         juce::StringArray listed; // name#id
+        const char* shown;
     };
 
     const Case cases[] = {
-        { {}, {} },
-        { { "beta", "Alpha", "gamma" }, { "Alpha#1", "beta#2", "gamma#3" } },
-        { { "Evening Set" }, { "Evening Set#1" } },
+        { {}, {}, "No saved custom chords yet" },
+        { { "beta", "Alpha", "gamma" }, { "Alpha#1", "beta#2", "gamma#3" }, "Load a saved custom chord set..." },
+        { { "Evening Set" }, { "Evening Set#1" }, "Load a saved custom chord set..." },
     };
 
     for (const auto& c : cases)
@@ -400,6 +409,8 @@ TEST_F (SavedChordSets, BoxListsTheSavedSetsSortedWithNothingSelected)
         auto& box = openEditor().savedChordsBox;
 
         EXPECT_EQ (itemsOf (box), c.listed) << c.saved.joinIntoString (",");
+        EXPECT_EQ (shownText (box), c.shown) << c.saved.joinIntoString (",");
+        EXPECT_EQ (box.getTextWhenNoChoicesAvailable(), "No saved custom chords yet");
         EXPECT_EQ (box.getSelectedId(), 0);
         EXPECT_TRUE (box.getText().isEmpty());
         EXPECT_FALSE (editor->deleteSetButton.isEnabled());
@@ -585,4 +596,113 @@ TEST_F (SavedChordSets, PopoverOutlivingTheWindowTouchesNothing)
 
     runPendingMessages();
     EXPECT_EQ (confirm, nullptr) << "the box goes with the window";
+}
+
+TEST_F (SavedChordSets, TheClosedBoxSaysSoWhenThereAreNoSets)
+{
+    openEditor();
+    auto& box = editor->savedChordsBox;
+    EXPECT_EQ (shownText (box), "No saved custom chords yet");
+
+    // The first set saved: the box invites a choice.
+    setChords (evening);
+    editor->saveButton.onClick();
+    auto* save = shownPopover<SaveChordsPopover>();
+    ASSERT_NE (save, nullptr);
+    save->nameField.setText ("Evening Set", false);
+    save->confirmButton.onClick();
+    runPendingMessages();
+    EXPECT_EQ (shownText (box), "Load a saved custom chord set...");
+
+    choose ("Evening Set");
+    EXPECT_EQ (shownText (box), "Evening Set");
+
+    // The last set deleted: nothing to load any more.
+    editor->deleteSetButton.onClick();
+    auto* confirm = shownPopover<DeleteChordsConfirmPopover>();
+    ASSERT_NE (confirm, nullptr);
+    confirm->confirmButton.onClick();
+    runPendingMessages();
+    EXPECT_EQ (shownText (box), "No saved custom chords yet");
+}
+
+TEST_F (SavedChordSets, PopoversTakeTheWindowsScaleAndLeaveTheirButtonInSight)
+{
+    saveSet ("Evening Set", evening);
+    openEditor();
+    choose ("Evening Set");
+
+    struct Opener
+    {
+        const char* what;
+        juce::TextButton& button;
+        juce::Point<int> designSize;
+    };
+
+    const Opener openers[] = {
+        { "save", editor->saveButton, { 280, 92 } },
+        { "delete", editor->deleteSetButton, { 260, 92 } },
+    };
+
+    for (const int width : { 511, 940, 1635 })
+    {
+        editor->setSize (width, EditorSizing::heightForWidth (width));
+        const auto scale = (float) width / 940.0f;
+
+        for (const auto& opener : openers)
+        {
+            const auto where = juce::String (opener.what) + " at " + juce::String (width);
+            opener.button.onClick();
+            auto* box = shownBox();
+            ASSERT_NE (box, nullptr) << where;
+            auto* popover = box->getChildComponent (0);
+            ASSERT_NE (popover, nullptr) << where;
+
+            // In window pixels, as the user sees them (rounded out to whole pixels).
+            const auto popoverArea = editor->getLocalArea (popover, popover->getLocalBounds());
+            const auto boxArea = editor->getLocalArea (box, box->getLocalBounds());
+            const auto buttonArea = editor->getLocalArea (&opener.button, opener.button.getLocalBounds());
+
+            EXPECT_NEAR (popoverArea.getWidth(), opener.designSize.x * scale, 2.5f) << where;
+            EXPECT_NEAR (popoverArea.getHeight(), opener.designSize.y * scale, 2.5f) << where;
+            EXPECT_FALSE (popoverArea.intersects (buttonArea)) << where << ": covers its own button";
+            EXPECT_TRUE (editor->getLocalBounds().contains (boxArea)) << where;
+
+            juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+            runPendingMessages();
+            ASSERT_EQ (shownBox(), nullptr) << where;
+        }
+    }
+}
+
+TEST_F (SavedChordSets, KeyAndLoopAfterALoadActOnTheLoadedChords)
+{
+    saveSet ("Evening Set", evening);
+    setChords (edits);
+    processor.setUseCustomProgression (false);
+    openEditor();
+
+    // A filter that lists nothing, so the browser shows no pattern while the set plays.
+    editor->modeBox.setSelectedId (10, juce::sendNotification); // Favorites, none yet
+    deliverChange (editor->modeBox);
+    ASSERT_TRUE (editor->matchingPatterns.empty());
+    const int loop = processor.loopBars;
+
+    choose ("Evening Set");
+    editor->timerCallback();
+    ASSERT_TRUE (customModeOn());
+    ASSERT_EQ (currentChords(), evening);
+
+    editor->keyStepper.onStep (+1);
+    deliverChange (editor->keyBox);
+    EXPECT_TRUE (customModeOn());
+    EXPECT_EQ (currentChords(), (Chords { { 1, 5, 8 }, { 1, 6, 10 }, { 3, 8, 0 } })) << "a semitone up, each chord in its own order";
+    EXPECT_EQ (editor->keyBox.getSelectedId(), processor.keyOffset + 1);
+
+    const int other = loop == 4 ? 8 : 4;
+    editor->loopButtons[other == 4 ? 2 : 3].onClick();
+    EXPECT_TRUE (customModeOn());
+    EXPECT_EQ (processor.loopBars, other);
+    EXPECT_EQ (editor->loopBars, other);
+    EXPECT_EQ (currentChords().size(), 3u);
 }

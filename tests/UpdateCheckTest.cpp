@@ -1,3 +1,4 @@
+#include "platform/HttpGet.h"
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
 #include "processor/UpdateCheck.h"
 #include "tests/LoopbackHttpServer.h"
@@ -7,6 +8,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace
@@ -234,6 +236,115 @@ TEST (UpdateFeedFetch, ACancelledRequestEndsWithoutAnAnswer)
 }
 
 //==============================================================================
+// The client under the update check says why a request ended.
+TEST (HttpGet, TellsHowARequestEnded)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<LoopbackHttpServer::Reply> server; // none: nothing listens
+        size_t maxBodyBytes;
+        HttpGetOutcome outcome;
+        int status;
+    };
+
+    const juce::String body { R"({"latestPluginVersion":"1.4"})" };
+
+    const Case cases[] = {
+        { "an answer", LoopbackHttpServer::Reply { 200, body, false }, 1024, HttpGetOutcome::completed, 200 },
+        { "not found", LoopbackHttpServer::Reply { 404, body, false }, 1024, HttpGetOutcome::completed, 404 },
+        { "an answer over the size cap", LoopbackHttpServer::Reply { 200, body, false }, 8, HttpGetOutcome::failed, 200 },
+        { "a refused connection", std::nullopt, 1024, HttpGetOutcome::failed, 0 },
+        { "a server that says nothing", LoopbackHttpServer::silentReply(), 1024, HttpGetOutcome::timedOut, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::optional<LoopbackHttpServer> server;
+
+        if (c.server.has_value())
+            server.emplace (*c.server);
+
+        HttpGetOptions options;
+        options.connectTimeoutMs = testTimeoutMs;
+        options.stallTimeoutMs = testTimeoutMs;
+        options.maxBodyBytes = c.maxBodyBytes;
+
+        const auto response = httpGet ((server ? server->getUrl() : closedLocalFeed).toString (true), options);
+        EXPECT_EQ (response.outcome, c.outcome) << c.name;
+        EXPECT_EQ (response.status, c.status) << c.name;
+        EXPECT_EQ (response.body.toString(), c.outcome == HttpGetOutcome::completed ? body : juce::String()) << c.name;
+    }
+}
+
+// A server that takes the connection and then says nothing, or reads the request and holds its
+// answer back: only the cancel ends the request (its own limits are minutes away), at once, and the
+// connection is closed.
+TEST (HttpGet, ACancelEndsARequestTheServerLeavesHanging)
+{
+    struct Case
+    {
+        const char* name;
+        LoopbackHttpServer::Reply reply;
+    };
+
+    const Case cases[] = {
+        { "a server that says nothing", LoopbackHttpServer::silentReply() },
+        { "an answer held back", { 200, R"({"latestPluginVersion":"9.0"})", true } },
+    };
+
+    for (const auto& c : cases)
+    {
+        LoopbackHttpServer server (c.reply);
+        HttpGetCanceller canceller;
+        HttpGetOptions options;
+        options.connectTimeoutMs = 600000;
+        options.stallTimeoutMs = 600000;
+        options.totalTimeoutMs = 600000;
+
+        HttpGetResponse response;
+        std::thread requester ([&] { response = httpGet (server.getUrl().toString (true), options, &canceller); });
+
+        EXPECT_TRUE (server.waitForConnection (generousWaitMs)) << c.name;
+        canceller.cancel();
+        requester.join();
+
+        EXPECT_EQ (response.outcome, HttpGetOutcome::cancelled) << c.name;
+        EXPECT_TRUE (response.body.isEmpty()) << c.name;
+
+        if (c.reply.silent)
+        {
+            EXPECT_TRUE (server.waitForClientToHangUp (generousWaitMs)) << c.name;
+        }
+    }
+}
+
+//==============================================================================
+// When the module's last JUCE user goes, the threads object is deleted: by the time its destructor
+// returns, every check has ended, also one whose server took the connection and then said nothing.
+TEST (UpdateCheckThreads, DestroyingThemEndsEveryCheckAgainstAServerThatSaysNothing)
+{
+    LoopbackHttpServer server (LoopbackHttpServer::silentReply());
+    auto threads = std::make_unique<UpdateCheckThreads>();
+    std::atomic<bool> taskReturned { false };
+    std::atomic<bool> answered { true };
+
+    const auto request = threads->launch ([url = server.getUrl(), &taskReturned, &answered] (UpdateRequest& r) {
+        answered = fetchLatestPluginVersionFrom (url, "1.3.0", 600000, &r).ok;
+        taskReturned = true;
+    });
+
+    ASSERT_NE (request, nullptr);
+    ASSERT_TRUE (server.waitForConnection (generousWaitMs));
+    EXPECT_EQ (threads->getNumRunning(), 1);
+
+    threads.reset();
+    EXPECT_TRUE (request->isCancelled());
+    EXPECT_TRUE (taskReturned.load());
+    EXPECT_FALSE (answered.load());
+}
+
+//==============================================================================
 TEST (UpdateCheckThreads, StopAllCancelsAndJoinsARequestThatIsStillWaiting)
 {
     LoopbackHttpServer server ({ 200, R"({"latestPluginVersion":"9.0"})", true });
@@ -323,6 +434,26 @@ TEST_F (ProcessorUpdateCheck, AProcessorDestroyedDuringItsCheckIgnoresTheLateAns
     // The answer arrives after the processor is gone; its callback runs on the message thread and
     // must neither crash nor touch the freed processor (the sanitizer build checks the latter).
     server.release();
+    ASSERT_TRUE (runMessagesUntil (allChecksEnded));
+    runPendingMessages();
+}
+
+// Destroying an instance never waits for its check: a check still waiting on the feed host is
+// abandoned when the instance goes, not left to run into its own time limits.
+TEST_F (ProcessorUpdateCheck, DestroyingAProcessorAbandonsItsCheck)
+{
+    LoopbackHttpServer server (LoopbackHttpServer::silentReply());
+    const ScopedFeed feed (server.getUrl());
+
+    auto processor = std::make_unique<TonvaleMistrelMidiFxProcessor>();
+    ASSERT_TRUE (server.waitForConnection (generousWaitMs));
+    const auto request = processor->updateRequest;
+    ASSERT_NE (request, nullptr);
+    EXPECT_FALSE (request->isCancelled());
+
+    processor.reset();
+    EXPECT_TRUE (request->isCancelled());
+    EXPECT_TRUE (server.waitForClientToHangUp (generousWaitMs));
     ASSERT_TRUE (runMessagesUntil (allChecksEnded));
     runPendingMessages();
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/FakePlayHead.h"
+#include "tests/host/PluginHosting.h"
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wnon-virtual-dtor", "-Wshadow", "-Wunused-parameter", "-Wextra-semi")
 #include <pluginterfaces/vst/ivstcomponent.h>
@@ -30,21 +31,9 @@ struct SentEvent
 class HostedPlugin : public ::testing::Test
 {
 protected:
-    static std::unique_ptr<juce::PluginDescription> findDescription()
-    {
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, MISTREL_VST3_BUNDLE);
-
-        if (found.isEmpty())
-            return nullptr;
-
-        return std::make_unique<juce::PluginDescription> (*found[0]);
-    }
-
     void SetUp() override
     {
-        description = findDescription();
+        description = PluginHosting::describe (MISTREL_VST3_BUNDLE);
         ASSERT_NE (description, nullptr) << "no plug-in found in " << MISTREL_VST3_BUNDLE;
         plugin = createInstance();
         ASSERT_NE (plugin, nullptr);
@@ -61,16 +50,14 @@ protected:
 
     std::unique_ptr<juce::AudioPluginInstance> createInstance()
     {
-        juce::VST3PluginFormat format;
         juce::String error;
-        auto instance = format.createInstanceFromDescription (*description, hostRate, hostBlock, error);
+        auto instance = PluginHosting::createInstance (*description, hostRate, hostBlock, error);
 
         if (instance == nullptr)
             ADD_FAILURE() << error;
         else
         {
             instance->setPlayHead (&playHead);
-            instance->enableAllBuses();
             instance->prepareToPlay (hostRate, hostBlock);
         }
 
@@ -355,48 +342,10 @@ TEST_F (HostedPlugin, AudioComesOutOfTheBundleForAPlayedNote)
     EXPECT_EQ (lastAudio.getMagnitude (0, hostBlock), 0.0f);
 }
 
-#if JUCE_LINUX
-#include <dlfcn.h>
-#endif
-
 namespace
 {
-// JUCE 7 sets window-manager properties on every new window using atoms it only looks up, never
-// creates, and a missing atom is a fatal X error. A bare X server (Xvfb without a window manager)
-// has none of them, so intern them before any JUCE code, host or plug-in, opens the display, as a
-// window manager would have. The connection stays open: Xvfb forgets its atoms when its last
-// client leaves.
-bool internWindowManagerAtoms()
-{
-#if JUCE_LINUX
-    auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-
-    if (x11 == nullptr)
-        return false;
-
-    using OpenDisplay = void* (*) (const char*);
-    using InternAtom = unsigned long (*) (void*, const char*, int);
-    auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
-    auto internAtom = reinterpret_cast<InternAtom> (dlsym (x11, "XInternAtom"));
-
-    if (openDisplay == nullptr || internAtom == nullptr)
-        return false;
-
-    auto* display = openDisplay (nullptr);
-
-    if (display == nullptr)
-        return false;
-
-    for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_STATE", "WM_CHANGE_STATE" })
-        internAtom (display, name, 0);
-
-    return true;
-#else
-    return false;
-#endif
-}
-
-[[maybe_unused]] const bool windowManagerAtomsInterned = internWindowManagerAtoms();
+// Before any JUCE code, host or plug-in, opens the display.
+[[maybe_unused]] const bool windowManagerAtomsInterned = PluginHosting::internWindowManagerAtoms();
 } // namespace
 
 // Opens the plug-in's editor in a window as a host does (under Xvfb on Linux), resizes it once it
@@ -405,36 +354,10 @@ TEST_F (HostedPlugin, EditorReopensAtTheWidthItWasLastResizedTo)
 {
     ASSERT_TRUE (plugin->hasEditor());
 
-    const auto runMessageLoop = [] (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); };
+    using PluginHosting::runMessageLoop;
+    PluginHosting::EditorWindow window;
 
-    // Stands in for the host's plug-in window.
-    juce::Component window;
-    window.setOpaque (true);
-    window.setSize (100, 100);
-    window.addToDesktop (0);
-    window.setVisible (true);
-
-    const auto open = [&] {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
-
-        if (editor != nullptr)
-        {
-            window.setSize (editor->getWidth(), editor->getHeight());
-            window.addAndMakeVisible (*editor);
-        }
-
-        return editor;
-    };
-
-    // JUCE's X11 embedding answers a resize of the plug-in's window with an asynchronous call on
-    // itself; let those run before the window goes, or they would reach a deleted object.
-    const auto close = [&] (std::unique_ptr<juce::AudioProcessorEditor>& editor) {
-        runMessageLoop (300);
-        window.removeChildComponent (editor.get());
-        editor.reset();
-    };
-
-    auto editor = open();
+    auto* editor = window.open (*plugin);
     ASSERT_NE (editor, nullptr);
     runMessageLoop (300);
 
@@ -463,17 +386,14 @@ TEST_F (HostedPlugin, EditorReopensAtTheWidthItWasLastResizedTo)
     EXPECT_NEAR (resizedWidth, chosenWidth, 2);
     EXPECT_NEAR (editor->getHeight(), resizedWidth * 880.0 / 940.0, 1.0) << "the aspect ratio is kept";
 
-    close (editor);
+    window.close();
     runMessageLoop (100);
 
-    editor = open();
+    editor = window.open (*plugin);
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getWidth(), resizedWidth);
     runMessageLoop (500);
     EXPECT_EQ (editor->getWidth(), resizedWidth);
-
-    close (editor);
-    window.removeFromDesktop();
 }
 
 // A state block set through the host decides how the plug-in snaps; the host saves it with the

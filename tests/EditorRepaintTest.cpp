@@ -1,0 +1,246 @@
+// What the open editor repaints, and when: nothing while nothing changes, the chord map alone while
+// notes sound and fade, each view only when what it shows has changed, and never the window
+// behind the chord map, which looks the same as when it was drawn over it.
+#include "editor/EditorSizing.h"
+#include "editor/TonvaleMistrelMidiFxEditor.h"
+#include "tests/ProcessorHarness.h"
+#include "tests/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace
+{
+// Stands in for the window's cached image to hear every area that the editor or one of its views
+// asks to repaint, in the editor's coordinates.
+struct RepaintRecorder : juce::CachedComponentImage
+{
+    void paint (juce::Graphics&) override {}
+    void releaseResources() override {}
+
+    bool invalidateAll() override
+    {
+        wholeWindow = true;
+        return true;
+    }
+
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.push_back (area);
+        return true;
+    }
+
+    void clear()
+    {
+        areas.clear();
+        wholeWindow = false;
+    }
+
+    std::vector<juce::Rectangle<int>> areas;
+    bool wholeWindow = false;
+};
+
+class EditorRepaint : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        editor.setVisible (true); // a hidden window passes no repaint on
+        tick (3);                 // the first ticks take over the processor's state
+        editor.setCachedComponentImage (recorder);
+    }
+
+    void TearDown() override
+    {
+        editor.setCachedComponentImage (nullptr);
+    }
+
+    // Refresh ticks as the timers deliver them: the chord map's own and the editor's.
+    void tick (int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            editor.pianoRoll.timerCallback();
+            editor.timerCallback();
+        }
+    }
+
+    juce::Rectangle<int> areaOf (juce::Component& view)
+    {
+        return editor.getLocalArea (&view, view.getLocalBounds());
+    }
+
+    // Whether every recorded area lies within one of the views, and every view asked for one.
+    ::testing::AssertionResult repaintedExactly (std::vector<juce::Component*> views)
+    {
+        if (recorder->wholeWindow)
+            return ::testing::AssertionFailure() << "the whole window";
+
+        for (const auto& area : recorder->areas)
+            if (std::none_of (views.begin(), views.end(), [&] (juce::Component* view) { return areaOf (*view).contains (area); }))
+                return ::testing::AssertionFailure() << "repainted " << area.toString() << " outside the expected views";
+
+        for (auto* view : views)
+            if (std::none_of (recorder->areas.begin(), recorder->areas.end(), [&] (const juce::Rectangle<int>& area) {
+                    return areaOf (*view).contains (area);
+                }))
+                return ::testing::AssertionFailure() << "no repaint of the view at " << areaOf (*view).toString();
+
+        return ::testing::AssertionSuccess();
+    }
+
+    TemporaryHome home;
+    ProcessorHarness host;
+    TonvaleMistrelMidiFxProcessor& processor = host.processor;
+    FixedDisplaySettings display { DisplaySettings::PrimaryDisplay { { 0, 0, 1920, 1040 }, 1.0 }, "96" };
+    TonvaleMistrelMidiFxEditor editor { processor, display };
+    RepaintRecorder* recorder = new RepaintRecorder(); // owned by the editor once installed
+};
+} // namespace
+
+TEST_F (EditorRepaint, AnIdleWindowRepaintsNothing)
+{
+    for (const int width : { 511, 920, 1380 })
+    {
+        editor.setSize (width, EditorSizing::heightForWidth (width));
+        tick();
+        recorder->clear();
+
+        tick (30);
+        EXPECT_TRUE (repaintedExactly ({})) << width;
+    }
+}
+
+TEST_F (EditorRepaint, ASoundingNoteRepaintsTheChordMapAloneUntilItHasFaded)
+{
+    // The first chord of the default pattern, C minor with D, is the current one and holds C.
+    host.makeChordCurrent (0);
+    tick();
+    recorder->clear();
+
+    host.strike (72);
+    ASSERT_TRUE (processor.getSoundingNotes().isSounding (72));
+    tick();
+    EXPECT_TRUE (repaintedExactly ({ &editor.pianoRoll })) << "the note lights";
+
+    recorder->clear();
+    tick (5);
+    EXPECT_TRUE (repaintedExactly ({})) << "a held note shows no change";
+
+    host.release (72);
+
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        recorder->clear();
+        tick();
+        EXPECT_TRUE (repaintedExactly ({ &editor.pianoRoll })) << "fading, frame " << frame;
+    }
+
+    // Past the fade: one more paint clears its last step, then nothing.
+    editor.pianoRoll.lastLitMs[0] = (juce::int64) juce::Time::getMillisecondCounter() - 500;
+    recorder->clear();
+    tick();
+    EXPECT_TRUE (repaintedExactly ({ &editor.pianoRoll })) << "the last fade step is cleared";
+
+    recorder->clear();
+    tick (5);
+    EXPECT_TRUE (repaintedExactly ({})) << "faded out";
+}
+
+TEST_F (EditorRepaint, EachViewRepaintsOnlyWhenWhatItShowsChanges)
+{
+    host.makeChordCurrent (0);
+    tick();
+
+    struct Case
+    {
+        const char* change;
+        std::function<void()> make;
+        std::vector<juce::Component*> repainted;
+    };
+
+    const Case cases[] = {
+        // Struck just after the second chord (G# major with C) has begun, in a block that starts in the
+        // first: it sounds G#, which the current chord does not hold.
+        { "a note the current chord does not hold", [&] {
+             host.playHead.set (3.9, 120.0, false);
+             host.strike (68, 2500, 4096);
+             ASSERT_TRUE (processor.getSoundingNotes().isSounding (68));
+         },
+          {} },
+        { "the next chord comes round", [&] { host.makeChordCurrent (1); }, { &editor.pianoRoll } },
+        { "the shift", [&] { processor.getSnapper().addToShift (1); }, { &editor.shiftStepper } },
+        { "a take is recorded", [&] { host.recordTake ({ { 4.5, 5.0, 75, 100 } }, 4.0); }, { &editor.takeDragArea } },
+        { "snapping switched off", [&] { processor.getSnapper().setBypassed (true); }, { &editor.pianoRoll, &editor.mapButton } },
+        { "the key", [&] { processor.selectPattern (processor.selectedPatternIndex, 2, processor.loopBars); }, { &editor.pianoRoll, &editor.keyBox } },
+        { "snapping to the key", [&] { processor.getSnapper().setSnapMode (SnapMode::key); }, { &editor.pianoRoll, &editor.snapModeButtons[0], &editor.snapModeButtons[2] } },
+        { "a chord edited, without a key", [&] { processor.setCustomChordNotes (0, { 0, 4, 7 }); processor.setUseCustomProgression (true); }, { &editor.pianoRoll, &editor.saveButton, &editor.snapModeButtons[2] } },
+    };
+
+    for (const auto& c : cases)
+    {
+        recorder->clear();
+        c.make();
+        tick();
+        EXPECT_TRUE (repaintedExactly (c.repainted)) << c.change;
+
+        recorder->clear();
+        tick (3);
+        EXPECT_TRUE (repaintedExactly ({})) << c.change << ", once shown";
+    }
+}
+
+TEST_F (EditorRepaint, TheChordMapCoversTheWindowBehindItAndLooksAsIfDrawnOverIt)
+{
+    processor.setCustomChordNotes (0, { 0, 4, 7 });
+    processor.setUseCustomProgression (true);
+    editor.refreshFromProcessor();
+
+    const auto renderWindow = [this] (juce::Rectangle<int> clip) {
+        juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+        juce::Graphics g (image);
+        g.reduceClipRegion (clip);
+        editor.paintEntireComponent (g, false);
+        return image;
+    };
+
+    // A repaint of the map alone draws nothing of the content behind it. (Under a scale that is not
+    // 1 the graphics context answers clip questions with the clip's bounds only, so the unscaled
+    // window is the one that shows it.)
+    editor.setSize (EditorSizing::contentWidth, EditorSizing::contentHeight);
+    bool contentDrawnUnderTheMap = false;
+    const auto paintContent = editor.contentShell.onPaint;
+    editor.contentShell.onPaint = [&] (juce::Graphics& g) {
+        contentDrawnUnderTheMap = g.clipRegionIntersects (editor.pianoRoll.getBounds());
+        paintContent (g);
+    };
+
+    renderWindow (areaOf (editor.pianoRoll));
+    EXPECT_FALSE (contentDrawnUnderTheMap);
+    editor.contentShell.onPaint = paintContent;
+
+    // Its corners and rim show what the window would show there, at every scale.
+    for (const int width : { 511, 920, 940, 1635 })
+    {
+        editor.setSize (width, EditorSizing::heightForWidth (width));
+        ASSERT_TRUE (editor.pianoRoll.isOpaque());
+        const auto opaque = renderWindow (editor.getLocalBounds());
+
+        editor.pianoRoll.setBackdrop (nullptr);
+        ASSERT_FALSE (editor.pianoRoll.isOpaque());
+        const auto drawnOver = renderWindow (editor.getLocalBounds());
+        editor.pianoRoll.setBackdrop ([this] (juce::Graphics& g) { editor.paintBehindChordMap (g); });
+
+        const auto mapArea = areaOf (editor.pianoRoll).expanded (2).getIntersection (editor.getLocalBounds());
+        int differing = 0;
+
+        for (int y = mapArea.getY(); y < mapArea.getBottom(); ++y)
+            for (int x = mapArea.getX(); x < mapArea.getRight(); ++x)
+                if (opaque.getPixelAt (x, y) != drawnOver.getPixelAt (x, y))
+                    ++differing;
+
+        EXPECT_EQ (differing, 0) << width;
+    }
+}

@@ -1,0 +1,119 @@
+#include "tests/host/PluginHosting.h"
+
+#if JUCE_LINUX
+#include <dlfcn.h>
+#endif
+
+namespace PluginHosting
+{
+std::unique_ptr<juce::PluginDescription> describe (const juce::String& bundlePath)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, bundlePath);
+
+    if (found.isEmpty())
+        return nullptr;
+
+    return std::make_unique<juce::PluginDescription> (*found[0]);
+}
+
+std::unique_ptr<juce::AudioPluginInstance> createInstance (const juce::PluginDescription& description,
+                                                           double sampleRate,
+                                                           int blockSize,
+                                                           juce::String& error)
+{
+    juce::VST3PluginFormat format;
+    auto instance = format.createInstanceFromDescription (description, sampleRate, blockSize, error);
+
+    if (instance != nullptr)
+        instance->enableAllBuses();
+
+    return instance;
+}
+
+bool internWindowManagerAtoms()
+{
+#if JUCE_LINUX
+    auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+
+    if (x11 == nullptr)
+        return false;
+
+    using OpenDisplay = void* (*) (const char*);
+    using InternAtom = unsigned long (*) (void*, const char*, int);
+    auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
+    auto internAtom = reinterpret_cast<InternAtom> (dlsym (x11, "XInternAtom"));
+
+    if (openDisplay == nullptr || internAtom == nullptr)
+        return false;
+
+    auto* display = openDisplay (nullptr);
+
+    if (display == nullptr)
+        return false;
+
+    for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_STATE", "WM_CHANGE_STATE" })
+        internAtom (display, name, 0);
+
+    return true;
+#else
+    return false;
+#endif
+}
+
+void runMessageLoop (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+//==============================================================================
+EditorWindow::EditorWindow()
+{
+    window.setOpaque (true);
+    window.setSize (100, 100);
+    window.addToDesktop (0);
+    window.setVisible (true);
+}
+
+EditorWindow::~EditorWindow()
+{
+    close();
+    window.removeFromDesktop();
+}
+
+juce::AudioProcessorEditor* EditorWindow::open (juce::AudioPluginInstance& instance)
+{
+    close();
+    editor.reset (instance.createEditorIfNeeded());
+
+    if (editor != nullptr)
+    {
+        window.setSize (editor->getWidth(), editor->getHeight());
+        window.addAndMakeVisible (*editor);
+    }
+
+    return editor.get();
+}
+
+void EditorWindow::resizeEditor (int width, int height)
+{
+    if (editor == nullptr)
+        return;
+
+    window.setSize (width, height);
+    editor->setSize (width, height);
+}
+
+void EditorWindow::close()
+{
+    if (editor == nullptr)
+        return;
+
+    // JUCE's X11 embedding answers a resize of the plug-in's window with an asynchronous call on
+    // itself; let those run before the editor goes, or they would reach a deleted object.
+    runMessageLoop (300);
+    window.removeChildComponent (editor.get());
+    editor.reset();
+}
+} // namespace PluginHosting

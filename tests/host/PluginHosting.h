@@ -1,0 +1,56 @@
+#pragma once
+
+// What a host does to reach a built VST3 bundle through JUCE's VST3 hosting: scan it, create
+// instances, and show an editor in a window of its own. Shared by the end-to-end test and the host
+// benchmark.
+#include <JuceHeader.h>
+
+#include <memory>
+
+namespace PluginHosting
+{
+// The plug-in described in the bundle (the first class it offers), or null when none loads. Like a
+// host's scan, this loads the module and creates and destroys an instance.
+std::unique_ptr<juce::PluginDescription> describe (const juce::String& bundlePath);
+
+// A new instance with every bus enabled, or null with the reason in error.
+std::unique_ptr<juce::AudioPluginInstance> createInstance (const juce::PluginDescription& description,
+                                                           double sampleRate,
+                                                           int blockSize,
+                                                           juce::String& error);
+
+// JUCE 7 sets window-manager properties on every new window using atoms it only looks up, never
+// creates, and a missing atom is a fatal X error. A bare X server (Xvfb without a window manager)
+// has none of them; this interns them, as a window manager would have, before any JUCE code opens
+// the display. The connection stays open: Xvfb forgets its atoms when its last client leaves.
+// False when there is no display.
+bool internWindowManagerAtoms();
+
+// Runs the message loop for a while, as a host's idle time does.
+void runMessageLoop (int milliseconds);
+
+// Stands in for the host's plug-in window: a desktop window that the editor fills.
+class EditorWindow
+{
+public:
+    EditorWindow();
+    ~EditorWindow();
+
+    // Asks the instance for its editor and shows it; null when it has none.
+    juce::AudioProcessorEditor* open (juce::AudioPluginInstance& instance);
+
+    // Resizes the editor as a host does when the user drags the window's corner.
+    void resizeEditor (int width, int height);
+
+    juce::AudioProcessorEditor* getEditor() const { return editor.get(); }
+
+    // Deletes the editor; the window stays for the next one.
+    void close();
+
+private:
+    juce::Component window;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+
+    JUCE_DECLARE_NON_COPYABLE (EditorWindow)
+};
+} // namespace PluginHosting
