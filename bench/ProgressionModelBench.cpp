@@ -25,7 +25,7 @@ void rebuildTimeline (benchmark::State& state)
     for (auto _ : state)
     {
         // A key change of the selected pattern: rotation, overrides, scaling, chords and the swap.
-        processor.selectPattern (processor.selectedPatternIndex, ++key % 12, 4);
+        processor.getModel().selectPattern (processor.getModel().getSelection().patternIndex, ++key % 12, 4);
     }
 }
 } // namespace

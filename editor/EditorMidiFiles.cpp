@@ -34,11 +34,11 @@ void TonvaleMistrelMidiFxEditor::launchImportChooser()
 
 void TonvaleMistrelMidiFxEditor::importMidiFile (const juce::File& file)
 {
-    const auto result = audioProcessor.applyDetectedChords (detectChordsInMidiFile (file), file.getFileName());
+    const auto result = audioProcessor.getModel().applyDetectedChords (detectChordsInMidiFile (file), file.getFileName());
 
     if (result.ok)
     {
-        loopBars = audioProcessor.loopBars;
+        loopBars = audioProcessor.getModel().getSelection().loopBars;
         updateLoopButtons();
     }
 

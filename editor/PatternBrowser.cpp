@@ -63,7 +63,7 @@ void TonvaleMistrelMidiFxEditor::fillDescriptorBox (const juce::String& filterKe
     std::map<juce::String, int> tally;
     int counted = 0;
 
-    for (const auto& pattern : audioProcessor.patternCatalogue)
+    for (const auto& pattern : audioProcessor.getModel().getCatalogue())
     {
         if (! pseudoFilter && pattern.mode != filterKey)
             continue;
@@ -105,7 +105,7 @@ void TonvaleMistrelMidiFxEditor::fillMatchingPatterns (const juce::String& filte
     matchingPatterns.clear();
     patternBox.clear (juce::dontSendNotification);
 
-    const auto& catalogue = audioProcessor.patternCatalogue;
+    const auto& catalogue = audioProcessor.getModel().getCatalogue();
 
     for (size_t i = 0; i < catalogue.size(); ++i)
     {
@@ -163,8 +163,8 @@ bool TonvaleMistrelMidiFxEditor::passesFilters (const ProgressionPattern& patter
 
 bool TonvaleMistrelMidiFxEditor::patternListLess (int a, int b) const
 {
-    const auto& first = audioProcessor.patternCatalogue[(size_t) a];
-    const auto& second = audioProcessor.patternCatalogue[(size_t) b];
+    const auto& first = audioProcessor.getModel().getCatalogue()[(size_t) a];
+    const auto& second = audioProcessor.getModel().getCatalogue()[(size_t) b];
 
     if (first.mode != second.mode)
         return getModeRank (first.mode) < getModeRank (second.mode);
@@ -200,7 +200,7 @@ void TonvaleMistrelMidiFxEditor::applySelectedPattern()
     // With no key chosen yet the processor's key stays; "id - 1" would read as B.
     const int keyId = keyBox.getSelectedId();
     appliedPatternIndex = matchingPatterns[(size_t) id - 1];
-    audioProcessor.selectPattern (appliedPatternIndex, keyId > 0 ? keyId - 1 : audioProcessor.keyOffset, loopBars);
+    audioProcessor.getModel().selectPattern (appliedPatternIndex, keyId > 0 ? keyId - 1 : audioProcessor.getModel().getSelection().keyOffset, loopBars);
     showOwnSelectionChange();
 }
 
@@ -208,14 +208,14 @@ void TonvaleMistrelMidiFxEditor::applyKeyAndLoop()
 {
     auto& p = audioProcessor;
     const int keyId = keyBox.getSelectedId();
-    p.selectPattern (p.selectedPatternIndex, keyId > 0 ? keyId - 1 : p.keyOffset, loopBars);
+    p.getModel().selectPattern (p.getModel().getSelection().patternIndex, keyId > 0 ? keyId - 1 : p.getModel().getSelection().keyOffset, loopBars);
     showOwnSelectionChange();
 }
 
 void TonvaleMistrelMidiFxEditor::showOwnSelectionChange()
 {
     // A change the processor could not take (no pattern to play) shows its own values again.
-    followedSelection = audioProcessor.getSelection();
+    followedSelection = audioProcessor.getModel().getSelection();
     showKeyAndLoop (followedSelection);
 }
 
@@ -235,23 +235,21 @@ void TonvaleMistrelMidiFxEditor::stepPatternSelection (int step)
 
 void TonvaleMistrelMidiFxEditor::toggleSelectedFavorite()
 {
-    const auto& p = audioProcessor;
-    const int index = p.selectedPatternIndex;
+    const auto selected = audioProcessor.getModel().getSelectedPattern();
 
-    if (p.useCustomProgression || index < 0 || index >= (int) p.patternCatalogue.size())
+    if (audioProcessor.getModel().isCustomMode() || ! selected.isValid())
         return;
 
-    const auto& id = p.patternCatalogue[(size_t) index].id;
+    const auto& id = selected.pattern->id;
     audioProcessor.setFavorite (id, ! audioProcessor.isFavorite (id));
     updateFavoriteStar();
 }
 
 void TonvaleMistrelMidiFxEditor::updateFavoriteStar()
 {
-    const auto& p = audioProcessor;
-    const int index = p.selectedPatternIndex;
-    const bool starrable = ! p.useCustomProgression && index >= 0 && index < (int) p.patternCatalogue.size();
-    const bool favourite = starrable && p.isFavorite (p.patternCatalogue[(size_t) index].id);
+    const auto selected = audioProcessor.getModel().getSelectedPattern();
+    const bool starrable = ! audioProcessor.getModel().isCustomMode() && selected.isValid();
+    const bool favourite = starrable && audioProcessor.isFavorite (selected.pattern->id);
 
     if (favoriteStar.isEnabled() != starrable)
         favoriteStar.setEnabled (starrable);
@@ -265,12 +263,11 @@ void TonvaleMistrelMidiFxEditor::updateFavoriteStar()
 
 void TonvaleMistrelMidiFxEditor::syncBrowserWithProcessor()
 {
-    followedSelection = audioProcessor.getSelection();
-    const int index = followedSelection.patternIndex;
+    followedSelection = audioProcessor.getModel().getSelection();
 
-    if (index >= 0 && index < (int) audioProcessor.patternCatalogue.size())
+    if (const auto selected = audioProcessor.getModel().getSelectedPattern(); selected.isValid())
     {
-        showPatternInBrowser (index);
+        showPatternInBrowser (selected.index);
     }
     else
     {
@@ -285,7 +282,7 @@ void TonvaleMistrelMidiFxEditor::syncBrowserWithProcessor()
 
 void TonvaleMistrelMidiFxEditor::followProcessorSelection()
 {
-    const auto selection = audioProcessor.getSelection();
+    const auto selection = audioProcessor.getModel().getSelection();
 
     if (selection == followedSelection)
         return;
@@ -301,7 +298,7 @@ void TonvaleMistrelMidiFxEditor::followProcessorSelection()
 
 void TonvaleMistrelMidiFxEditor::showPatternInBrowser (int catalogueIndex)
 {
-    const auto& catalogue = audioProcessor.patternCatalogue;
+    const auto& catalogue = audioProcessor.getModel().getCatalogue();
 
     const auto selectListed = [this, catalogueIndex] {
         const auto found = std::find (matchingPatterns.begin(), matchingPatterns.end(), catalogueIndex);

@@ -164,14 +164,14 @@ PianoRollDisplay::ShownState PianoRollDisplay::captureShownState() const
     ShownState state;
     state.valid = true;
     state.timeline = getDisplayedTimeline();
-    auto scale = processor->getScaleSnapshot();
+    auto scale = processor->getModel().getScaleSnapshot();
     state.scale = std::move (scale.scalePitchClasses);
     state.keyPitchClass = scale.keyPitchClass;
     state.snapMode = processor->getSnapper().getSnapMode();
     state.currentSegment = processor->getSnapper().getCurrentSegmentIndex();
     state.chordCount = getChordCount();
-    state.liveSegments = processor->getChordTimelineCopy().segments.size();
-    state.hasCustomChords = processor->getCustomChordCount() != 0;
+    state.liveSegments = processor->getModel().getChordTimelineCopy().segments.size();
+    state.hasCustomChords = processor->getModel().getCustomChordCount() != 0;
     state.bypassed = processor->getSnapper().isBypassed();
     state.hoveredBoundary = hoveredBoundary;
     state.draggedBoundary = draggedBoundary;
@@ -218,37 +218,32 @@ std::vector<int> PianoRollDisplay::getCurrentColumnNotes (const ShownState& stat
 //==============================================================================
 int PianoRollDisplay::getChordCount() const
 {
-    if (processor->useCustomProgression)
-        return processor->getCustomChordCount();
+    if (processor->getModel().isCustomMode())
+        return processor->getModel().getCustomChordCount();
 
-    const int index = processor->selectedPatternIndex;
-
-    if (index >= 0 && index < (int) processor->patternCatalogue.size())
-        return processor->patternCatalogue[(size_t) index].chordCount;
-
-    return 0;
+    return processor->getModel().getSelectedPattern().chordCount;
 }
 
 bool PianoRollDisplay::isKeyCollapsed() const
 {
     return processor->getSnapper().getSnapMode() == SnapMode::key
-           && ! processor->getScaleSnapshot().scalePitchClasses.empty()
-           && processor->getChordTimelineCopy().segments.size() >= 2;
+           && ! processor->getModel().getScaleSnapshot().scalePitchClasses.empty()
+           && processor->getModel().getChordTimelineCopy().segments.size() >= 2;
 }
 
 ChordTimeline PianoRollDisplay::getDisplayedTimeline() const
 {
     ChordTimeline timeline;
 
-    if (! processor->useCustomProgression)
-        timeline = processor->getChordTimelineCopy();
+    if (! processor->getModel().isCustomMode())
+        timeline = processor->getModel().getChordTimelineCopy();
 
     if (timeline.segments.empty())
-        timeline = processor->buildCustomChordTimelineOrEmpty();
+        timeline = processor->getModel().buildCustomChordTimelineOrEmpty();
 
     if (isKeyCollapsed())
     {
-        const auto scale = processor->getScaleSnapshot();
+        const auto scale = processor->getModel().getScaleSnapshot();
         timeline.segments.assign (1, { 0.0, timeline.loopLengthBeats, scale.scalePitchClasses, scale.keyPitchClass });
     }
 
@@ -386,11 +381,11 @@ PianoRollDisplay::CurrentColumn PianoRollDisplay::drawColumns (juce::Graphics& g
 {
     const int currentIndex = processor->getSnapper().getCurrentSegmentIndex();
     const auto snapMode = processor->getSnapper().getSnapMode();
-    const auto scale = processor->getScaleSnapshot();
+    const auto scale = processor->getModel().getScaleSnapshot();
     const auto boundaries = getBoundaryPositions();
     const bool collapsed = isKeyCollapsed();
     const double loop = timeline.loopLengthBeats;
-    const int customChordCount = processor->getCustomChordCount();
+    const int customChordCount = processor->getModel().getCustomChordCount();
 
     const auto isHighlightedBoundary = [this] (int index) { return index == hoveredBoundary || index == draggedBoundary; };
 
@@ -536,7 +531,7 @@ void PianoRollDisplay::drawHandButton (juce::Graphics& g)
     const auto h = (float) getHeight();
     handButtonBounds = { w - 38.0f, h - 38.0f, 30.0f, 30.0f };
 
-    const bool hasTimeline = ! processor->getChordTimelineCopy().segments.empty();
+    const bool hasTimeline = ! processor->getModel().getChordTimelineCopy().segments.empty();
     const float level = ! hasTimeline ? 0.35f : (handHovered ? 1.0f : 0.85f);
 
     g.setColour (Palette::background.withAlpha (floatToUInt8 (level * 0.82f)));
@@ -625,10 +620,10 @@ void PianoRollDisplay::applyBoundaryDrag (int boundaryIndex, float x)
 {
     const double beat = xToBeat (x);
 
-    if (processor->useCustomProgression)
-        processor->moveCustomChordBoundary (boundaryIndex, beat);
+    if (processor->getModel().isCustomMode())
+        processor->getModel().moveCustomChordBoundary (boundaryIndex, beat);
     else
-        processor->movePatternChordBoundary (boundaryIndex, beat);
+        processor->getModel().movePatternChordBoundary (boundaryIndex, beat);
 }
 
 int PianoRollDisplay::getBoundaryUnder (float x) const
@@ -767,10 +762,10 @@ void PianoRollDisplay::mouseDoubleClick (const juce::MouseEvent& event)
         return;
 
     // Both clicks have already sent their release as a move; this puts every length back.
-    if (processor->useCustomProgression)
-        processor->clearCustomChordDurations();
+    if (processor->getModel().isCustomMode())
+        processor->getModel().clearCustomChordDurations();
     else
-        processor->resetPatternTiming();
+        processor->getModel().resetPatternTiming();
 
     repaint();
 }
@@ -780,7 +775,7 @@ void PianoRollDisplay::toggleNote (int chordIndex, int pitchClass)
 {
     int slot = 0;
 
-    if (processor->useCustomProgression)
+    if (processor->getModel().isCustomMode())
     {
         slot = juce::jmin (chordIndex, maxCustomChords - 1);
     }
@@ -788,7 +783,7 @@ void PianoRollDisplay::toggleNote (int chordIndex, int pitchClass)
     {
         // The shown pattern becomes custom chords, keeping its roots and lengths, and the edit
         // goes to the chord that was clicked.
-        processor->forkPatternToCustomChords();
+        processor->getModel().forkPatternToCustomChords();
         slot = juce::jmin (chordIndex % chordCount, maxCustomChords - 1);
     }
     else
@@ -797,7 +792,7 @@ void PianoRollDisplay::toggleNote (int chordIndex, int pitchClass)
         slot = juce::jmin (chordIndex, maxCustomChords - 1);
     }
 
-    auto notes = processor->getCustomChordNotes (slot);
+    auto notes = processor->getModel().getCustomChordNotes (slot);
     const bool adding = ! holds (notes, pitchClass);
 
     if (adding)
@@ -805,8 +800,8 @@ void PianoRollDisplay::toggleNote (int chordIndex, int pitchClass)
     else
         notes.erase (std::remove (notes.begin(), notes.end(), pitchClass), notes.end());
 
-    processor->setCustomChordNotes (slot, notes);
-    processor->setUseCustomProgression (true);
+    processor->getModel().setCustomChordNotes (slot, notes);
+    processor->getModel().setUseCustomProgression (true);
 
     // Only an added note sounds, and where the map now draws it.
     if (adding)
@@ -836,12 +831,12 @@ int PianoRollDisplay::getShownNote (int chordIndex, int pitchClass) const
 juce::File PianoRollDisplay::writeChordMapMidiFile() const
 {
     // The live timeline: in the folded KEY view it still has one segment per chord.
-    const auto timeline = processor->getChordTimelineCopy();
+    const auto timeline = processor->getModel().getChordTimelineCopy();
 
     if (timeline.segments.empty() || ! (timeline.loopLengthBeats > 0.0))
         return {};
 
-    const auto scale = processor->getScaleSnapshot();
+    const auto scale = processor->getModel().getScaleSnapshot();
     const auto guide = makeChordMapGuideMidiFile (timeline, processor->getSnapper().getSnapMode(), scale.scalePitchClasses, scale.keyPitchClass);
 
     if (guide.getNumTracks() == 0)

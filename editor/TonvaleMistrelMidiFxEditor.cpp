@@ -275,9 +275,9 @@ TonvaleMistrelMidiFxEditor::TonvaleMistrelMidiFxEditor (TonvaleMistrelMidiFxProc
         button.onClick = [this, i] {
             loopBars = barsForLoopButton[i];
 
-            if (audioProcessor.useCustomProgression)
+            if (audioProcessor.getModel().isCustomMode())
             {
-                audioProcessor.setLoopBars (loopBars);
+                audioProcessor.getModel().setLoopBars (loopBars);
                 showOwnSelectionChange();
             }
             else
@@ -290,7 +290,7 @@ TonvaleMistrelMidiFxEditor::TonvaleMistrelMidiFxEditor (TonvaleMistrelMidiFxProc
 
     rotateStepper.setTooltip ("Rotate which chord starts the progression");
     // The left arrow makes the second chord the first, the right arrow the last chord.
-    rotateStepper.onStep = [this] (int step) { audioProcessor.rotateProgression (step <= 0 ? 1 : -1); };
+    rotateStepper.onStep = [this] (int step) { audioProcessor.getModel().rotateProgression (step <= 0 ? 1 : -1); };
     contentShell.addAndMakeVisible (rotateStepper);
 
     shiftStepper.setTooltip ("Shift snapped notes up or down the chord");
@@ -317,13 +317,13 @@ TonvaleMistrelMidiFxEditor::TonvaleMistrelMidiFxEditor (TonvaleMistrelMidiFxProc
     contentShell.addAndMakeVisible (deleteSetButton);
 
     addChordButton.setTooltip ("Add an empty chord, up to 8 - then click notes into it");
-    addChordButton.onClick = [this] { audioProcessor.addCustomChord(); };
+    addChordButton.onClick = [this] { audioProcessor.getModel().addCustomChord(); };
     contentShell.addAndMakeVisible (addChordButton);
     removeChordButton.setTooltip ("Remove the last chord");
-    removeChordButton.onClick = [this] { audioProcessor.removeLastCustomChord(); };
+    removeChordButton.onClick = [this] { audioProcessor.getModel().removeLastCustomChord(); };
     contentShell.addAndMakeVisible (removeChordButton);
     clearButton.setTooltip ("Clear all your custom chords");
-    clearButton.onClick = [this] { audioProcessor.clearCustomChords(); };
+    clearButton.onClick = [this] { audioProcessor.getModel().clearCustomChords(); };
     contentShell.addAndMakeVisible (clearButton);
 
     learnButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
@@ -647,7 +647,7 @@ void TonvaleMistrelMidiFxEditor::timerCallback()
     {
         if (learned.ok)
         {
-            loopBars = audioProcessor.loopBars;
+            loopBars = audioProcessor.getModel().getSelection().loopBars;
             updateLoopButtons();
         }
 
@@ -673,7 +673,7 @@ void TonvaleMistrelMidiFxEditor::refreshFromProcessor()
 {
     auto& p = audioProcessor;
 
-    const int rotation = p.useCustomProgression ? p.customRotationOffset : p.patternRotation;
+    const int rotation = p.getModel().isCustomMode() ? p.getModel().getCustomRotationOffset() : p.getModel().getPatternRotation();
 
     if (rotation != rotateStepper.value)
     {
@@ -729,15 +729,14 @@ void TonvaleMistrelMidiFxEditor::refreshFromProcessor()
         updateLink.setVisible (updateShown);
     }
 
-    const int filledChords = p.countNonEmptyCustomChords();
+    const int filledChords = p.getModel().countNonEmptyCustomChords();
     setEnabledThroughCache (saveButton, saveEnabled, filledChords > 0);
 
-    const int chordCount = p.getCustomChordCount();
-    const bool customMode = p.useCustomProgression;
-    const bool validPattern = ! customMode && p.selectedPatternIndex >= 0
-                              && p.selectedPatternIndex < (int) p.patternCatalogue.size();
-    const int shownChords = customMode ? chordCount
-                                       : (validPattern ? p.patternCatalogue[(size_t) p.selectedPatternIndex].chordCount : 0);
+    const int chordCount = p.getModel().getCustomChordCount();
+    const bool customMode = p.getModel().isCustomMode();
+    const auto selected = p.getModel().getSelectedPattern();
+    const bool validPattern = ! customMode && selected.isValid();
+    const int shownChords = customMode ? chordCount : selected.chordCount;
     const bool editable = customMode || validPattern;
 
     setEnabledThroughCache (addChordButton, addChordEnabled, editable && shownChords < 8);
@@ -762,7 +761,7 @@ void TonvaleMistrelMidiFxEditor::updateSnapButtons()
     for (size_t i = 0; i < snapModeButtons.size(); ++i)
         setGroupLook (snapModeButtons[i], shownSnapMode == snapModeForButton[i]);
 
-    const bool available = ! audioProcessor.getScaleSnapshot().scalePitchClasses.empty();
+    const bool available = ! audioProcessor.getModel().getScaleSnapshot().scalePitchClasses.empty();
 
     if (available != keySnapAvailable)
     {

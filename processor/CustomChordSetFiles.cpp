@@ -118,16 +118,8 @@ void TonvaleMistrelMidiFxProcessor::saveCustomChordSet (const juce::String& name
     if (file == juce::File())
         return;
 
-    std::array<std::vector<int>, maxCustomChords> notes;
-    int count = 0;
-
-    {
-        const juce::ScopedLock lock (customChordsLock);
-        notes = customChordNotes;
-        count = customChordCount;
-    }
-
-    const auto bytes = writeCustomChordSetFile (name.trim(), notes, count);
+    const auto chords = model.getCustomChords();
+    const auto bytes = writeCustomChordSetFile (name.trim(), chords.notes, chords.count);
     replaceFileContents (file, bytes.getData(), bytes.getSize());
 }
 
@@ -148,7 +140,7 @@ bool TonvaleMistrelMidiFxProcessor::loadCustomChordSet (const juce::String& name
     if (! chords.has_value())
         return false;
 
-    replaceCustomProgression (*chords);
+    model.loadCustomChords (*chords);
     return true;
 }
 

@@ -1,28 +1,20 @@
-// The processor's progression model: the selected pattern or the custom chords, and the live chord
-// timeline rebuilt from them after every change.
-#include "processor/TonvaleMistrelMidiFxProcessor.h"
+#include "processor/ProgressionModel.h"
 
+#include "theory/MidiFileNotes.h"
 #include "theory/Modes.h"
 #include "theory/PatternChords.h"
 
 #include <cmath>
+#include <type_traits>
+
+static_assert (std::is_same_v<ChordTimingOverrides, decltype (SavedPluginState::chordTimingOverrides)>);
+static_assert (savedCustomChordSlots == maxCustomChords);
 
 namespace
 {
 constexpr int minimumBoundaryTicks = 24;
-constexpr double minimumCustomChordBeats = 0.5;
 
-// Chord shares of a four-beat bar for 1..8 custom chords; every row sums to 4.
-const std::vector<double> customChordShares[maxCustomChords] = {
-    { 4.0 },
-    { 2.0, 2.0 },
-    { 2.0, 1.0, 1.0 },
-    { 1.0, 1.0, 1.0, 1.0 },
-    { 1.0, 1.0, 1.0, 0.5, 0.5 },
-    { 1.0, 1.0, 0.5, 0.5, 0.5, 0.5 },
-    { 1.0, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5 },
-    { 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5 },
-};
+const juce::String noNotesDetectionMessage { "There are no notes to work with." };
 
 // Drags land on the half-beat grid; halves go away from zero.
 double snapToHalfBeat (double beat)
@@ -30,74 +22,137 @@ double snapToHalfBeat (double beat)
     return std::round (2.0 * beat) / 2.0;
 }
 
-std::vector<double> prefixSums (const std::vector<double>& lengths)
+juce::String describeImport (int chordCount, int loopBars, const juce::String& sourceName, bool truncated)
 {
-    std::vector<double> sums (lengths.size() + 1, 0.0);
+    juce::String message;
+    message << "Imported " << chordCount << (chordCount == 1 ? " chord" : " chords")
+            << " over " << loopBars << (loopBars == 1 ? " bar" : " bars")
+            << " from " << sourceName;
 
-    for (size_t k = 0; k < lengths.size(); ++k)
-        sums[k + 1] = sums[k] + lengths[k];
+    if (truncated)
+        message << " (used its first 8 bars)";
 
-    return sums;
+    return message;
+}
+
+juce::String describeFailure (const juce::String& detectionMessage, const juce::String& sourceName)
+{
+    if (detectionMessage == noNotesDetectionMessage)
+        return "There are no notes in " + sourceName + ".";
+
+    if (detectionMessage.isNotEmpty())
+        return detectionMessage;
+
+    return "Couldn't find any chords in " + sourceName + ".";
+}
+
+bool isLoopLength (int bars) noexcept
+{
+    return bars == 1 || bars == 2 || bars == 4 || bars == 8;
+}
+
+// A saved count within the stepper's range comes back as it was; one beyond it (never written) is
+// reduced by the chord count, which keeps the chord order it stands for.
+int boundedPatternRotation (int saved, int chordCount)
+{
+    if (saved >= -maxPatternRotationSteps && saved <= maxPatternRotationSteps)
+        return saved;
+
+    const int n = juce::jmax (1, chordCount);
+    return ((saved % n) + n) % n;
 }
 } // namespace
 
+ProgressionModel::ProgressionModel (std::vector<ProgressionPattern> patterns)
+    : catalogue (std::move (patterns))
+{
+}
+
+bool ProgressionModel::isValidPatternIndex (int index) const noexcept
+{
+    return index >= 0 && index < static_cast<int> (catalogue.size());
+}
+
 //==============================================================================
-std::shared_ptr<const ChordMapSnapshot> TonvaleMistrelMidiFxProcessor::getChordMap() const
+SelectedPattern ProgressionModel::getSelectedPattern() const
+{
+    const juce::ScopedLock scope (lock);
+
+    if (! isValidPatternIndex (selectedPatternIndex))
+        return {};
+
+    const auto& pattern = catalogue[(size_t) selectedPatternIndex];
+    return { selectedPatternIndex, &pattern, pattern.chordCount };
+}
+
+ProgressionSelection ProgressionModel::getSelection() const
+{
+    const juce::ScopedLock scope (lock);
+    return { selectedPatternIndex, keyOffset, loopBars, useCustomProgression };
+}
+
+bool ProgressionModel::isCustomMode() const
+{
+    const juce::ScopedLock scope (lock);
+    return useCustomProgression;
+}
+
+int ProgressionModel::getPatternRotation() const
+{
+    const juce::ScopedLock scope (lock);
+    return patternRotation;
+}
+
+ChordTimingOverrides ProgressionModel::getChordTimingOverrides() const
+{
+    const juce::ScopedLock scope (lock);
+    return chordTimingOverrides;
+}
+
+std::shared_ptr<const ChordMapSnapshot> ProgressionModel::getChordMap() const
 {
     return chordMaps.getLatest();
 }
 
-ChordTimeline TonvaleMistrelMidiFxProcessor::getChordTimelineCopy() const
+ChordTimeline ProgressionModel::getChordTimelineCopy() const
 {
     const auto map = chordMaps.getLatest();
     return map != nullptr ? map->timeline : ChordTimeline {};
 }
 
-ScaleSnapshot TonvaleMistrelMidiFxProcessor::getScaleSnapshot() const
+ScaleSnapshot ProgressionModel::getScaleSnapshot() const
 {
     const auto map = chordMaps.getLatest();
     return map != nullptr ? map->scale : ScaleSnapshot {};
 }
 
-int TonvaleMistrelMidiFxProcessor::getTimelineGeneration() const
+int ProgressionModel::getTimelineGeneration() const
 {
     const auto map = chordMaps.getLatest();
     return map != nullptr ? map->generation : 0;
 }
 
-bool TonvaleMistrelMidiFxProcessor::isValidPatternIndex (int index) const
-{
-    return index >= 0 && index < static_cast<int> (patternCatalogue.size());
-}
-
-void TonvaleMistrelMidiFxProcessor::swapInChordTimeline (ChordTimeline newTimeline, std::vector<int> newScale, int newKeyPitchClass)
+//==============================================================================
+void ProgressionModel::publish (ChordTimeline timeline, ScaleSnapshot scale)
 {
     // Everything the audio thread derives from the timeline is worked out here, before it is published.
-    chordMaps.publish (makeChordMapSnapshot (std::move (newTimeline), { std::move (newScale), newKeyPitchClass }, ++timelineGeneration));
+    chordMaps.publish (makeChordMapSnapshot (std::move (timeline), std::move (scale), ++timelineGeneration));
 }
 
-void TonvaleMistrelMidiFxProcessor::rebuildChordTimeline()
+void ProgressionModel::rebuildChordTimeline()
 {
+    const juce::ScopedLock scope (lock);
+
     if (useCustomProgression)
     {
-        auto timeline = buildCustomChordTimeline();
-        std::vector<int> scale;
-        int tonic = -1;
-
-        {
-            const juce::ScopedLock lock (customChordsLock);
-            scale = rememberedKeyScale;
-            tonic = rememberedKeyTonic;
-        }
-
-        swapInChordTimeline (std::move (timeline), std::move (scale), tonic);
+        publish (custom.buildTimeline (loopBars), { custom.getRememberedScale(), custom.getRememberedTonic() });
         return;
     }
 
     if (! isValidPatternIndex (selectedPatternIndex))
         return;
 
-    auto pattern = rotatePattern (patternCatalogue[(size_t) selectedPatternIndex], patternRotation);
+    auto pattern = rotatePattern (catalogue[(size_t) selectedPatternIndex], patternRotation);
 
     if (const auto found = chordTimingOverrides.find (pattern.id);
         found != chordTimingOverrides.end() && found->second.size() == pattern.chordDurationsTicks.size())
@@ -105,11 +160,13 @@ void TonvaleMistrelMidiFxProcessor::rebuildChordTimeline()
 
     pattern = scalePatternDurations (pattern, loopBars);
     auto timeline = buildPatternTimeline (pattern, keyOffset);
-    swapInChordTimeline (std::move (timeline), buildModeScale (pattern.mode, keyOffset), toPitchClass (keyOffset));
+    publish (std::move (timeline), { buildModeScale (pattern.mode, keyOffset), toPitchClass (keyOffset) });
 }
 
-void TonvaleMistrelMidiFxProcessor::selectPattern (int index, int newKeyOffset, int newLoopBars)
+void ProgressionModel::selectPattern (int index, int newKeyOffset, int newLoopBars)
 {
+    const juce::ScopedLock scope (lock);
+
     if (! isValidPatternIndex (index))
         return;
 
@@ -117,7 +174,7 @@ void TonvaleMistrelMidiFxProcessor::selectPattern (int index, int newKeyOffset, 
     const int oldKeyOffset = keyOffset;
 
     if (isNewPattern)
-        chordTimingOverrides.erase (patternCatalogue[(size_t) index].id);
+        chordTimingOverrides.erase (catalogue[(size_t) index].id);
 
     loopBars = newLoopBars;
     keyOffset = newKeyOffset;
@@ -135,27 +192,24 @@ void TonvaleMistrelMidiFxProcessor::selectPattern (int index, int newKeyOffset, 
         const int interval = toPitchClass (toPitchClass (newKeyOffset) - toPitchClass (oldKeyOffset));
 
         if (interval != 0)
-            shiftCustomChordsInPlace (interval);
+            custom.shiftPitchClasses (interval);
     }
 
     rebuildChordTimeline();
 }
 
-ProgressionSelection TonvaleMistrelMidiFxProcessor::getSelection() const
+void ProgressionModel::setLoopBars (int newLoopBars)
 {
-    return { selectedPatternIndex, keyOffset, loopBars, useCustomProgression };
-}
-
-void TonvaleMistrelMidiFxProcessor::setLoopBars (int newLoopBars)
-{
+    const juce::ScopedLock scope (lock);
     loopBars = newLoopBars;
-    customChordDurationsBeats.clear();
-    timingDragged = false;
+    custom.clearLengths();
     rebuildChordTimeline();
 }
 
-void TonvaleMistrelMidiFxProcessor::rotateProgression (int steps)
+void ProgressionModel::rotateProgression (int steps)
 {
+    const juce::ScopedLock scope (lock);
+
     if (useCustomProgression)
     {
         rotateCustomChords (steps);
@@ -170,22 +224,32 @@ void TonvaleMistrelMidiFxProcessor::rotateProgression (int steps)
                                           (juce::int64) patternRotation + steps);
 
     if (isValidPatternIndex (selectedPatternIndex))
-        chordTimingOverrides.erase (patternCatalogue[(size_t) selectedPatternIndex].id);
+        chordTimingOverrides.erase (catalogue[(size_t) selectedPatternIndex].id);
 
     rebuildChordTimeline();
 }
 
-void TonvaleMistrelMidiFxProcessor::setUseCustomProgression (bool on)
+void ProgressionModel::setPatternRotation (int steps)
 {
+    const juce::ScopedLock scope (lock);
+    patternRotation = steps;
+}
+
+void ProgressionModel::setUseCustomProgression (bool on)
+{
+    const juce::ScopedLock scope (lock);
+
     if (on && ! useCustomProgression)
-        customRotationOffset = 0;
+        custom.setRotationOffset (0);
 
     useCustomProgression = on;
     rebuildChordTimeline();
 }
 
-void TonvaleMistrelMidiFxProcessor::movePatternChordBoundary (int boundaryIndex, double beat)
+void ProgressionModel::movePatternChordBoundary (int boundaryIndex, double beat)
 {
+    const juce::ScopedLock scope (lock);
+
     if (useCustomProgression || ! isValidPatternIndex (selectedPatternIndex))
         return;
 
@@ -193,7 +257,7 @@ void TonvaleMistrelMidiFxProcessor::movePatternChordBoundary (int boundaryIndex,
     if (loopBars <= 0 || ! std::isfinite (beat))
         return;
 
-    const auto pattern = rotatePattern (patternCatalogue[(size_t) selectedPatternIndex], patternRotation);
+    const auto pattern = rotatePattern (catalogue[(size_t) selectedPatternIndex], patternRotation);
     auto lengths = pattern.chordDurationsTicks;
     const int n = static_cast<int> (lengths.size());
 
@@ -222,128 +286,254 @@ void TonvaleMistrelMidiFxProcessor::movePatternChordBoundary (int boundaryIndex,
     rebuildChordTimeline();
 }
 
-void TonvaleMistrelMidiFxProcessor::moveCustomChordBoundary (int boundaryIndex, double beat)
+void ProgressionModel::moveCustomChordBoundary (int boundaryIndex, double beat)
 {
-    if (! useCustomProgression || ! std::isfinite (beat))
-        return;
+    const juce::ScopedLock scope (lock);
 
-    int n = 0;
-
-    {
-        const juce::ScopedLock lock (customChordsLock);
-        n = customChordCount;
-    }
-
-    if (boundaryIndex < 0 || boundaryIndex >= n - 1)
-        return;
-
-    auto lengths = getCustomChordDurations (n);
-    const auto sums = prefixSums (lengths);
-    const auto i = (size_t) boundaryIndex;
-    const double lo = sums[i] + minimumCustomChordBeats;
-    const double hi = sums[i + 2] - minimumCustomChordBeats;
-    const double boundary = juce::jlimit (juce::jmin (lo, hi), juce::jmax (lo, hi), snapToHalfBeat (beat));
-
-    lengths[i] = boundary - sums[i];
-    lengths[i + 1] = sums[i + 2] - boundary;
-    customChordDurationsBeats = lengths;
-    timingDragged = true;
-    rebuildChordTimeline();
+    if (useCustomProgression && custom.moveBoundary (boundaryIndex, beat, loopBars))
+        rebuildChordTimeline();
 }
 
-void TonvaleMistrelMidiFxProcessor::resetPatternTiming()
+void ProgressionModel::resetPatternTiming()
 {
+    const juce::ScopedLock scope (lock);
+
     if (! isValidPatternIndex (selectedPatternIndex))
         return;
 
-    chordTimingOverrides.erase (patternCatalogue[(size_t) selectedPatternIndex].id);
+    chordTimingOverrides.erase (catalogue[(size_t) selectedPatternIndex].id);
     rebuildChordTimeline();
 }
 
-void TonvaleMistrelMidiFxProcessor::clearCustomChordDurations()
+void ProgressionModel::clearCustomChordDurations()
 {
-    customChordDurationsBeats.clear();
-    timingDragged = false;
+    const juce::ScopedLock scope (lock);
+    custom.clearLengths();
     rebuildChordTimeline();
 }
 
 //==============================================================================
-ChordTimeline TonvaleMistrelMidiFxProcessor::buildCustomChordTimeline() const
+ChordTimeline ProgressionModel::buildCustomChordTimeline() const
 {
-    std::array<std::vector<int>, maxCustomChords> notes;
-    std::array<int, maxCustomChords> roots {};
-    int count = 0;
-
-    {
-        const juce::ScopedLock lock (customChordsLock);
-        notes = customChordNotes;
-        roots = customChordRoots;
-        count = juce::jlimit (0, maxCustomChords, customChordCount);
-    }
-
-    ChordTimeline timeline;
-
-    if (count <= 0)
-        return timeline;
-
-    const auto lengths = getCustomChordDurations (count);
-    double t = 0.0;
-
-    for (int i = 0; i < count; ++i)
-    {
-        const double end = t + lengths[(size_t) i];
-        timeline.segments.push_back ({ t, end, notes[(size_t) i], roots[(size_t) i] });
-        t = end;
-    }
-
-    timeline.loopLengthBeats = t;
-    return timeline;
+    const juce::ScopedLock scope (lock);
+    return custom.buildTimeline (loopBars);
 }
 
-ChordTimeline TonvaleMistrelMidiFxProcessor::buildCustomChordTimelineOrEmpty() const
+ChordTimeline ProgressionModel::buildCustomChordTimelineOrEmpty() const
 {
-    int count = 0;
-
-    {
-        const juce::ScopedLock lock (customChordsLock);
-        count = customChordCount;
-    }
-
-    if (count > 0)
-        return buildCustomChordTimeline();
-
-    const double length = getCustomChordDurations (1).front();
-    ChordTimeline timeline;
-    timeline.segments.push_back ({ 0.0, length, {}, -1 });
-    timeline.loopLengthBeats = length;
-    return timeline;
+    const juce::ScopedLock scope (lock);
+    return custom.buildTimelineOrEmpty (loopBars);
 }
 
-std::vector<double> TonvaleMistrelMidiFxProcessor::getCustomChordDurations (int count) const
+std::vector<double> ProgressionModel::getCustomChordDurations (int count) const
 {
-    if (count <= 0)
-        return {};
+    const juce::ScopedLock scope (lock);
+    return custom.getLengths (count, loopBars);
+}
 
-    if (count == static_cast<int> (customChordDurationsBeats.size()))
-        return customChordDurationsBeats;
+int ProgressionModel::getCustomChordCount() const
+{
+    const juce::ScopedLock scope (lock);
+    return custom.getCount();
+}
 
-    std::vector<double> lengths;
-    bool tooShort = count > maxCustomChords;
+int ProgressionModel::countNonEmptyCustomChords() const
+{
+    const juce::ScopedLock scope (lock);
+    return custom.countNonEmpty();
+}
 
-    if (! tooShort)
+std::vector<int> ProgressionModel::getCustomChordNotes (int slot) const
+{
+    const juce::ScopedLock scope (lock);
+    return custom.getNotes (slot);
+}
+
+int ProgressionModel::getCustomChordRoot (int slot) const
+{
+    const juce::ScopedLock scope (lock);
+    return custom.getRoot (slot);
+}
+
+int ProgressionModel::getCustomRotationOffset() const
+{
+    const juce::ScopedLock scope (lock);
+    return custom.getRotationOffset();
+}
+
+SavedCustomChords ProgressionModel::getCustomChords() const
+{
+    const juce::ScopedLock scope (lock);
+    return custom.toSaved();
+}
+
+void ProgressionModel::replaceCustomChords (const SavedCustomChords& chords)
+{
+    const juce::ScopedLock scope (lock);
+    custom.restore (chords);
+
+    if (useCustomProgression)
+        rebuildChordTimeline();
+}
+
+void ProgressionModel::clearCustomChords()
+{
+    loadCustomChords ({});
+}
+
+void ProgressionModel::loadCustomChords (const std::vector<std::vector<int>>& chords)
+{
+    const juce::ScopedLock scope (lock);
+    custom.replace (chords);
+    useCustomProgression = true;
+    rebuildChordTimeline();
+}
+
+void ProgressionModel::setCustomChordNotes (int slot, std::vector<int> pitchClasses)
+{
+    const juce::ScopedLock scope (lock);
+
+    // The piano roll forks and switches to custom mode itself before it edits.
+    if (custom.setNotes (slot, std::move (pitchClasses)) && useCustomProgression)
+        rebuildChordTimeline();
+}
+
+template <typename Change>
+bool ProgressionModel::changeCustomChordCount (Change&& change)
+{
+    const juce::ScopedLock scope (lock);
+    const bool wasCustom = useCustomProgression;
+
+    if (! wasCustom)
     {
-        for (double share : customChordShares[count - 1])
+        if (selectedPatternIndex < 0)
+            return false;
+
+        forkPatternToCustomChords();
+    }
+
+    const bool changed = change();
+
+    if (! wasCustom)
+        custom.setRotationOffset (0);
+
+    useCustomProgression = true;
+    rebuildChordTimeline();
+    return changed;
+}
+
+bool ProgressionModel::addCustomChord()
+{
+    return changeCustomChordCount ([this] { return custom.add(); });
+}
+
+bool ProgressionModel::removeLastCustomChord()
+{
+    return changeCustomChordCount ([this] { return custom.removeLast(); });
+}
+
+void ProgressionModel::forkPatternToCustomChords()
+{
+    const juce::ScopedLock scope (lock);
+    const bool timingDragged = isValidPatternIndex (selectedPatternIndex)
+                               && chordTimingOverrides.count (catalogue[(size_t) selectedPatternIndex].id) > 0;
+    custom.forkFrom (getChordTimelineCopy(), getScaleSnapshot(), timingDragged);
+}
+
+void ProgressionModel::transposeCustomChords (int semitones)
+{
+    const juce::ScopedLock scope (lock);
+    const int interval = toPitchClass (semitones);
+
+    if (interval == 0)
+        return;
+
+    custom.shiftPitchClasses (interval);
+    rebuildChordTimeline();
+}
+
+void ProgressionModel::rotateCustomChords (int steps)
+{
+    const juce::ScopedLock scope (lock);
+
+    if (custom.rotate (steps))
+        rebuildChordTimeline();
+}
+
+//==============================================================================
+ChordImportResult ProgressionModel::applyDetectedChords (const ChordDetectionResult& detection, const juce::String& sourceName)
+{
+    ChordImportResult result;
+
+    // A result that says ok but could not have come from the detection (no chords, a loop length it
+    // never gives) changes nothing rather than leave the model in a state no control can reach.
+    if (! detection.ok || detection.chords.empty() || ! isLoopLength (detection.loopBars))
+    {
+        result.message = describeFailure (detection.message, sourceName);
+        return result;
+    }
+
+    const juce::ScopedLock scope (lock);
+    setLoopBars (detection.loopBars);
+    custom.replaceWithDetected (detection.chords);
+    setUseCustomProgression (true);
+
+    const auto numChords = custom.getCount();
+    result.ok = true;
+    result.chordCount = numChords;
+    result.loopBars = detection.loopBars;
+    result.truncated = detection.truncated;
+    result.message = describeImport (numChords, detection.loopBars, sourceName, detection.truncated);
+    return result;
+}
+
+ChordImportResult ProgressionModel::importMidiFile (const juce::File& file)
+{
+    return applyDetectedChords (detectChordsInMidiFile (file), file.getFileName());
+}
+
+//==============================================================================
+void ProgressionModel::save (SavedPluginState& state) const
+{
+    const juce::ScopedLock scope (lock);
+
+    if (isValidPatternIndex (selectedPatternIndex))
+        state.patternId = catalogue[(size_t) selectedPatternIndex].id;
+
+    state.keyOffset = keyOffset;
+    state.loopBars = loopBars;
+    state.useCustomProgression = useCustomProgression;
+    state.patternRotation = patternRotation;
+    state.customChords = custom.toSaved();
+    state.chordTimingOverrides = chordTimingOverrides;
+}
+
+void ProgressionModel::restore (const SavedPluginState& state)
+{
+    const juce::ScopedLock scope (lock);
+
+    // Selecting the saved pattern may erase its timing override and move the current custom chords;
+    // both are replaced below.
+    for (size_t i = 0; i < catalogue.size(); ++i)
+    {
+        if (catalogue[i].id == state.patternId)
         {
-            lengths.push_back (loopBars * 0.25 * share * 4.0);
-            tooShort = tooShort || lengths.back() < minimumCustomChordBeats;
+            selectPattern ((int) i, state.keyOffset, state.loopBars);
+            patternRotation = boundedPatternRotation (state.patternRotation, catalogue[i].chordCount);
+            break;
         }
     }
 
-    if (tooShort)
-    {
-        lengths.assign ((size_t) count, minimumCustomChordBeats);
-        lengths.front() = juce::jmax (4.0 * loopBars - (count - 1) * minimumCustomChordBeats, minimumCustomChordBeats);
-    }
+    loopBars = state.loopBars;
+    chordTimingOverrides = state.chordTimingOverrides;
+    custom.restore (state.customChords);
 
-    return lengths;
+    // Switching custom mode on resets the rotation offset, as setUseCustomProgression does; the saved
+    // offset is put back once the timeline is rebuilt.
+    if (state.useCustomProgression && ! useCustomProgression)
+        custom.setRotationOffset (0);
+
+    useCustomProgression = state.useCustomProgression;
+    rebuildChordTimeline();
+    custom.setRotationOffset (state.customChords.rotationOffset);
 }

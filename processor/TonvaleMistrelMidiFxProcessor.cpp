@@ -41,10 +41,9 @@ TonvaleMistrelMidiFxProcessor::TonvaleMistrelMidiFxProcessor()
 }
 
 TonvaleMistrelMidiFxProcessor::TonvaleMistrelMidiFxProcessor (std::vector<ProgressionPattern> catalogue)
-    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      model (std::move (catalogue))
 {
-    customChordRoots.fill (-1);
-    patternCatalogue = std::move (catalogue);
     loadFavorites();
 
     for (int i = 0; i < numPianoVoices; ++i)
@@ -52,9 +51,9 @@ TonvaleMistrelMidiFxProcessor::TonvaleMistrelMidiFxProcessor (std::vector<Progre
 
     addBuiltInPianoSounds (synth);
 
-    if (! patternCatalogue.empty())
+    if (! model.getCatalogue().empty())
     {
-        selectPattern (findDefaultPatternIndex (patternCatalogue), 0, defaultLoopBars);
+        model.selectPattern (findDefaultPatternIndex (model.getCatalogue()), 0, defaultLoopBars);
         startPreview();
     }
 
@@ -133,7 +132,7 @@ void TonvaleMistrelMidiFxProcessor::Housekeeping::timerCallback()
 {
     processor.learnCapture.collect();
     processor.takeRecorder.collect();
-    processor.chordMaps.freeRetired();
+    processor.model.freeRetiredChordMaps();
 }
 
 //==============================================================================
@@ -144,7 +143,7 @@ void TonvaleMistrelMidiFxProcessor::processBlock (juce::AudioBuffer<float>& audi
     blockOutput.clear();
 
     const auto context = readPlayHead (audio.getNumSamples());
-    const SnapshotPublisher<ChordMapSnapshot>::AudioRead chordMap (chordMaps);
+    const auto chordMap = model.readForAudio();
 
     snapper.followPosition (context.hasPosition, context.ppq, chordMap.get());
     snapper.sendNoteOffsLeftByHost (blockOutput);
@@ -263,7 +262,7 @@ void TonvaleMistrelMidiFxProcessor::renderAudio (juce::AudioBuffer<float>& audio
 //==============================================================================
 void TonvaleMistrelMidiFxProcessor::startPreview()
 {
-    const auto map = chordMaps.getLatest();
+    const auto map = model.getChordMap();
     preview.start (map.get(), snapper.getSnapMode());
 }
 
@@ -274,7 +273,7 @@ ChordImportResult TonvaleMistrelMidiFxProcessor::takeLearnResult()
     if (! notes.has_value())
         return {};
 
-    return applyDetectedChords (detectChords (std::move (*notes)), learnSourceName);
+    return model.applyDetectedChords (detectChords (std::move (*notes)), learnSourceName);
 }
 
 //==============================================================================

@@ -8,6 +8,7 @@
 #include "processor/LearnCapture.h"
 #include "processor/NoteAudition.h"
 #include "processor/NoteSnapper.h"
+#include "processor/ProgressionModel.h"
 #include "processor/ProgressionPreview.h"
 #include "processor/SnapshotPublisher.h"
 #include "processor/SoundingNotes.h"
@@ -25,15 +26,6 @@
 #include <map>
 #include <memory>
 #include <vector>
-
-// Dragged chord lengths per pattern id, in ticks of the four-bar form.
-using ChordTimingOverrides = std::map<juce::String, std::vector<int>>;
-
-constexpr int maxCustomChords = 8;
-
-// The pattern rotation counts the steps taken, which the rotate stepper shows; the count stops here,
-// far beyond any number of presses, so that it can never overflow.
-constexpr int maxPatternRotationSteps = 1000000;
 
 // The plug-in's audio processor: it owns every piece of musical state of one plug-in instance.
 // The audio thread never waits on the message thread and never allocates: it reads the chord map as
@@ -70,42 +62,9 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     //==============================================================================
-    // Progression model. Every operation runs on the message thread (the host's state restore may
-    // call selectPattern and rebuildChordTimeline from its own thread) and ends with a rebuild, which
-    // publishes a new chord map. The map and the copies may be asked for from any thread but the
-    // audio thread.
-    std::shared_ptr<const ChordMapSnapshot> getChordMap() const;
-    ChordTimeline getChordTimelineCopy() const;
-    ScaleSnapshot getScaleSnapshot() const;
-    // Counts the rebuilds: one more after every change of the live timeline.
-    int getTimelineGeneration() const;
-    void rebuildChordTimeline();
-    void selectPattern (int index, int newKeyOffset, int newLoopBars);
-    void setLoopBars (int newLoopBars);
-    void rotateProgression (int steps);
-    void setUseCustomProgression (bool on);
-    void movePatternChordBoundary (int boundaryIndex, double beat);
-    void moveCustomChordBoundary (int boundaryIndex, double beat);
-    void resetPatternTiming();
-    void clearCustomChordDurations();
-    ChordTimeline buildCustomChordTimeline() const;
-    ChordTimeline buildCustomChordTimelineOrEmpty() const;
-    std::vector<double> getCustomChordDurations (int count) const;
-    // The selected pattern with its key and loop length, and the mode, read together.
-    ProgressionSelection getSelection() const;
-
-    //==============================================================================
-    // Custom chords (message thread).
-    void clearCustomChords();
-    int countNonEmptyCustomChords() const;
-    int getCustomChordCount() const;
-    std::vector<int> getCustomChordNotes (int slot) const;
-    void setCustomChordNotes (int slot, std::vector<int> pitchClasses);
-    bool addCustomChord();
-    bool removeLastCustomChord();
-    void forkPatternToCustomChords();
-    void transposeCustomChords (int semitones);
-    void rotateCustomChords (int steps);
+    // The progression the notes snap to: the selection, the custom chords and the published chord map.
+    ProgressionModel& getModel() noexcept { return model; }
+    const ProgressionModel& getModel() const noexcept { return model; }
 
     //==============================================================================
     // Saved custom chord sets and the favourites, in the user's Documents folder and shared by every
@@ -153,34 +112,9 @@ public:
                                           const UpdateCheckResult& result);
 
     //==============================================================================
-    // Detected chords into the custom chords (message thread); the result carries the status text.
-    ChordImportResult applyDetectedChords (const ChordDetectionResult& detection, const juce::String& sourceName);
-    ChordImportResult importMidiFile (const juce::File& file);
-
-    //==============================================================================
     // Members that the editor and the piano roll read or set directly.
-    std::vector<ProgressionPattern> patternCatalogue;
-
-    int selectedPatternIndex = -1;
-    int keyOffset = 0;
-    int loopBars = 4;
-    int patternRotation = 0;
-    ChordTimingOverrides chordTimingOverrides;
-
-    juce::CriticalSection customChordsLock;
-    std::array<std::vector<int>, maxCustomChords> customChordNotes;
-    std::array<int, maxCustomChords> customChordRoots {};
-    bool useCustomProgression = false;
-    int customChordCount = 0;
-    int customRotationOffset = 0;
-    std::vector<int> rememberedKeyScale;
-    int rememberedKeyTonic = -1;
-
     juce::StringArray builtInFavorites;
     juce::StringArray userFavorites;
-
-    std::vector<double> customChordDurationsBeats;
-    bool timingDragged = false;
 
     double sampleRate = 44100.0;
     int blockSize = 512;
@@ -198,18 +132,6 @@ public:
     std::atomic<bool> internalSound { true };
 
 private:
-    // Publishes the new live timeline, scale and key as the next chord map.
-    void swapInChordTimeline (ChordTimeline newTimeline, std::vector<int> newScale, int newKeyPitchClass);
-    void shiftCustomChordsInPlace (int interval);
-    // Replaces the whole custom progression (no roots, no remembered key, default lengths) and
-    // switches to it.
-    void replaceCustomProgression (const std::vector<std::vector<int>>& chords);
-    // Adding or removing a chord: forks the pattern first in pattern mode (nothing happens without
-    // a selection), makes the change under the custom-chords lock, then switches to custom mode and
-    // rebuilds whatever the change answered.
-    bool changeCustomChordCount (const std::function<bool()>& changeUnderLock);
-    bool isValidPatternIndex (int index) const;
-
     // Fills both favourites lists (constructor). A favourites file that exists but cannot be read is
     // never rewritten by this instance, so a passing read error cannot wipe the user's list.
     void loadFavorites();
@@ -230,8 +152,7 @@ private:
         TonvaleMistrelMidiFxProcessor& processor;
     };
 
-    SnapshotPublisher<ChordMapSnapshot> chordMaps;
-    int timelineGeneration = 0;
+    ProgressionModel model;
 
     SoundingNotes soundingNotes;
     NoteSnapper snapper { soundingNotes };

@@ -9,18 +9,56 @@
 // Clears the custom chords, then gives chord i the notes of chords[i].
 inline void replaceCustomChordNotes (TonvaleMistrelMidiFxProcessor& processor, const std::vector<std::vector<int>>& chords)
 {
-    processor.clearCustomChords();
+    processor.getModel().clearCustomChords();
 
     for (size_t i = 0; i < chords.size(); ++i)
-        processor.setCustomChordNotes ((int) i, chords[i]);
+        processor.getModel().setCustomChordNotes ((int) i, chords[i]);
 }
 
 inline std::vector<std::vector<int>> customChordNotesOf (const TonvaleMistrelMidiFxProcessor& processor)
 {
     std::vector<std::vector<int>> chords;
 
-    for (int i = 0; i < processor.getCustomChordCount(); ++i)
-        chords.push_back (processor.getCustomChordNotes (i));
+    for (int i = 0; i < processor.getModel().getCustomChordCount(); ++i)
+        chords.push_back (processor.getModel().getCustomChordNotes (i));
 
     return chords;
+}
+
+// The rest of the custom progression, set as a state restore would set it: each change keeps what it
+// does not name and rebuilds the live timeline in custom mode.
+template <typename Change>
+void changeCustomChords (TonvaleMistrelMidiFxProcessor& processor, Change&& change)
+{
+    auto chords = processor.getModel().getCustomChords();
+    change (chords);
+    processor.getModel().replaceCustomChords (chords);
+}
+
+// The chords with the roots given (not detected ones) and a remembered key.
+inline void setCustomChordsWithRoots (TonvaleMistrelMidiFxProcessor& processor,
+                                      const std::vector<std::pair<std::vector<int>, int>>& chords,
+                                      std::vector<int> scale = {},
+                                      int key = -1)
+{
+    changeCustomChords (processor, [&] (SavedCustomChords& custom) {
+        for (size_t i = 0; i < custom.notes.size(); ++i)
+        {
+            custom.notes[i] = i < chords.size() ? chords[i].first : std::vector<int>();
+            custom.roots[i] = i < chords.size() ? chords[i].second : -1;
+        }
+
+        custom.count = (int) chords.size();
+        custom.rememberedKeyScale = std::move (scale);
+        custom.rememberedKeyTonic = key;
+    });
+}
+
+// The stored chord lengths in beats, counted as dragged or not.
+inline void setStoredChordLengths (TonvaleMistrelMidiFxProcessor& processor, std::vector<double> lengths, bool dragged)
+{
+    changeCustomChords (processor, [&] (SavedCustomChords& custom) {
+        custom.durationsBeats = std::move (lengths);
+        custom.timingDragged = dragged;
+    });
 }

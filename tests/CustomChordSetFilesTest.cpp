@@ -241,9 +241,9 @@ TEST_F (ChordSetFiles, ANameWithoutLegalCharactersWritesNothing)
 
 TEST_F (ChordSetFiles, SaveLoadAndReplace)
 {
-    processor.selectPattern (0, 3, 8);
-    processor.movePatternChordBoundary (0, 5.0);
-    const auto overrides = processor.chordTimingOverrides;
+    processor.getModel().selectPattern (0, 3, 8);
+    processor.getModel().movePatternChordBoundary (0, 5.0);
+    const auto overrides = processor.getModel().getChordTimingOverrides();
     ASSERT_EQ (overrides.size(), 1u);
 
     setChords ({ { 0, 4, 7 }, { 5, 9 }, { 7, 11, 2 } });
@@ -252,33 +252,33 @@ TEST_F (ChordSetFiles, SaveLoadAndReplace)
     processor.saveCustomChordSet ("Set"); // replaces the file
 
     setChords ({ { 3 }, { 4 } });
-    processor.rotateCustomChords (1);
-    processor.setUseCustomProgression (false);
+    processor.getModel().rotateCustomChords (1);
+    processor.getModel().setUseCustomProgression (false);
 
     ASSERT_TRUE (processor.loadCustomChordSet ("Set"));
     EXPECT_EQ (loadedChords(), (Chords { { 1 } }));
-    EXPECT_TRUE (processor.useCustomProgression);
-    EXPECT_EQ (processor.customChordRoots[0], -1); // roots are not stored
-    EXPECT_EQ (processor.customRotationOffset, 0);
-    EXPECT_TRUE (processor.customChordDurationsBeats.empty());
-    EXPECT_FALSE (processor.timingDragged);
-    EXPECT_TRUE (processor.rememberedKeyScale.empty());
-    EXPECT_EQ (processor.rememberedKeyTonic, -1);
-    EXPECT_EQ (processor.getChordTimelineCopy().segments.size(), 1u);
+    EXPECT_TRUE (processor.getModel().isCustomMode());
+    EXPECT_EQ (processor.getModel().getCustomChordRoot (0), -1); // roots are not stored
+    EXPECT_EQ (processor.getModel().getCustomRotationOffset(), 0);
+    EXPECT_TRUE (processor.getModel().getCustomChords().durationsBeats.empty());
+    EXPECT_FALSE (processor.getModel().getCustomChords().timingDragged);
+    EXPECT_TRUE (processor.getModel().getCustomChords().rememberedKeyScale.empty());
+    EXPECT_EQ (processor.getModel().getCustomChords().rememberedKeyTonic, -1);
+    EXPECT_EQ (processor.getModel().getChordTimelineCopy().segments.size(), 1u);
 
     // The pattern, key, loop length and timing overrides stay.
-    EXPECT_EQ (processor.selectedPatternIndex, 0);
-    EXPECT_EQ (processor.keyOffset, 3);
-    EXPECT_EQ (processor.loopBars, 8);
-    EXPECT_EQ (processor.chordTimingOverrides, overrides);
+    EXPECT_EQ (processor.getModel().getSelection().patternIndex, 0);
+    EXPECT_EQ (processor.getModel().getSelection().keyOffset, 3);
+    EXPECT_EQ (processor.getModel().getSelection().loopBars, 8);
+    EXPECT_EQ (processor.getModel().getChordTimingOverrides(), overrides);
 
     // No chords: a file with chordCount 0 that loads as no chords in custom mode.
-    processor.clearCustomChords();
+    processor.getModel().clearCustomChords();
     processor.saveCustomChordSet ("Empty");
-    processor.setUseCustomProgression (false);
+    processor.getModel().setUseCustomProgression (false);
     ASSERT_TRUE (processor.loadCustomChordSet ("Empty"));
-    EXPECT_EQ (processor.getCustomChordCount(), 0);
-    EXPECT_TRUE (processor.useCustomProgression);
+    EXPECT_EQ (processor.getModel().getCustomChordCount(), 0);
+    EXPECT_TRUE (processor.getModel().isCustomMode());
 }
 
 // Files as a user might have edited or damaged them. Rows without chords must not load and must
@@ -334,7 +334,7 @@ TEST_F (ChordSetFiles, LoadsWhatIsValidOrNothing)
     {
         SCOPED_TRACE (c.what);
         setChords ({ { 10 }, { 11 } });
-        processor.setUseCustomProgression (false);
+        processor.getModel().setUseCustomProgression (false);
         const auto before = savedState (processor);
 
         writeSetFile ("case.tmchords", c.text);
@@ -344,7 +344,7 @@ TEST_F (ChordSetFiles, LoadsWhatIsValidOrNothing)
         if (c.expected.has_value())
         {
             EXPECT_EQ (loadedChords(), *c.expected);
-            EXPECT_TRUE (processor.useCustomProgression);
+            EXPECT_TRUE (processor.getModel().isCustomMode());
         }
         else
         {

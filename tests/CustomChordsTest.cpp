@@ -17,17 +17,15 @@ protected:
 
     void dragLengths (std::vector<double> lengths)
     {
-        processor.customChordDurationsBeats = std::move (lengths);
-        processor.timingDragged = true;
-        processor.rebuildChordTimeline();
+        setStoredChordLengths (processor, std::move (lengths), true);
     }
 
     std::vector<int> roots() const
     {
         std::vector<int> result;
 
-        for (int i = 0; i < processor.getCustomChordCount(); ++i)
-            result.push_back (processor.customChordRoots[(size_t) i]);
+        for (int i = 0; i < processor.getModel().getCustomChordCount(); ++i)
+            result.push_back (processor.getModel().getCustomChordRoot (i));
 
         return result;
     }
@@ -43,52 +41,53 @@ const std::vector<int> gMajor { 2, 7, 11 };
 TEST_F (CustomChords, AddAndRemoveAtTheLimitsStillRebuild)
 {
     setChords ({ cMajor, fMajor, gMajor, cMajor, fMajor, gMajor, cMajor, fMajor });
-    int generation = processor.getTimelineGeneration();
-    EXPECT_FALSE (processor.addCustomChord());
-    EXPECT_EQ (processor.getCustomChordCount(), 8);
-    EXPECT_EQ (processor.getTimelineGeneration(), generation + 1);
+    int generation = processor.getModel().getTimelineGeneration();
+    EXPECT_FALSE (processor.getModel().addCustomChord());
+    EXPECT_EQ (processor.getModel().getCustomChordCount(), 8);
+    EXPECT_EQ (processor.getModel().getTimelineGeneration(), generation + 1);
 
-    processor.clearCustomChords();
-    generation = processor.getTimelineGeneration();
-    EXPECT_FALSE (processor.removeLastCustomChord());
-    EXPECT_TRUE (processor.useCustomProgression);
-    EXPECT_EQ (processor.getTimelineGeneration(), generation + 1);
+    processor.getModel().clearCustomChords();
+    generation = processor.getModel().getTimelineGeneration();
+    EXPECT_FALSE (processor.getModel().removeLastCustomChord());
+    EXPECT_TRUE (processor.getModel().isCustomMode());
+    EXPECT_EQ (processor.getModel().getTimelineGeneration(), generation + 1);
 }
 
-TEST_F (CustomChords, NothingHappensInPatternModeWithoutASelection)
+TEST (CustomChordsWithoutCatalogue, NothingHappensInPatternModeWithoutASelection)
 {
-    processor.selectedPatternIndex = -1;
-    const int generation = processor.getTimelineGeneration();
-    EXPECT_FALSE (processor.addCustomChord());
-    EXPECT_FALSE (processor.removeLastCustomChord());
-    EXPECT_FALSE (processor.useCustomProgression);
-    EXPECT_EQ (processor.getTimelineGeneration(), generation);
+    TonvaleMistrelMidiFxProcessor processor (std::vector<ProgressionPattern> {});
+    ASSERT_FALSE (processor.getModel().getSelectedPattern().isValid());
+    const int generation = processor.getModel().getTimelineGeneration();
+    EXPECT_FALSE (processor.getModel().addCustomChord());
+    EXPECT_FALSE (processor.getModel().removeLastCustomChord());
+    EXPECT_FALSE (processor.getModel().isCustomMode());
+    EXPECT_EQ (processor.getModel().getTimelineGeneration(), generation);
 }
 
 TEST_F (CustomChords, AddingInPatternModeForksThePattern)
 {
     // The default pattern: three chords, no timing override.
-    const auto patternTimeline = processor.getChordTimelineCopy();
+    const auto patternTimeline = processor.getModel().getChordTimelineCopy();
     ASSERT_EQ (patternTimeline.segments.size(), 3u);
 
-    EXPECT_TRUE (processor.addCustomChord());
-    EXPECT_TRUE (processor.useCustomProgression);
-    EXPECT_EQ (processor.getCustomChordCount(), 4);
+    EXPECT_TRUE (processor.getModel().addCustomChord());
+    EXPECT_TRUE (processor.getModel().isCustomMode());
+    EXPECT_EQ (processor.getModel().getCustomChordCount(), 4);
     EXPECT_EQ (roots(), (std::vector<int> { 0, 8, 10, -1 }));
-    EXPECT_EQ (processor.getCustomChordNotes (1), (std::vector<int> { 0, 2, 3, 8 }));
-    EXPECT_TRUE (processor.getCustomChordNotes (3).empty());
-    EXPECT_EQ (processor.rememberedKeyTonic, 0);
-    EXPECT_EQ (processor.getScaleSnapshot().scalePitchClasses, (std::vector<int> { 0, 2, 3, 5, 7, 8, 10 }));
-    EXPECT_FALSE (processor.timingDragged); // no override: default lengths
-    EXPECT_TRUE (processor.customChordDurationsBeats.empty());
+    EXPECT_EQ (processor.getModel().getCustomChordNotes (1), (std::vector<int> { 0, 2, 3, 8 }));
+    EXPECT_TRUE (processor.getModel().getCustomChordNotes (3).empty());
+    EXPECT_EQ (processor.getModel().getCustomChords().rememberedKeyTonic, 0);
+    EXPECT_EQ (processor.getModel().getScaleSnapshot().scalePitchClasses, (std::vector<int> { 0, 2, 3, 5, 7, 8, 10 }));
+    EXPECT_FALSE (processor.getModel().getCustomChords().timingDragged); // no override: default lengths
+    EXPECT_TRUE (processor.getModel().getCustomChords().durationsBeats.empty());
 }
 
 TEST_F (CustomChords, AddingAfterADragSplitsTheLastChord)
 {
-    processor.movePatternChordBoundary (0, 3.0); // the default pattern now has an override
-    EXPECT_TRUE (processor.addCustomChord());
-    EXPECT_TRUE (processor.timingDragged);
-    EXPECT_EQ (processor.customChordDurationsBeats, (std::vector<double> { 3, 3, 1, 1 }));
+    processor.getModel().movePatternChordBoundary (0, 3.0); // the default pattern now has an override
+    EXPECT_TRUE (processor.getModel().addCustomChord());
+    EXPECT_TRUE (processor.getModel().getCustomChords().timingDragged);
+    EXPECT_EQ (processor.getModel().getCustomChords().durationsBeats, (std::vector<double> { 3, 3, 1, 1 }));
 }
 
 TEST_F (CustomChords, SplitOfTheLastLength)
@@ -112,9 +111,9 @@ TEST_F (CustomChords, SplitOfTheLastLength)
     {
         setChords ({ cMajor });
         dragLengths ({ c.last });
-        processor.addCustomChord();
-        EXPECT_EQ (processor.customChordDurationsBeats, c.expected) << c.last;
-        EXPECT_EQ (processor.timingDragged, ! c.expected.empty()) << c.last;
+        processor.getModel().addCustomChord();
+        EXPECT_EQ (processor.getModel().getCustomChords().durationsBeats, c.expected) << c.last;
+        EXPECT_EQ (processor.getModel().getCustomChords().timingDragged, ! c.expected.empty()) << c.last;
     }
 }
 
@@ -137,10 +136,10 @@ TEST_F (CustomChords, RemovingCarriesDraggedLengthsAlong)
     {
         setChords (std::vector<std::vector<int>> (c.before.size(), cMajor));
         dragLengths (c.before);
-        EXPECT_TRUE (processor.removeLastCustomChord());
-        EXPECT_EQ (processor.customChordDurationsBeats, c.after);
-        EXPECT_EQ (processor.timingDragged, c.dragged);
-        EXPECT_EQ (processor.getCustomChordCount(), (int) c.before.size() - 1);
+        EXPECT_TRUE (processor.getModel().removeLastCustomChord());
+        EXPECT_EQ (processor.getModel().getCustomChords().durationsBeats, c.after);
+        EXPECT_EQ (processor.getModel().getCustomChords().timingDragged, c.dragged);
+        EXPECT_EQ (processor.getModel().getCustomChordCount(), (int) c.before.size() - 1);
     }
 }
 
@@ -149,24 +148,24 @@ TEST_F (CustomChords, Rotation)
     setChords ({ cMajor, fMajor, gMajor });
     dragLengths ({ 2, 1, 1 });
 
-    processor.rotateCustomChords (-1);
-    EXPECT_EQ (processor.getCustomChordNotes (0), gMajor);
-    EXPECT_EQ (processor.getCustomChordNotes (1), cMajor);
-    EXPECT_EQ (processor.customRotationOffset, 2);
-    EXPECT_EQ (processor.customChordDurationsBeats, (std::vector<double> { 1, 2, 1 }));
+    processor.getModel().rotateCustomChords (-1);
+    EXPECT_EQ (processor.getModel().getCustomChordNotes (0), gMajor);
+    EXPECT_EQ (processor.getModel().getCustomChordNotes (1), cMajor);
+    EXPECT_EQ (processor.getModel().getCustomRotationOffset(), 2);
+    EXPECT_EQ (processor.getModel().getCustomChords().durationsBeats, (std::vector<double> { 1, 2, 1 }));
 
-    processor.rotateCustomChords (1);
-    EXPECT_EQ (processor.getCustomChordNotes (0), cMajor);
-    EXPECT_EQ (processor.customRotationOffset, 0);
+    processor.getModel().rotateCustomChords (1);
+    EXPECT_EQ (processor.getModel().getCustomChordNotes (0), cMajor);
+    EXPECT_EQ (processor.getModel().getCustomRotationOffset(), 0);
 
-    processor.rotateCustomChords (std::numeric_limits<int>::max());
-    EXPECT_GE (processor.customRotationOffset, 0);
-    EXPECT_LT (processor.customRotationOffset, 3);
+    processor.getModel().rotateCustomChords (std::numeric_limits<int>::max());
+    EXPECT_GE (processor.getModel().getCustomRotationOffset(), 0);
+    EXPECT_LT (processor.getModel().getCustomRotationOffset(), 3);
 
     setChords ({ cMajor });
-    const int generation = processor.getTimelineGeneration();
-    processor.rotateCustomChords (1);
-    EXPECT_EQ (processor.getTimelineGeneration(), generation);
+    const int generation = processor.getModel().getTimelineGeneration();
+    processor.getModel().rotateCustomChords (1);
+    EXPECT_EQ (processor.getModel().getTimelineGeneration(), generation);
 }
 
 TEST_F (CustomChords, Transposition)
@@ -188,10 +187,10 @@ TEST_F (CustomChords, Transposition)
     for (const auto& c : cases)
     {
         setChords ({ cMajor });
-        ASSERT_EQ (processor.customChordRoots[0], 0);
-        processor.transposeCustomChords (c.semitones);
-        EXPECT_EQ (processor.getCustomChordNotes (0), c.notes) << c.semitones;
-        EXPECT_EQ (processor.customChordRoots[0], c.root) << c.semitones;
+        ASSERT_EQ (processor.getModel().getCustomChordRoot (0), 0);
+        processor.getModel().transposeCustomChords (c.semitones);
+        EXPECT_EQ (processor.getModel().getCustomChordNotes (0), c.notes) << c.semitones;
+        EXPECT_EQ (processor.getModel().getCustomChordRoot (0), c.root) << c.semitones;
     }
 }
 
@@ -199,46 +198,46 @@ TEST_F (CustomChords, SettingNotesBeyondTheCountGrowsTheProgression)
 {
     setChords ({ cMajor, fMajor });
     dragLengths ({ 6, 2 });
-    processor.customRotationOffset = 1;
+    changeCustomChords (processor, [] (SavedCustomChords& custom) { custom.rotationOffset = 1; });
 
-    processor.setCustomChordNotes (5, { 4, 0, 7, 7 });
-    EXPECT_EQ (processor.getCustomChordNotes (5), cMajor);
-    EXPECT_EQ (processor.getCustomChordCount(), 6);
-    EXPECT_EQ (processor.countNonEmptyCustomChords(), 3);
-    EXPECT_EQ (processor.customRotationOffset, 0);
-    EXPECT_TRUE (processor.customChordDurationsBeats.empty());
-    EXPECT_FALSE (processor.timingDragged);
+    processor.getModel().setCustomChordNotes (5, { 4, 0, 7, 7 });
+    EXPECT_EQ (processor.getModel().getCustomChordNotes (5), cMajor);
+    EXPECT_EQ (processor.getModel().getCustomChordCount(), 6);
+    EXPECT_EQ (processor.getModel().countNonEmptyCustomChords(), 3);
+    EXPECT_EQ (processor.getModel().getCustomRotationOffset(), 0);
+    EXPECT_TRUE (processor.getModel().getCustomChords().durationsBeats.empty());
+    EXPECT_FALSE (processor.getModel().getCustomChords().timingDragged);
 
-    processor.setCustomChordNotes (1, {});
-    EXPECT_EQ (processor.getCustomChordCount(), 6);
-    EXPECT_EQ (processor.customChordRoots[1], -1);
+    processor.getModel().setCustomChordNotes (1, {});
+    EXPECT_EQ (processor.getModel().getCustomChordCount(), 6);
+    EXPECT_EQ (processor.getModel().getCustomChordRoot (1), -1);
 
     for (int slot : { -1, 8, 1000 })
     {
-        processor.setCustomChordNotes (slot, cMajor);
-        EXPECT_TRUE (processor.getCustomChordNotes (slot).empty());
+        processor.getModel().setCustomChordNotes (slot, cMajor);
+        EXPECT_TRUE (processor.getModel().getCustomChordNotes (slot).empty());
     }
 }
 
 TEST_F (CustomChords, RootFollowsTheNoteJustAdded)
 {
     setChords ({ { 4, 9 } }); // two notes: no root can be named
-    processor.customChordRoots[0] = -1;
+    changeCustomChords (processor, [] (SavedCustomChords& custom) { custom.roots[0] = -1; });
 
-    processor.setCustomChordNotes (0, { 1, 4, 9 }); // A major: the added C# is the hint, A wins
-    EXPECT_EQ (processor.customChordRoots[0], 9);
+    processor.getModel().setCustomChordNotes (0, { 1, 4, 9 }); // A major: the added C# is the hint, A wins
+    EXPECT_EQ (processor.getModel().getCustomChordRoot (0), 9);
 
-    processor.setCustomChordNotes (0, { 1, 4 }); // the root is gone
-    EXPECT_NE (processor.customChordRoots[0], 9);
+    processor.getModel().setCustomChordNotes (0, { 1, 4 }); // the root is gone
+    EXPECT_NE (processor.getModel().getCustomChordRoot (0), 9);
 }
 
 TEST_F (CustomChords, ClearForgetsEverything)
 {
-    processor.forkPatternToCustomChords();
-    processor.clearCustomChords();
-    EXPECT_EQ (processor.getCustomChordCount(), 0);
-    EXPECT_TRUE (processor.rememberedKeyScale.empty());
-    EXPECT_EQ (processor.rememberedKeyTonic, -1);
-    EXPECT_TRUE (processor.useCustomProgression);
-    EXPECT_TRUE (processor.getChordTimelineCopy().segments.empty());
+    processor.getModel().forkPatternToCustomChords();
+    processor.getModel().clearCustomChords();
+    EXPECT_EQ (processor.getModel().getCustomChordCount(), 0);
+    EXPECT_TRUE (processor.getModel().getCustomChords().rememberedKeyScale.empty());
+    EXPECT_EQ (processor.getModel().getCustomChords().rememberedKeyTonic, -1);
+    EXPECT_TRUE (processor.getModel().isCustomMode());
+    EXPECT_TRUE (processor.getModel().getChordTimelineCopy().segments.empty());
 }

@@ -1,4 +1,5 @@
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
+#include "tests/CustomChordNotes.h"
 #include "tests/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -48,9 +49,10 @@ struct ModelState
 
     static ModelState of (TonvaleMistrelMidiFxProcessor& p)
     {
-        const juce::ScopedLock lock (p.customChordsLock);
-        return { p.useCustomProgression, p.loopBars, p.customChordCount, p.customChordNotes[0],
-                 p.customChordRoots[0], p.customRotationOffset, p.rememberedKeyScale, p.customChordDurationsBeats };
+        const auto& model = p.getModel();
+        const auto custom = model.getCustomChords();
+        return { model.isCustomMode(), model.getSelection().loopBars, custom.count, custom.notes[0], custom.roots[0],
+                 custom.rotationOffset, custom.rememberedKeyScale, custom.durationsBeats };
     }
 
     bool operator== (const ModelState& o) const
@@ -64,10 +66,10 @@ struct ModelState
 // import has something to replace.
 void prepareForkedProgression (TonvaleMistrelMidiFxProcessor& p)
 {
-    p.addCustomChord();
-    p.rotateCustomChords (1);
-    ASSERT_TRUE (p.useCustomProgression);
-    ASSERT_FALSE (p.rememberedKeyScale.empty());
+    p.getModel().addCustomChord();
+    p.getModel().rotateCustomChords (1);
+    ASSERT_TRUE (p.getModel().isCustomMode());
+    ASSERT_FALSE (p.getModel().getCustomChords().rememberedKeyScale.empty());
 }
 
 using NoteSpec = std::tuple<double, double, int>; // start beat, end beat, note number
@@ -168,7 +170,7 @@ TEST (ApplyDetectedChords, Messages)
     {
         TonvaleMistrelMidiFxProcessor p;
         const auto before = ModelState::of (p);
-        const auto result = p.applyDetectedChords (c.detection, c.source);
+        const auto result = p.getModel().applyDetectedChords (c.detection, c.source);
 
         EXPECT_EQ (result.ok, c.ok) << c.name;
         EXPECT_EQ (result.message, c.message) << c.name;
@@ -193,30 +195,30 @@ TEST (ApplyDetectedChords, ReplacesTheCustomProgressionAndSwitchesToIt)
 {
     TonvaleMistrelMidiFxProcessor p;
     prepareForkedProgression (p);
-    p.setCustomChordNotes (6, { 1, 2 });
+    p.getModel().setCustomChordNotes (6, { 1, 2 });
 
-    const auto result = p.applyDetectedChords (detected ({ chord ({ 0, 4, 7 }, 0, 0, 4), chord ({ 2, 5, 9 }, 2, 4, 6), chord ({ 2, 7, 11 }, 7, 6, 8) }, 2), "x.mid");
+    const auto result = p.getModel().applyDetectedChords (detected ({ chord ({ 0, 4, 7 }, 0, 0, 4), chord ({ 2, 5, 9 }, 2, 4, 6), chord ({ 2, 7, 11 }, 7, 6, 8) }, 2), "x.mid");
     ASSERT_TRUE (result.ok);
 
-    EXPECT_TRUE (p.useCustomProgression);
-    EXPECT_EQ (p.loopBars, 2);
-    EXPECT_EQ (p.getCustomChordCount(), 3);
-    EXPECT_EQ (p.customRotationOffset, 0);
-    EXPECT_TRUE (p.rememberedKeyScale.empty());
-    EXPECT_EQ (p.rememberedKeyTonic, -1);
-    EXPECT_TRUE (p.timingDragged);
-    EXPECT_EQ (p.customChordDurationsBeats, (std::vector<double> { 4.0, 2.0, 2.0 }));
-    EXPECT_EQ (p.getCustomChordNotes (1), (std::vector<int> { 2, 5, 9 }));
-    EXPECT_EQ (p.customChordRoots[2], 7);
+    EXPECT_TRUE (p.getModel().isCustomMode());
+    EXPECT_EQ (p.getModel().getSelection().loopBars, 2);
+    EXPECT_EQ (p.getModel().getCustomChordCount(), 3);
+    EXPECT_EQ (p.getModel().getCustomRotationOffset(), 0);
+    EXPECT_TRUE (p.getModel().getCustomChords().rememberedKeyScale.empty());
+    EXPECT_EQ (p.getModel().getCustomChords().rememberedKeyTonic, -1);
+    EXPECT_TRUE (p.getModel().getCustomChords().timingDragged);
+    EXPECT_EQ (p.getModel().getCustomChords().durationsBeats, (std::vector<double> { 4.0, 2.0, 2.0 }));
+    EXPECT_EQ (p.getModel().getCustomChordNotes (1), (std::vector<int> { 2, 5, 9 }));
+    EXPECT_EQ (p.getModel().getCustomChordRoot (2), 7);
 
     for (int slot = 3; slot < maxCustomChords; ++slot)
     {
-        EXPECT_TRUE (p.getCustomChordNotes (slot).empty()) << slot;
-        EXPECT_EQ (p.customChordRoots[(size_t) slot], -1) << slot;
+        EXPECT_TRUE (p.getModel().getCustomChordNotes (slot).empty()) << slot;
+        EXPECT_EQ (p.getModel().getCustomChordRoot (slot), -1) << slot;
     }
 
     // The timeline follows at once, with the detected boundaries.
-    const auto timeline = p.getChordTimelineCopy();
+    const auto timeline = p.getModel().getChordTimelineCopy();
     ASSERT_EQ (timeline.segments.size(), 3u);
     EXPECT_EQ (timeline.loopLengthBeats, 8.0);
     EXPECT_EQ (timeline.segments[1].startBeat, 4.0);
@@ -224,27 +226,27 @@ TEST (ApplyDetectedChords, ReplacesTheCustomProgressionAndSwitchesToIt)
     EXPECT_EQ (timeline.segments[2].rootPitchClass, 7);
 
     // The lengths count as dragged: "+ CHORD" splits the last one.
-    ASSERT_TRUE (p.addCustomChord());
-    EXPECT_EQ (p.customChordDurationsBeats, (std::vector<double> { 4.0, 2.0, 1.0, 1.0 }));
+    ASSERT_TRUE (p.getModel().addCustomChord());
+    EXPECT_EQ (p.getModel().getCustomChords().durationsBeats, (std::vector<double> { 4.0, 2.0, 1.0, 1.0 }));
 }
 
 TEST (ApplyDetectedChords, ImportingWhileAPatternIsShownSwitchesToCustomModeWithoutRotation)
 {
     TonvaleMistrelMidiFxProcessor p;
-    ASSERT_FALSE (p.useCustomProgression);
-    p.customRotationOffset = 3;
+    ASSERT_FALSE (p.getModel().isCustomMode());
+    changeCustomChords (p, [] (SavedCustomChords& custom) { custom.rotationOffset = 3; });
 
-    ASSERT_TRUE (p.applyDetectedChords (detected ({ chord ({ 0, 4, 7 }, 0, 0, 4) }, 1), "x.mid").ok);
-    EXPECT_TRUE (p.useCustomProgression);
-    EXPECT_EQ (p.customRotationOffset, 0);
+    ASSERT_TRUE (p.getModel().applyDetectedChords (detected ({ chord ({ 0, 4, 7 }, 0, 0, 4) }, 1), "x.mid").ok);
+    EXPECT_TRUE (p.getModel().isCustomMode());
+    EXPECT_EQ (p.getModel().getCustomRotationOffset(), 0);
 }
 
 TEST (ApplyDetectedChords, OutOfRangePitchClassesFromAHandMadeResultAreLeftOut)
 {
     TonvaleMistrelMidiFxProcessor p;
-    ASSERT_TRUE (p.applyDetectedChords (detected ({ chord ({ 7, -1, 4, 12, 0, 4 }, 15, 0, 4) }, 1), "x.mid").ok);
-    EXPECT_EQ (p.getCustomChordNotes (0), (std::vector<int> { 0, 4, 7 }));
-    EXPECT_EQ (p.customChordRoots[0], -1);
+    ASSERT_TRUE (p.getModel().applyDetectedChords (detected ({ chord ({ 7, -1, 4, 12, 0, 4 }, 15, 0, 4) }, 1), "x.mid").ok);
+    EXPECT_EQ (p.getModel().getCustomChordNotes (0), (std::vector<int> { 0, 4, 7 }));
+    EXPECT_EQ (p.getModel().getCustomChordRoot (0), -1);
 }
 
 //==============================================================================
@@ -274,7 +276,7 @@ TEST_F (MidiImport, FilesGiveTheStatusLineTheirMessage)
     {
         TonvaleMistrelMidiFxProcessor p;
         const auto before = ModelState::of (p);
-        const auto result = p.importMidiFile (c.make());
+        const auto result = p.getModel().importMidiFile (c.make());
 
         EXPECT_EQ (result.ok, c.ok) << c.name;
         EXPECT_EQ (result.message, c.message) << c.name;
@@ -282,8 +284,8 @@ TEST_F (MidiImport, FilesGiveTheStatusLineTheirMessage)
 
         if (c.ok)
         {
-            EXPECT_TRUE (p.useCustomProgression) << c.name;
-            EXPECT_EQ (p.loopBars, c.loopBars) << c.name;
+            EXPECT_TRUE (p.getModel().isCustomMode()) << c.name;
+            EXPECT_EQ (p.getModel().getSelection().loopBars, c.loopBars) << c.name;
         }
         else
         {
@@ -295,16 +297,16 @@ TEST_F (MidiImport, FilesGiveTheStatusLineTheirMessage)
 TEST_F (MidiImport, TheChordsOfCFGCInRootPosition)
 {
     const auto file = writeMidi ("cfgc.mid", join ({ triad (0, 4, 60), triad (4, 8, 65), triad (8, 12, 67), triad (12, 16, 72) }));
-    ASSERT_TRUE (processor.importMidiFile (file).ok);
+    ASSERT_TRUE (processor.getModel().importMidiFile (file).ok);
 
     const std::vector<std::pair<std::vector<int>, int>> expected { { { 0, 4, 7 }, 0 }, { { 0, 5, 9 }, 5 }, { { 2, 7, 11 }, 7 }, { { 0, 4, 7 }, 0 } };
-    ASSERT_EQ (processor.getCustomChordCount(), 4);
+    ASSERT_EQ (processor.getModel().getCustomChordCount(), 4);
 
     for (int slot = 0; slot < 4; ++slot)
     {
-        EXPECT_EQ (processor.getCustomChordNotes (slot), expected[(size_t) slot].first) << slot;
-        EXPECT_EQ (processor.customChordRoots[(size_t) slot], expected[(size_t) slot].second) << slot;
+        EXPECT_EQ (processor.getModel().getCustomChordNotes (slot), expected[(size_t) slot].first) << slot;
+        EXPECT_EQ (processor.getModel().getCustomChordRoot (slot), expected[(size_t) slot].second) << slot;
     }
 
-    EXPECT_EQ (processor.customChordDurationsBeats, (std::vector<double> { 4.0, 4.0, 4.0, 4.0 }));
+    EXPECT_EQ (processor.getModel().getCustomChords().durationsBeats, (std::vector<double> { 4.0, 4.0, 4.0, 4.0 }));
 }

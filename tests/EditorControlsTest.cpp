@@ -123,8 +123,8 @@ TEST_F (EditorControls, SteppersShiftTheSnapAndRotateTheProgression)
 
     host.useChords ({ { { 0, 4, 7 }, 0 }, { { 5, 9, 0 }, 5 }, { { 7, 11, 2 }, 7 } });
     editor.rotateStepper.onStep (1); // right arrow: the last chord comes first
-    EXPECT_EQ (processor.customRotationOffset, 2);
-    EXPECT_EQ (processor.getCustomChordNotes (0), (std::vector<int> { 7, 11, 2 }));
+    EXPECT_EQ (processor.getModel().getCustomRotationOffset(), 2);
+    EXPECT_EQ (processor.getModel().getCustomChordNotes (0), (std::vector<int> { 7, 11, 2 }));
 
     editor.refreshFromProcessor();
     EXPECT_EQ (editor.shiftStepper.value, 1);
@@ -146,7 +146,7 @@ TEST_F (EditorControls, RotateStepperShowsTheRotation)
     const std::vector<std::pair<std::vector<int>, int>> threeChords { { { 0, 4, 7 }, 0 }, { { 5, 9, 0 }, 5 }, { { 7, 11, 2 }, 7 } };
     const Case cases[] = {
         { "a three-chord pattern counts the steps taken", [] {}, { -1, -1, -1, -1, -1, 1, 1, 1, 1, 1, 1, 1 }, { 1, 2, 3, 4, 5, 4, 3, 2, 1, 0, -1, -2 } },
-        { "the count stops at its bound instead of overflowing", [&] { processor.patternRotation = maxPatternRotationSteps - 1; }, { -1, -1, 1 }, { maxPatternRotationSteps, maxPatternRotationSteps, maxPatternRotationSteps - 1 } },
+        { "the count stops at its bound instead of overflowing", [&] { processor.getModel().setPatternRotation (maxPatternRotationSteps - 1); }, { -1, -1, 1 }, { maxPatternRotationSteps, maxPatternRotationSteps, maxPatternRotationSteps - 1 } },
         { "a single custom chord does not rotate", [&] { host.useChords ({ threeChords[0] }); }, { 1, -1 }, { 0, 0 } },
         { "custom chords show their offset", [&] { host.useChords (threeChords); }, { 1, 1, -1 }, { 2, 1, 2 } },
     };
@@ -154,7 +154,7 @@ TEST_F (EditorControls, RotateStepperShowsTheRotation)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        processor.selectPattern (processor.selectedPatternIndex, 0, 2);
+        processor.getModel().selectPattern (processor.getModel().getSelection().patternIndex, 0, 2);
         c.setUp();
         std::vector<int> shown;
 
@@ -193,7 +193,7 @@ TEST_F (EditorControls, LoopButtonsLightTheirLengthAndResizeACustomProgression)
     {
         editor.loopButtons[i].onClick();
         EXPECT_EQ (editor.loopBars, bars[i]);
-        EXPECT_EQ (processor.loopBars, bars[i]);
+        EXPECT_EQ (processor.getModel().getSelection().loopBars, bars[i]);
 
         for (size_t j = 0; j < 4; ++j)
             EXPECT_EQ (isLit (editor.loopButtons[j]), i == j) << i << " " << j;
@@ -235,13 +235,13 @@ TEST_F (EditorControls, ChordEditingButtonsFollowTheProgression)
     }
 
     editor.clearButton.onClick();
-    EXPECT_TRUE (processor.useCustomProgression);
-    EXPECT_EQ (processor.getCustomChordCount(), 0);
+    EXPECT_TRUE (processor.getModel().isCustomMode());
+    EXPECT_EQ (processor.getModel().getCustomChordCount(), 0);
 
     editor.addChordButton.onClick();
-    EXPECT_EQ (processor.getCustomChordCount(), 1);
+    EXPECT_EQ (processor.getModel().getCustomChordCount(), 1);
     editor.removeChordButton.onClick();
-    EXPECT_EQ (processor.getCustomChordCount(), 0);
+    EXPECT_EQ (processor.getModel().getCustomChordCount(), 0);
 }
 
 TEST_F (EditorControls, HelpButtonOpensTheOverlayAndEscapeClosesIt)
@@ -279,7 +279,7 @@ TEST_F (EditorControls, StatusMessagesClearTwelveSecondsAfterTheirOwnTime)
 
 TEST_F (EditorControls, PreviewAndRecordButtonsToggleAndShowTheirState)
 {
-    ASSERT_FALSE (processor.getChordTimelineCopy().segments.empty()) << "the default pattern gives the preview chords";
+    ASSERT_FALSE (processor.getModel().getChordTimelineCopy().segments.empty()) << "the default pattern gives the preview chords";
 
     editor.previewButton.onClick();
     EXPECT_TRUE (processor.getPreview().isOn());
@@ -351,24 +351,24 @@ TEST_F (EditorControls, UpdateNoticeAppearsWhenANewerVersionIsKnown)
 TEST_F (EditorControls, LoopAndKeyChangesReapplyTheShownPatternInPatternMode)
 {
     // The window opens on the processor's pattern.
-    const int shown = processor.selectedPatternIndex;
+    const int shown = processor.getModel().getSelection().patternIndex;
     ASSERT_GE (shown, 0);
     ASSERT_EQ (editor.appliedPatternIndex, shown);
 
     editor.keyBox.setSelectedId (3, juce::dontSendNotification); // D
     editor.loopButtons[3].onClick();
-    EXPECT_EQ (processor.loopBars, 8);
-    EXPECT_EQ (processor.keyOffset, 2);
+    EXPECT_EQ (processor.getModel().getSelection().loopBars, 8);
+    EXPECT_EQ (processor.getModel().getSelection().keyOffset, 2);
     EXPECT_EQ (editor.appliedPatternIndex, shown);
 
     editor.keyBox.setSelectedId (10, juce::dontSendNotification); // A
     editor.keyBox.onChange();
-    EXPECT_EQ (processor.keyOffset, 9);
-    EXPECT_EQ (processor.loopBars, 8);
+    EXPECT_EQ (processor.getModel().getSelection().keyOffset, 9);
+    EXPECT_EQ (processor.getModel().getSelection().loopBars, 8);
 
     // Without a chosen key the processor keeps its own.
     editor.keyBox.setSelectedId (0, juce::dontSendNotification);
     editor.loopButtons[0].onClick();
-    EXPECT_EQ (processor.loopBars, 1);
-    EXPECT_EQ (processor.keyOffset, 9);
+    EXPECT_EQ (processor.getModel().getSelection().loopBars, 1);
+    EXPECT_EQ (processor.getModel().getSelection().keyOffset, 9);
 }

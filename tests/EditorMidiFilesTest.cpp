@@ -224,20 +224,20 @@ TEST_F (EditorMidiFiles, ADropImportsTheFirstMidiFileOnly)
 
     EXPECT_EQ (editor.statusLabel.getText(), "Imported 3 chords over 4 bars from second.mid");
     EXPECT_EQ (editor.statusLabel.findColour (juce::Label::textColourId), Palette::accentLight);
-    EXPECT_TRUE (processor.useCustomProgression);
-    EXPECT_EQ (processor.getCustomChordCount(), 3);
+    EXPECT_TRUE (processor.getModel().isCustomMode());
+    EXPECT_EQ (processor.getModel().getCustomChordCount(), 3);
     EXPECT_EQ (editor.loopBars, 4);
-    EXPECT_EQ (editor.loopBars, processor.loopBars);
+    EXPECT_EQ (editor.loopBars, processor.getModel().getSelection().loopBars);
 }
 
 TEST_F (EditorMidiFiles, ADropWhileDraggingOutIsIgnored)
 {
-    const int before = processor.selectedPatternIndex;
+    const int before = processor.getModel().getSelection().patternIndex;
     editor.takeDragArea.dragging = true;
     editor.filesDropped ({ dropFile ("song.mid").getFullPathName() }, 10, 10);
 
-    EXPECT_FALSE (processor.useCustomProgression);
-    EXPECT_EQ (processor.selectedPatternIndex, before);
+    EXPECT_FALSE (processor.getModel().isCustomMode());
+    EXPECT_EQ (processor.getModel().getSelection().patternIndex, before);
     EXPECT_TRUE (editor.statusLabel.getText().isEmpty());
 }
 
@@ -249,7 +249,7 @@ TEST_F (EditorMidiFiles, AFailedImportShowsItsMessageAsAnError)
     editor.importMidiFile (empty);
     EXPECT_EQ (editor.statusLabel.getText(), "There are no notes in empty.mid.");
     EXPECT_EQ (editor.statusLabel.findColour (juce::Label::textColourId).getARGB(), 0xfff87171u);
-    EXPECT_FALSE (processor.useCustomProgression);
+    EXPECT_FALSE (processor.getModel().isCustomMode());
 }
 
 TEST_F (EditorMidiFiles, ADragTheSystemRefusesLeavesDropsWorking)

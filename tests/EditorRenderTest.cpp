@@ -60,9 +60,9 @@ TEST (EditorRender, SnapshotsAtMinimumDefaultDesignAndMaximumWidth)
     ASSERT_TRUE (folder.createDirectory());
 
     // Three custom chords, the middle one empty, with the save popover open over the bottom row.
-    processor.setCustomChordNotes (0, { 0, 4, 7 });
-    processor.setCustomChordNotes (2, { 7, 11, 2 });
-    processor.setUseCustomProgression (true);
+    processor.getModel().setCustomChordNotes (0, { 0, 4, 7 });
+    processor.getModel().setCustomChordNotes (2, { 7, 11, 2 });
+    processor.getModel().setUseCustomProgression (true);
     editor.refreshFromProcessor();
     editor.saveButton.onClick();
 

@@ -174,9 +174,9 @@ TEST_F (EditorRepaint, EachViewRepaintsOnlyWhenWhatItShowsChanges)
         { "the shift", [&] { processor.getSnapper().addToShift (1); }, { &editor.shiftStepper } },
         { "a take is recorded", [&] { host.recordTake ({ { 4.5, 5.0, 75, 100 } }, 4.0); }, { &editor.takeDragArea } },
         { "snapping switched off", [&] { processor.getSnapper().setBypassed (true); }, { &editor.pianoRoll, &editor.mapButton } },
-        { "the key", [&] { processor.selectPattern (processor.selectedPatternIndex, 2, processor.loopBars); }, { &editor.pianoRoll, &editor.keyBox } },
+        { "the key", [&] { processor.getModel().selectPattern (processor.getModel().getSelection().patternIndex, 2, processor.getModel().getSelection().loopBars); }, { &editor.pianoRoll, &editor.keyBox } },
         { "snapping to the key", [&] { processor.getSnapper().setSnapMode (SnapMode::key); }, { &editor.pianoRoll, &editor.snapModeButtons[0], &editor.snapModeButtons[2] } },
-        { "a chord edited, without a key", [&] { processor.setCustomChordNotes (0, { 0, 4, 7 }); processor.setUseCustomProgression (true); }, { &editor.pianoRoll, &editor.saveButton, &editor.snapModeButtons[2] } },
+        { "a chord edited, without a key", [&] { processor.getModel().setCustomChordNotes (0, { 0, 4, 7 }); processor.getModel().setUseCustomProgression (true); }, { &editor.pianoRoll, &editor.saveButton, &editor.snapModeButtons[2] } },
     };
 
     for (const auto& c : cases)
@@ -194,8 +194,8 @@ TEST_F (EditorRepaint, EachViewRepaintsOnlyWhenWhatItShowsChanges)
 
 TEST_F (EditorRepaint, TheChordMapCoversTheWindowBehindItAndLooksAsIfDrawnOverIt)
 {
-    processor.setCustomChordNotes (0, { 0, 4, 7 });
-    processor.setUseCustomProgression (true);
+    processor.getModel().setCustomChordNotes (0, { 0, 4, 7 });
+    processor.getModel().setUseCustomProgression (true);
     editor.refreshFromProcessor();
 
     const auto renderWindow = [this] (juce::Rectangle<int> clip) {

@@ -53,7 +53,7 @@ TEST_F (Favorites, TheMakersListComesFromTheEmbeddedResource)
 
     for (const auto& id : list)
     {
-        const auto inCatalogue = std::any_of (processor->patternCatalogue.begin(), processor->patternCatalogue.end(),
+        const auto inCatalogue = std::any_of (processor->getModel().getCatalogue().begin(), processor->getModel().getCatalogue().end(),
                                               [&id] (const ProgressionPattern& p) { return p.id == id; });
         EXPECT_TRUE (inCatalogue) << id;
     }

@@ -53,7 +53,7 @@ TEST (LearnCapture, NotesPassAsPlayedAndBecomeTheCustomChordOnAFreshClock)
     const auto empty = p.takeLearnResult();
     EXPECT_FALSE (empty.ok);
     EXPECT_EQ (empty.message, "There are no notes in your playing.");
-    EXPECT_EQ (p.getCustomChordNotes (0), (std::vector<int> { 2, 5, 9 }));
+    EXPECT_EQ (p.getModel().getCustomChordNotes (0), (std::vector<int> { 2, 5, 9 }));
 
     // The next capture's clock starts again at 0 in its first block.
     p.getLearnCapture().setLearning (true);
@@ -82,9 +82,9 @@ TEST (LearnCapture, NotesPassAsPlayedAndBecomeTheCustomChordOnAFreshClock)
     EXPECT_EQ (result.message, "Imported 1 chord over 1 bar from your playing");
     EXPECT_EQ (result.chordCount, 1);
     EXPECT_EQ (result.loopBars, 1);
-    EXPECT_TRUE (p.useCustomProgression);
-    EXPECT_EQ (p.getCustomChordCount(), 1);
-    EXPECT_EQ (p.getCustomChordNotes (0), (std::vector<int> { 0, 4, 7 }));
+    EXPECT_TRUE (p.getModel().isCustomMode());
+    EXPECT_EQ (p.getModel().getCustomChordCount(), 1);
+    EXPECT_EQ (p.getModel().getCustomChordNotes (0), (std::vector<int> { 0, 4, 7 }));
     EXPECT_TRUE (capturedNotesOf (p).empty());
 
     // The result is handed out once; the next tick finds nothing new.
@@ -217,7 +217,7 @@ TEST (LearnCapture, EndsByItselfWhenThePlayingHostLoopsOrStops)
         // Keys held through the end are part of the capture.
         const auto result = f.processor.takeLearnResult();
         EXPECT_TRUE (result.ok) << c.name;
-        EXPECT_EQ (f.processor.getCustomChordNotes (0), (std::vector<int> { 0, 4, 7 })) << c.name;
+        EXPECT_EQ (f.processor.getModel().getCustomChordNotes (0), (std::vector<int> { 0, 4, 7 })) << c.name;
     }
 }
 
@@ -324,5 +324,5 @@ TEST (LearnCapture, SwitchingOffWhenNotLearningLeavesNothingToCollect)
     f.processor.getLearnCapture().setLearning (false);
     EXPECT_FALSE (f.processor.getLearnCapture().hasFinished());
     EXPECT_FALSE (f.processor.takeLearnResult().ok);
-    EXPECT_EQ (f.processor.getCustomChordNotes (0), (std::vector<int> { 2, 5, 9 }));
+    EXPECT_EQ (f.processor.getModel().getCustomChordNotes (0), (std::vector<int> { 2, 5, 9 }));
 }

@@ -49,7 +49,7 @@ class PatternBrowser : public ::testing::Test
 protected:
     const ProgressionPattern& patternAt (int catalogueIndex) const
     {
-        return processor.patternCatalogue[(size_t) catalogueIndex];
+        return processor.getModel().getCatalogue()[(size_t) catalogueIndex];
     }
 
     std::vector<const ProgressionPattern*> listed() const
@@ -72,7 +72,7 @@ protected:
     // The first catalogue pattern of a mode with a chord count.
     int findPattern (const juce::String& mode, int chordCount) const
     {
-        const auto& catalogue = processor.patternCatalogue;
+        const auto& catalogue = processor.getModel().getCatalogue();
         const auto found = std::find_if (catalogue.begin(), catalogue.end(), [&] (const ProgressionPattern& p) {
             return p.mode == mode && p.chordCount == chordCount;
         });
@@ -188,7 +188,7 @@ TEST_F (PatternBrowser, TheModeBoxListsTheMakersFavouritesAboveTheUsersOwn)
 
 TEST_F (PatternBrowser, AWindowOpensOnTheProcessorsPatternKeyAndLoop)
 {
-    const int index = processor.selectedPatternIndex;
+    const int index = processor.getModel().getSelection().patternIndex;
     ASSERT_GE (index, 0);
     EXPECT_EQ (editor.modeBox.getSelectedId(), naturalMinorId);
     EXPECT_EQ (editor.appliedPatternIndex, index);
@@ -196,14 +196,14 @@ TEST_F (PatternBrowser, AWindowOpensOnTheProcessorsPatternKeyAndLoop)
     EXPECT_EQ (editor.matchingPatterns[(size_t) editor.patternBox.getSelectedId() - 1], index);
     EXPECT_EQ (editor.patternBox.getText(), makePatternItemText (patternAt (index)));
     EXPECT_EQ (editor.keyBox.getSelectedId(), 1);
-    EXPECT_EQ (editor.loopBars, processor.loopBars);
+    EXPECT_EQ (editor.loopBars, processor.getModel().getSelection().loopBars);
 
     // Another pattern, key and loop length chosen before the window opens.
-    const auto dorian = std::find_if (processor.patternCatalogue.begin(), processor.patternCatalogue.end(),
+    const auto dorian = std::find_if (processor.getModel().getCatalogue().begin(), processor.getModel().getCatalogue().end(),
                                       [] (const auto& p) { return p.mode == "dorian"; });
-    ASSERT_NE (dorian, processor.patternCatalogue.end());
-    const int dorianIndex = (int) (dorian - processor.patternCatalogue.begin());
-    processor.selectPattern (dorianIndex, 7, 8);
+    ASSERT_NE (dorian, processor.getModel().getCatalogue().end());
+    const int dorianIndex = (int) (dorian - processor.getModel().getCatalogue().begin());
+    processor.getModel().selectPattern (dorianIndex, 7, 8);
 
     TonvaleMistrelMidiFxEditor reopened { processor, display };
     EXPECT_EQ (reopened.modeBox.getSelectedId(), 6);
@@ -214,14 +214,14 @@ TEST_F (PatternBrowser, AWindowOpensOnTheProcessorsPatternKeyAndLoop)
 
     // Opening a window never selects anything itself.
     deliverChanges (reopened);
-    EXPECT_EQ (processor.selectedPatternIndex, dorianIndex);
-    EXPECT_EQ (processor.keyOffset, 7);
+    EXPECT_EQ (processor.getModel().getSelection().patternIndex, dorianIndex);
+    EXPECT_EQ (processor.getModel().getSelection().keyOffset, 7);
 }
 
 TEST_F (PatternBrowser, AllModesListsEveryPatternModeByMode)
 {
     choose (editor.modeBox, allModesId);
-    ASSERT_EQ (editor.matchingPatterns.size(), processor.patternCatalogue.size());
+    ASSERT_EQ (editor.matchingPatterns.size(), processor.getModel().getCatalogue().size());
     EXPECT_EQ (editor.patternBox.getNumItems(), 1281);
 
     const std::pair<const char*, int> expectedRuns[] = { { "natural_minor", 224 }, { "harmonic_minor", 41 }, { "phrygian", 49 }, { "major", 209 }, { "dorian", 182 }, { "lydian", 183 }, { "mixolydian", 184 }, { "locrian", 209 } };
@@ -243,27 +243,29 @@ TEST_F (PatternBrowser, AllModesListsEveryPatternModeByMode)
 
 TEST_F (PatternBrowser, ListOrderComparesDegreesThenTheLetter)
 {
-    const auto add = [this] (std::vector<int> degrees, const char* letter) {
+    auto catalogue = processor.getModel().getCatalogue();
+    const auto add = [&catalogue] (std::vector<int> degrees, const char* letter, const char* mode = "natural_minor") {
         ProgressionPattern pattern;
-        pattern.mode = "natural_minor";
+        pattern.mode = mode;
         pattern.degrees = std::move (degrees);
         pattern.variantLetter = letter;
-        processor.patternCatalogue.push_back (pattern);
-        return (int) processor.patternCatalogue.size() - 1;
+        catalogue.push_back (pattern);
+        return (int) catalogue.size() - 1;
     };
 
     const int twoChords = add ({ 1, 2 }, "");
     const int twoChordsA = add ({ 1, 2 }, "A");
     const int fourChords = add ({ 1, 2, 1, 2 }, "");
     const int later = add ({ 1, 3 }, "");
-    const int majorOne = add ({ 1 }, "");
-    processor.patternCatalogue.back().mode = "major";
+    const int majorOne = add ({ 1 }, "", "major");
 
+    ProcessorHarness extended { std::move (catalogue) };
+    TonvaleMistrelMidiFxEditor extendedEditor { extended.processor, display };
     const int inOrder[] = { twoChords, twoChordsA, fourChords, later, majorOne };
 
     for (size_t i = 0; i < std::size (inOrder); ++i)
         for (size_t j = 0; j < std::size (inOrder); ++j)
-            EXPECT_EQ (editor.patternListLess (inOrder[i], inOrder[j]), i < j) << i << " " << j;
+            EXPECT_EQ (extendedEditor.patternListLess (inOrder[i], inOrder[j]), i < j) << i << " " << j;
 }
 
 TEST_F (PatternBrowser, ChoosingAModeAppliesItsFirstPatternWithTheShownKeyAndLoop)
@@ -274,11 +276,11 @@ TEST_F (PatternBrowser, ChoosingAModeAppliesItsFirstPatternWithTheShownKeyAndLoo
     choose (editor.modeBox, phrygianId);
     ASSERT_FALSE (editor.matchingPatterns.empty());
     EXPECT_EQ (editor.patternBox.getSelectedId(), 1);
-    EXPECT_EQ (processor.selectedPatternIndex, editor.matchingPatterns[0]);
+    EXPECT_EQ (processor.getModel().getSelection().patternIndex, editor.matchingPatterns[0]);
     EXPECT_EQ (editor.appliedPatternIndex, editor.matchingPatterns[0]);
-    EXPECT_EQ (patternAt (processor.selectedPatternIndex).mode, "phrygian");
-    EXPECT_EQ (processor.keyOffset, 3);
-    EXPECT_EQ (processor.loopBars, 1);
+    EXPECT_EQ (patternAt (processor.getModel().getSelection().patternIndex).mode, "phrygian");
+    EXPECT_EQ (processor.getModel().getSelection().keyOffset, 3);
+    EXPECT_EQ (processor.getModel().getSelection().loopBars, 1);
 }
 
 TEST_F (PatternBrowser, MoodWordsFollowTheMode)
@@ -323,7 +325,7 @@ TEST_F (PatternBrowser, AChosenMoodFiltersAndSurvivesAModeThatOffersIt)
         EXPECT_TRUE (pattern->primaryDescriptor == "Dreamy" || pattern->secondaryDescriptor == "Dreamy") << pattern->id;
 
     ASSERT_FALSE (editor.matchingPatterns.empty());
-    EXPECT_EQ (processor.selectedPatternIndex, editor.matchingPatterns[0]);
+    EXPECT_EQ (processor.getModel().getSelection().patternIndex, editor.matchingPatterns[0]);
 
     choose (editor.modeBox, harmonicMinorId);
     EXPECT_EQ (editor.descriptorBox.getText(), "Dreamy");
@@ -378,19 +380,19 @@ TEST_F (PatternBrowser, ChordCountAndQualityToggles)
 
 TEST_F (PatternBrowser, AnEmptyListSelectsNothingAndKeepsTheProcessorsPattern)
 {
-    const int before = processor.selectedPatternIndex;
+    const int before = processor.getModel().getSelection().patternIndex;
     ASSERT_TRUE (processor.userFavorites.isEmpty());
 
     choose (editor.modeBox, favoritesId);
     EXPECT_TRUE (editor.matchingPatterns.empty());
     EXPECT_EQ (editor.patternBox.getSelectedId(), 0);
-    EXPECT_EQ (processor.selectedPatternIndex, before);
+    EXPECT_EQ (processor.getModel().getSelection().patternIndex, before);
 
     // Stepping through nothing does nothing.
     editor.patternStepper.onStep (-1);
     deliverChanges (editor);
     EXPECT_EQ (editor.patternBox.getSelectedId(), 0);
-    EXPECT_EQ (processor.selectedPatternIndex, before);
+    EXPECT_EQ (processor.getModel().getSelection().patternIndex, before);
 }
 
 TEST_F (PatternBrowser, TheMakersFavouritesAreListedInBrowserOrder)
@@ -444,14 +446,14 @@ TEST_F (PatternBrowser, TheStepperMovesThroughTheListAndStopsAtTheEnds)
 
         if (c.to != c.from)
         {
-            EXPECT_EQ (processor.selectedPatternIndex, editor.matchingPatterns[(size_t) c.to - 1]);
+            EXPECT_EQ (processor.getModel().getSelection().patternIndex, editor.matchingPatterns[(size_t) c.to - 1]);
         }
     }
 }
 
 TEST_F (PatternBrowser, TheStarTogglesTheProcessorsPatternAndIsOffInCustomMode)
 {
-    const auto& id = patternAt (processor.selectedPatternIndex).id;
+    const auto& id = patternAt (processor.getModel().getSelection().patternIndex).id;
     EXPECT_TRUE (editor.favoriteStar.isEnabled());
     EXPECT_FALSE (editor.favoriteStar.isFavorite);
 
@@ -471,7 +473,7 @@ TEST_F (PatternBrowser, TheStarTogglesTheProcessorsPatternAndIsOffInCustomMode)
     EXPECT_FALSE (editor.favoriteStar.isFavorite);
     EXPECT_EQ (editor.matchingPatterns.size(), 1u);
 
-    processor.setUseCustomProgression (true);
+    processor.getModel().setUseCustomProgression (true);
     editor.refreshFromProcessor();
     EXPECT_FALSE (editor.favoriteStar.isEnabled());
     EXPECT_FALSE (editor.favoriteStar.isFavorite);
@@ -481,10 +483,9 @@ TEST_F (PatternBrowser, TheStarTogglesTheProcessorsPatternAndIsOffInCustomMode)
 
 TEST_F (PatternBrowser, AnEmptyCatalogueLeavesEverythingEmpty)
 {
-    processor.patternCatalogue.clear();
-    processor.selectedPatternIndex = -1;
-
-    TonvaleMistrelMidiFxEditor empty { processor, display };
+    ProcessorHarness emptyCatalogue { std::vector<ProgressionPattern> {} };
+    auto& nothingToPlay = emptyCatalogue.processor;
+    TonvaleMistrelMidiFxEditor empty { nothingToPlay, display };
     EXPECT_EQ (empty.modeBox.getSelectedId(), naturalMinorId);
     EXPECT_TRUE (empty.matchingPatterns.empty());
     EXPECT_EQ (empty.patternBox.getNumItems(), 0);
@@ -496,18 +497,18 @@ TEST_F (PatternBrowser, AnEmptyCatalogueLeavesEverythingEmpty)
     EXPECT_EQ (empty.patternBox.getSelectedId(), 0);
     empty.patternStepper.onStep (1);
     empty.favoriteStar.onClick();
-    EXPECT_TRUE (processor.userFavorites.isEmpty());
+    EXPECT_TRUE (nothingToPlay.userFavorites.isEmpty());
 
     // With no pattern to play, loop and key changes reach nothing, and the controls keep showing
     // the processor's values.
-    const int loop = processor.loopBars;
+    const int loop = nothingToPlay.getModel().getSelection().loopBars;
     empty.loopButtons[3].onClick();
     empty.keyStepper.onStep (+1);
     deliverChange (empty.keyBox);
-    EXPECT_EQ (processor.loopBars, loop);
+    EXPECT_EQ (nothingToPlay.getModel().getSelection().loopBars, loop);
     EXPECT_EQ (empty.loopBars, loop);
     EXPECT_FALSE (isLit (empty.loopButtons[3]));
-    EXPECT_EQ (empty.keyBox.getSelectedId(), processor.keyOffset + 1);
+    EXPECT_EQ (empty.keyBox.getSelectedId(), nothingToPlay.getModel().getSelection().keyOffset + 1);
 }
 
 //==============================================================================
@@ -555,16 +556,16 @@ TEST_F (PatternBrowser, AHostRestoreWhileOpenMovesEveryBrowserControlWithinOneTi
         c.browseBefore (window);
 
         const auto restored = stateWith ([&] {
-            processor.selectPattern (c.pattern, c.key, c.loopBars);
+            processor.getModel().selectPattern (c.pattern, c.key, c.loopBars);
 
             if (c.customMode)
             {
-                processor.forkPatternToCustomChords();
-                processor.setUseCustomProgression (true);
+                processor.getModel().forkPatternToCustomChords();
+                processor.getModel().setUseCustomProgression (true);
             }
         });
         processor.setStateInformation (restored.getData(), (int) restored.getSize());
-        const auto restoredChords = processor.buildCustomChordTimeline();
+        const auto restoredChords = processor.getModel().buildCustomChordTimeline();
         window.timerCallback();
 
         EXPECT_EQ (window.modeBox.getSelectedId(), c.modeShown) << c.name;
@@ -587,10 +588,10 @@ TEST_F (PatternBrowser, AHostRestoreWhileOpenMovesEveryBrowserControlWithinOneTi
         // The next small edit acts on the restored selection.
         window.keyStepper.onStep (+1);
         deliverChange (window.keyBox);
-        EXPECT_EQ (processor.selectedPatternIndex, c.pattern) << c.name;
-        EXPECT_EQ (processor.keyOffset, c.key + 1) << c.name;
-        EXPECT_EQ (processor.loopBars, c.loopBars) << c.name;
-        EXPECT_EQ (processor.useCustomProgression, c.customMode) << c.name;
+        EXPECT_EQ (processor.getModel().getSelection().patternIndex, c.pattern) << c.name;
+        EXPECT_EQ (processor.getModel().getSelection().keyOffset, c.key + 1) << c.name;
+        EXPECT_EQ (processor.getModel().getSelection().loopBars, c.loopBars) << c.name;
+        EXPECT_EQ (processor.getModel().isCustomMode(), c.customMode) << c.name;
 
         if (c.customMode)
         {
@@ -600,7 +601,7 @@ TEST_F (PatternBrowser, AHostRestoreWhileOpenMovesEveryBrowserControlWithinOneTi
                 for (auto& pitchClass : segment.pitchClasses)
                     pitchClass = (pitchClass + 1) % 12;
 
-            const auto now = processor.buildCustomChordTimeline();
+            const auto now = processor.getModel().buildCustomChordTimeline();
             ASSERT_EQ (now.segments.size(), transposed.segments.size()) << c.name;
 
             for (size_t i = 0; i < now.segments.size(); ++i)
@@ -608,16 +609,16 @@ TEST_F (PatternBrowser, AHostRestoreWhileOpenMovesEveryBrowserControlWithinOneTi
         }
 
         window.loopButtons[2].onClick(); // 4 BARS
-        EXPECT_EQ (processor.selectedPatternIndex, c.pattern) << c.name;
-        EXPECT_EQ (processor.loopBars, 4) << c.name;
-        EXPECT_EQ (processor.useCustomProgression, c.customMode) << c.name;
+        EXPECT_EQ (processor.getModel().getSelection().patternIndex, c.pattern) << c.name;
+        EXPECT_EQ (processor.getModel().getSelection().loopBars, 4) << c.name;
+        EXPECT_EQ (processor.getModel().isCustomMode(), c.customMode) << c.name;
         EXPECT_EQ (window.keyBox.getSelectedId(), c.key + 2) << c.name;
     }
 }
 
 TEST_F (PatternBrowser, WithAnEmptyListKeyAndLoopChangesActOnThePatternTheMapShows)
 {
-    const int shown = processor.selectedPatternIndex;
+    const int shown = processor.getModel().getSelection().patternIndex;
     choose (editor.modeBox, favoritesId);
     ASSERT_TRUE (editor.matchingPatterns.empty());
 
@@ -649,9 +650,9 @@ TEST_F (PatternBrowser, WithAnEmptyListKeyAndLoopChangesActOnThePatternTheMapSho
         c.act();
         editor.timerCallback();
 
-        EXPECT_EQ (processor.selectedPatternIndex, shown) << c.what;
-        EXPECT_EQ (processor.keyOffset, c.key) << c.what;
-        EXPECT_EQ (processor.loopBars, c.loopBars) << c.what;
+        EXPECT_EQ (processor.getModel().getSelection().patternIndex, shown) << c.what;
+        EXPECT_EQ (processor.getModel().getSelection().keyOffset, c.key) << c.what;
+        EXPECT_EQ (processor.getModel().getSelection().loopBars, c.loopBars) << c.what;
 
         // Every control shows what the processor has, and the chosen filter stays.
         EXPECT_EQ (editor.keyBox.getSelectedId(), c.key + 1) << c.what;

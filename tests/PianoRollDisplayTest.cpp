@@ -70,8 +70,7 @@ protected:
     void useChordsOfLengths (const std::vector<std::pair<std::vector<int>, int>>& chords, std::vector<double> lengths)
     {
         host.useChords (chords);
-        processor.customChordDurationsBeats = std::move (lengths);
-        processor.rebuildChordTimeline();
+        setStoredChordLengths (processor, std::move (lengths), processor.getModel().getCustomChords().timingDragged);
     }
 
     void makeCurrent (int chord) { host.makeChordCurrent (chord); }
@@ -157,7 +156,7 @@ TEST_F (PianoRoll, NarrowAndTinySizesPaintWithoutFailing)
 TEST_F (PianoRoll, DefaultPatternShowsTheLiveTimelineWithOneBoundaryPerChordChange)
 {
     // The default pattern: three chords of 4, 2 and 2 beats over two bars.
-    const auto live = processor.getChordTimelineCopy();
+    const auto live = processor.getModel().getChordTimelineCopy();
     ASSERT_EQ (live.segments.size(), 3u);
     ASSERT_DOUBLE_EQ (live.loopLengthBeats, 8.0);
 
@@ -185,8 +184,8 @@ TEST_F (PianoRoll, SnapModesDecideWhetherTheMapFoldsIntoOneScaleColumn)
     };
 
     const Case cases[] = { { "CHORDS", SnapMode::chords, false }, { "KEY", SnapMode::key, true }, { "ROOT", SnapMode::root, false } };
-    const auto live = processor.getChordTimelineCopy();
-    const auto scale = processor.getScaleSnapshot();
+    const auto live = processor.getModel().getChordTimelineCopy();
+    const auto scale = processor.getModel().getScaleSnapshot();
     ASSERT_FALSE (scale.scalePitchClasses.empty());
 
     for (const auto& c : cases)
@@ -249,7 +248,7 @@ TEST_F (PianoRoll, CustomModeShowsTheCustomChordsOrOneEmptyChord)
     EXPECT_EQ (display.getChordCount(), 0);
     auto shown = display.getDisplayedTimeline();
     ASSERT_EQ (shown.segments.size(), 1u) << "one empty chord to click notes into";
-    const double length = processor.getCustomChordDurations (1).front();
+    const double length = processor.getModel().getCustomChordDurations (1).front();
     EXPECT_EQ (shown.segments[0], (ChordSegment { 0.0, length, {}, -1 }));
     EXPECT_DOUBLE_EQ (shown.loopLengthBeats, length);
     EXPECT_TRUE (display.getBoundaryPositions().empty());
@@ -266,13 +265,16 @@ TEST_F (PianoRoll, CustomModeShowsTheCustomChordsOrOneEmptyChord)
     EXPECT_FLOAT_EQ (boundaries[1].x, 43.0f + 0.75f * 862.0f);
 }
 
-TEST_F (PianoRoll, PatternModeWithoutASelectionHasNoChordsOrBoundaries)
+TEST (PianoRollWithoutCatalogue, PatternModeWithoutASelectionHasNoChordsOrBoundaries)
 {
-    processor.selectedPatternIndex = -1;
+    ProcessorHarness host { std::vector<ProgressionPattern> {} };
+    PianoRollDisplay display { &host.processor };
+    display.setSize (mapWidth, mapHeight);
+    ASSERT_FALSE (host.processor.getModel().getSelectedPattern().isValid());
     EXPECT_EQ (display.getChordCount(), 0);
     EXPECT_TRUE (display.getBoundaryPositions().empty());
 
-    processor.selectedPatternIndex = (int) processor.patternCatalogue.size();
+    host.processor.getModel().selectPattern (0, 0, 4);
     EXPECT_EQ (display.getChordCount(), 0) << "an index past the catalogue";
 }
 
@@ -339,7 +341,7 @@ TEST_F (PianoRoll, FoldedKeyViewIsOneScaleColumnWithoutEdgesOrHandles)
 {
     processor.getSnapper().setSnapMode (SnapMode::key);
     const auto image = render (display);
-    const auto scale = processor.getScaleSnapshot();
+    const auto scale = processor.getModel().getScaleSnapshot();
 
     // The default pattern is in C natural minor: C D Eb F G Ab Bb, voiced from C3 to Bb3 with
     // its centre at 53, so it moves up to C4 - Bb4 and the lower octave shows faintly.
@@ -447,7 +449,7 @@ TEST_F (PianoRoll, EmptyChordHintsSitClearOfTheOctaveLineAndWrapInNarrowColumns)
     for (const auto& c : cases)
     {
         host.useChords (c.chords);
-        processor.setLoopBars (c.loopBars); // the default chord lengths over that loop
+        processor.getModel().setLoopBars (c.loopBars); // the default chord lengths over that loop
         ASSERT_EQ (processor.getSnapper().getCurrentSegmentIndex(), -1) << "no block has had a position";
 
         const auto geometry = display.getGeometry();
@@ -650,16 +652,16 @@ TEST_F (PianoRoll, SnapshotsForAPersonToLookAt)
     save (render (display), "custom-empty-chord");
 
     // The narrowest columns: 8 chords over 1 bar, the fourth one empty.
-    const int loopBars = processor.loopBars;
+    const int loopBars = processor.getModel().getSelection().loopBars;
     host.useChords ({ { { 0, 4, 7 }, 0 }, { { 5, 9, 0 }, 5 }, { { 7, 11, 2 }, 7 }, { {}, -1 }, { { 9, 0, 4 }, 9 }, { { 2, 5, 9 }, 2 }, { { 4, 7, 11 }, 4 }, { { 0, 4, 7 }, 0 } });
-    processor.setLoopBars (1);
+    processor.getModel().setLoopBars (1);
     save (render (display), "custom-eight-chords-one-bar");
 
     host.useChords ({});
     save (render (display), "custom-no-chords");
 
-    processor.setLoopBars (loopBars);
-    processor.setUseCustomProgression (false);
+    processor.getModel().setLoopBars (loopBars);
+    processor.getModel().setUseCustomProgression (false);
     processor.getSnapper().setSnapMode (SnapMode::key);
     save (render (display), "key");
 }

@@ -112,16 +112,14 @@ protected:
     void useChordsOfLengths (const Chords& chords, std::vector<double> lengths)
     {
         host.useChords (chords);
-        processor.customChordDurationsBeats = std::move (lengths);
-        processor.timingDragged = true;
-        processor.rebuildChordTimeline();
+        setStoredChordLengths (processor, std::move (lengths), true);
     }
 
     std::vector<double> liveLengths() const
     {
         std::vector<double> lengths;
 
-        for (const auto& segment : processor.getChordTimelineCopy().segments)
+        for (const auto& segment : processor.getModel().getChordTimelineCopy().segments)
             lengths.push_back (segment.endBeat - segment.startBeat);
 
         return lengths;
@@ -144,8 +142,8 @@ protected:
     {
         Chords chords;
 
-        for (int slot = 0; slot < processor.getCustomChordCount(); ++slot)
-            chords.push_back ({ processor.customChordNotes[(size_t) slot], processor.customChordRoots[(size_t) slot] });
+        for (int slot = 0; slot < processor.getModel().getCustomChordCount(); ++slot)
+            chords.push_back ({ processor.getModel().getCustomChordNotes (slot), processor.getModel().getCustomChordRoot (slot) });
 
         return chords;
     }
@@ -295,7 +293,7 @@ TEST_F (PianoRollEditing, ClicksInCustomModeAddAndRemoveNotes)
         click (pointOf (c.chord, c.note));
 
         EXPECT_EQ (customChords(), c.after);
-        EXPECT_TRUE (processor.useCustomProgression);
+        EXPECT_TRUE (processor.getModel().isCustomMode());
         EXPECT_EQ (takeAuditions(), c.auditioned);
         EXPECT_EQ (display.pressedChordIndex, -1);
         EXPECT_EQ (display.pressedPitchClass, -1);
@@ -304,7 +302,7 @@ TEST_F (PianoRollEditing, ClicksInCustomModeAddAndRemoveNotes)
 
 TEST_F (PianoRollEditing, AClickOnAShownPatternForksItIntoCustomChords)
 {
-    const auto pattern = processor.getChordTimelineCopy();
+    const auto pattern = processor.getModel().getChordTimelineCopy();
     ASSERT_EQ (pattern.segments.size(), 3u);
     ASSERT_EQ (pattern.segments[1].pitchClasses, (std::vector<int> { 0, 2, 3, 8 }));
     ASSERT_EQ (pattern.segments[1].rootPitchClass, 8);
@@ -312,11 +310,11 @@ TEST_F (PianoRollEditing, AClickOnAShownPatternForksItIntoCustomChords)
     // G into the G# chord: voiced from G#2 as 56 60 62 63 67, too high to move up.
     click (pointOf (1, 55));
 
-    EXPECT_TRUE (processor.useCustomProgression);
+    EXPECT_TRUE (processor.getModel().isCustomMode());
     EXPECT_EQ (customChords(), (Chords { { pattern.segments[0].pitchClasses, 0 }, { { 0, 2, 3, 7, 8 }, 8 }, { pattern.segments[2].pitchClasses, 10 } }));
     EXPECT_EQ (takeAuditions(), (std::vector<int> { 67 }));
 
-    const auto custom = processor.getChordTimelineCopy();
+    const auto custom = processor.getModel().getChordTimelineCopy();
     ASSERT_EQ (custom.segments.size(), 3u);
 
     for (size_t i = 0; i < 3; ++i)
@@ -354,8 +352,8 @@ TEST_F (PianoRollEditing, ClicksThatChangeNothing)
         press (c.pressAt);
         release (c.releaseAt);
 
-        EXPECT_FALSE (processor.useCustomProgression);
-        EXPECT_EQ (processor.getCustomChordCount(), 0);
+        EXPECT_FALSE (processor.getModel().isCustomMode());
+        EXPECT_EQ (processor.getModel().getCustomChordCount(), 0);
         EXPECT_TRUE (takeAuditions().empty());
     }
 
@@ -363,29 +361,22 @@ TEST_F (PianoRollEditing, ClicksThatChangeNothing)
     processor.getSnapper().setSnapMode (SnapMode::chords);
     press ({ 100.0f, 100.0f });
     release ({ 103.0f, 103.9f });
-    EXPECT_TRUE (processor.useCustomProgression);
+    EXPECT_TRUE (processor.getModel().isCustomMode());
 }
 
 TEST_F (PianoRollEditingWithoutCatalogue, WithoutAPatternTheClickedCustomChordIsEdited)
 {
     // Pattern mode with no pattern and no live timeline: the map shows the custom chords.
-    {
-        const juce::ScopedLock lock (processor.customChordsLock);
-        processor.customChordNotes[0] = { 0, 4, 7 };
-        processor.customChordNotes[1] = { 5, 9, 0 };
-        processor.customChordRoots[0] = 0;
-        processor.customChordRoots[1] = 5;
-        processor.customChordCount = 2;
-    }
-    ASSERT_FALSE (processor.useCustomProgression);
-    ASSERT_TRUE (processor.getChordTimelineCopy().segments.empty());
+    setCustomChordsWithRoots (processor, { { { 0, 4, 7 }, 0 }, { { 5, 9, 0 }, 5 } });
+    ASSERT_FALSE (processor.getModel().isCustomMode());
+    ASSERT_TRUE (processor.getModel().getChordTimelineCopy().segments.empty());
     ASSERT_EQ (display.getChordCount(), 0);
     ASSERT_EQ (display.getDisplayedTimeline().segments.size(), 2u);
 
     click (pointOf (1, 52));
 
     EXPECT_EQ (customChords(), (Chords { { { 0, 4, 7 }, 0 }, { { 0, 4, 5, 9 }, 5 } }));
-    EXPECT_TRUE (processor.useCustomProgression);
+    EXPECT_TRUE (processor.getModel().isCustomMode());
 }
 
 //==============================================================================
@@ -501,7 +492,7 @@ TEST_F (PianoRollEditing, BoundaryDragsMoveThePatternOrTheCustomChords)
 {
     // The pattern's first boundary, from beat 4 to 3: its chords become 3, 3 and 2 beats.
     display.applyBoundaryDrag (0, xOfBeat (3.0));
-    EXPECT_FALSE (processor.useCustomProgression);
+    EXPECT_FALSE (processor.getModel().isCustomMode());
     EXPECT_EQ (liveLengths(), (std::vector<double> { 3.0, 3.0, 2.0 }));
 
     useChordsOfLengths ({ { { 0 }, 0 }, { { 5 }, 5 }, { { 7 }, 7 } }, { 4.0, 2.0, 2.0 });
@@ -533,13 +524,13 @@ TEST_F (PianoRollEditing, ADoubleClickOnABoundaryResetsTheTiming)
         if (c.custom)
             useChordsOfLengths ({ { { 0 }, 0 }, { { 5 }, 5 }, { { 7 }, 7 } }, { 3.0, 3.0, 2.0 });
         else
-            processor.movePatternChordBoundary (0, 3.0);
+            processor.getModel().movePatternChordBoundary (0, 3.0);
 
         ASSERT_EQ (liveLengths(), (std::vector<double> { 3.0, 3.0, 2.0 }));
 
         display.mouseDoubleClick (mouseAt (display, { c.x, 100.0f }));
         EXPECT_EQ (liveLengths(), c.expected);
-        EXPECT_EQ (processor.useCustomProgression, c.custom);
+        EXPECT_EQ (processor.getModel().isCustomMode(), c.custom);
     }
 }
 
@@ -548,7 +539,7 @@ TEST_F (PianoRollEditing, TheFoldedKeyViewHasNoBoundariesToDrag)
     processor.getSnapper().setSnapMode (SnapMode::key);
     ASSERT_TRUE (display.isKeyCollapsed());
 
-    processor.movePatternChordBoundary (0, 3.0);
+    processor.getModel().movePatternChordBoundary (0, 3.0);
     const float boundaryX = 366.25f; // beat 3 of 8
 
     click ({ boundaryX, 100.0f });
@@ -559,7 +550,7 @@ TEST_F (PianoRollEditing, TheFoldedKeyViewHasNoBoundariesToDrag)
     EXPECT_FALSE (processor.getPreview().isSuppressed());
     release ({ boundaryX, 100.0f });
     EXPECT_EQ (liveLengths(), (std::vector<double> { 3.0, 3.0, 2.0 }));
-    EXPECT_FALSE (processor.useCustomProgression);
+    EXPECT_FALSE (processor.getModel().isCustomMode());
 }
 
 //==============================================================================
@@ -601,7 +592,7 @@ TEST_F (PianoRollEditing, DragsAwayFromBoundariesExportTheGuideOnce)
 
         // Released back where it started: still not a click while the drag runs.
         release (c.start);
-        EXPECT_FALSE (processor.useCustomProgression);
+        EXPECT_FALSE (processor.getModel().isCustomMode());
         EXPECT_TRUE (takeAuditions().empty());
 
         ASSERT_NE (finishDrag, nullptr);
@@ -654,7 +645,7 @@ TEST_F (PianoRollEditing, ADragTheSystemRefusesDoesNotLockTheMap)
 
     // The next click edits again.
     click ({ 300.0f, 200.0f });
-    EXPECT_TRUE (processor.useCustomProgression);
+    EXPECT_TRUE (processor.getModel().isCustomMode());
 }
 
 //==============================================================================
@@ -763,8 +754,7 @@ TEST_F (PianoRollEditing, TheGuideFileBytes)
 {
     // One chord of C only, 16 beats: the eight Cs from C1, on at 0 and off at tick 15360.
     host.useSingleChord ({ 0 }, 0);
-    processor.customChordDurationsBeats = { 16.0 };
-    processor.rebuildChordTimeline();
+    setStoredChordLengths (processor, { 16.0 }, processor.getModel().getCustomChords().timingDragged);
     ASSERT_TRUE (guideFile().replaceWithText ("an older guide"));
 
     const auto file = display.writeChordMapMidiFile();

@@ -1,5 +1,6 @@
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
 #include "processor/UntrustedXml.h"
+#include "tests/CustomChordNotes.h"
 #include "tests/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -56,8 +57,8 @@ void restoreText (Processor& processor, const juce::String& text)
 
 int indexOf (const Processor& processor, const juce::String& id)
 {
-    for (size_t i = 0; i < processor.patternCatalogue.size(); ++i)
-        if (processor.patternCatalogue[i].id == id)
+    for (size_t i = 0; i < processor.getModel().getCatalogue().size(); ++i)
+        if (processor.getModel().getCatalogue()[i].id == id)
             return (int) i;
 
     return -1;
@@ -74,40 +75,41 @@ juce::String checkedText (const juce::MemoryBlock& block)
     return juce::String::fromUTF8 (bytes + 8, (int) block.getSize() - 9);
 }
 
-void setCustomChords (Processor& processor, std::vector<std::pair<std::vector<int>, int>> chords)
+// The chords and their roots in the custom slots; everything else about them stays.
+void setCustomChords (SavedCustomChords& custom, std::vector<std::pair<std::vector<int>, int>> chords)
 {
-    const juce::ScopedLock lock (processor.customChordsLock);
-
     for (size_t i = 0; i < (size_t) maxCustomChords; ++i)
     {
-        processor.customChordNotes[i] = i < chords.size() ? chords[i].first : std::vector<int>();
-        processor.customChordRoots[i] = i < chords.size() ? chords[i].second : -1;
+        custom.notes[i] = i < chords.size() ? chords[i].first : std::vector<int>();
+        custom.roots[i] = i < chords.size() ? chords[i].second : -1;
     }
 
-    processor.customChordCount = (int) chords.size();
+    custom.count = (int) chords.size();
 }
 
 // Everything the state holds, away from its defaults.
 void configure (Processor& processor)
 {
-    processor.selectPattern (indexOf (processor, defaultId), 5, 4);
+    processor.getModel().selectPattern (indexOf (processor, defaultId), 5, 4);
     processor.getSnapper().setSnapMode (SnapMode::key);
     processor.getSnapper().setBypassed (true);
     processor.getSnapper().setSpreadVoicing (false);
     processor.internalSound.store (false);
-    setCustomChords (processor, { { { 0, 4, 7 }, 0 }, { { 2, 5, 9 }, 2 }, { {}, -1 } });
 
-    {
-        const juce::ScopedLock lock (processor.customChordsLock);
-        processor.rememberedKeyScale = { 5, 7, 9, 10, 0, 2, 4 };
-        processor.rememberedKeyTonic = 5;
-    }
-
-    processor.customChordDurationsBeats = { 2.0, 1.5, 12.5 };
-    processor.timingDragged = true;
-    processor.chordTimingOverrides = { { "b", { 480, 288, 384, 384 } }, { "a", { 100 } } };
-    processor.setUseCustomProgression (true);
-    processor.customRotationOffset = 2;
+    // The custom chords, their lengths and key, and timing overrides of other patterns, put in place
+    // the one way the model takes all of them: as a restored state.
+    SavedPluginState state;
+    processor.getModel().save (state);
+    auto& custom = state.customChords;
+    setCustomChords (custom, { { { 0, 4, 7 }, 0 }, { { 2, 5, 9 }, 2 }, { {}, -1 } });
+    custom.rememberedKeyScale = { 5, 7, 9, 10, 0, 2, 4 };
+    custom.rememberedKeyTonic = 5;
+    custom.durationsBeats = { 2.0, 1.5, 12.5 };
+    custom.timingDragged = true;
+    custom.rotationOffset = 2;
+    state.chordTimingOverrides = { { "b", { 480, 288, 384, 384 } }, { "a", { 100 } } };
+    state.useCustomProgression = true;
+    processor.getModel().restore (state);
 }
 
 class PluginState : public ::testing::Test
@@ -150,10 +152,12 @@ TEST_F (PluginState, SavesTheExactBlock)
                               "</ChordTimingOverrides></TonvaleMistrelState>";
 
     const auto unmatchedLengths = [] (Processor& p) {
-        setCustomChords (p, { { { 1 }, 1 } });
-        p.customChordDurationsBeats = { 1.0, 2.0 };
-        p.timingDragged = true;
-        p.setUseCustomProgression (true);
+        changeCustomChords (p, [] (SavedCustomChords& custom) {
+            setCustomChords (custom, { { { 1 }, 1 } });
+            custom.durationsBeats = { 1.0, 2.0 };
+            custom.timingDragged = true;
+        });
+        p.getModel().setUseCustomProgression (true);
     };
 
     const Case cases[] = {
@@ -163,19 +167,19 @@ TEST_F (PluginState, SavesTheExactBlock)
           freshRoot + "useCustomProgression=\"1\"><CustomChords count=\"1\" rotationOffset=\"0\" timingDragged=\"1\">"
                       "<Slot notes=\"1\" root=\"1\"/></CustomChords></TonvaleMistrelState>",
           0 },
-        { "no custom chords writes no CustomChords, even in custom mode", [] (Processor& p) { p.clearCustomChords(); },
+        { "no custom chords writes no CustomChords, even in custom mode", [] (Processor& p) { p.getModel().clearCustomChords(); },
           freshRoot + "useCustomProgression=\"1\"/>", 0 },
         { "the pattern rotated and a boundary dragged", [] (Processor& p) {
-             p.rotateProgression (1);
-             p.rotateProgression (1);
-             p.rotateProgression (1);
-             p.rotateProgression (1);
-             p.movePatternChordBoundary (0, 1.5);
+             p.getModel().rotateProgression (1);
+             p.getModel().rotateProgression (1);
+             p.getModel().rotateProgression (1);
+             p.getModel().rotateProgression (1);
+             p.getModel().movePatternChordBoundary (0, 1.5);
          },
           freshRoot + "useCustomProgression=\"0\"><ChordTimingOverrides><Pattern id=\"" + defaultId + "\" durations=\"288,480,768\"/>"
                                                                                                       "</ChordTimingOverrides></TonvaleMistrelState>",
           4 },
-        { "rotated backwards", [] (Processor& p) { p.rotateProgression (-1); }, freshRoot + "useCustomProgression=\"0\"/>", -1 },
+        { "rotated backwards", [] (Processor& p) { p.getModel().rotateProgression (-1); }, freshRoot + "useCustomProgression=\"0\"/>", -1 },
     };
 
     for (const auto& c : cases)
@@ -196,31 +200,31 @@ TEST_F (PluginState, SaveRestoreSaveGivesTheSameBytes)
     restore (restored, first);
     EXPECT_EQ (savedBytes (restored), savedBytes (processor));
 
-    EXPECT_EQ (restored.selectedPatternIndex, indexOf (restored, defaultId));
-    EXPECT_EQ (restored.keyOffset, 5);
-    EXPECT_EQ (restored.loopBars, 4);
-    EXPECT_EQ (restored.patternRotation, 0);
+    EXPECT_EQ (restored.getModel().getSelection().patternIndex, indexOf (restored, defaultId));
+    EXPECT_EQ (restored.getModel().getSelection().keyOffset, 5);
+    EXPECT_EQ (restored.getModel().getSelection().loopBars, 4);
+    EXPECT_EQ (restored.getModel().getPatternRotation(), 0);
     EXPECT_EQ (restored.getSnapper().getSnapMode(), SnapMode::key);
     EXPECT_TRUE (restored.getSnapper().isBypassed());
     EXPECT_FALSE (restored.getSnapper().isSpreadVoicing());
     EXPECT_FALSE (restored.internalSound.load());
-    EXPECT_TRUE (restored.useCustomProgression);
-    EXPECT_EQ (restored.getCustomChordCount(), 3);
-    EXPECT_EQ (restored.getCustomChordNotes (1), (std::vector<int> { 2, 5, 9 }));
-    EXPECT_EQ (restored.customChordRoots[1], 2);
-    EXPECT_EQ (restored.customChordRoots[2], -1);
+    EXPECT_TRUE (restored.getModel().isCustomMode());
+    EXPECT_EQ (restored.getModel().getCustomChordCount(), 3);
+    EXPECT_EQ (restored.getModel().getCustomChordNotes (1), (std::vector<int> { 2, 5, 9 }));
+    EXPECT_EQ (restored.getModel().getCustomChordRoot (1), 2);
+    EXPECT_EQ (restored.getModel().getCustomChordRoot (2), -1);
     // Switching custom mode on resets the offset; the restore puts the saved one back.
-    EXPECT_EQ (restored.customRotationOffset, 2);
-    EXPECT_EQ (restored.customChordDurationsBeats, (std::vector<double> { 2.0, 1.5, 12.5 }));
-    EXPECT_TRUE (restored.timingDragged);
-    EXPECT_EQ (restored.rememberedKeyScale, (std::vector<int> { 5, 7, 9, 10, 0, 2, 4 }));
-    EXPECT_EQ (restored.rememberedKeyTonic, 5);
-    EXPECT_EQ (restored.chordTimingOverrides, processor.chordTimingOverrides);
+    EXPECT_EQ (restored.getModel().getCustomRotationOffset(), 2);
+    EXPECT_EQ (restored.getModel().getCustomChords().durationsBeats, (std::vector<double> { 2.0, 1.5, 12.5 }));
+    EXPECT_TRUE (restored.getModel().getCustomChords().timingDragged);
+    EXPECT_EQ (restored.getModel().getCustomChords().rememberedKeyScale, (std::vector<int> { 5, 7, 9, 10, 0, 2, 4 }));
+    EXPECT_EQ (restored.getModel().getCustomChords().rememberedKeyTonic, 5);
+    EXPECT_EQ (restored.getModel().getChordTimingOverrides(), processor.getModel().getChordTimingOverrides());
 
-    const auto timeline = restored.getChordTimelineCopy();
-    EXPECT_EQ (timeline.segments, processor.getChordTimelineCopy().segments);
+    const auto timeline = restored.getModel().getChordTimelineCopy();
+    EXPECT_EQ (timeline.segments, processor.getModel().getChordTimelineCopy().segments);
     EXPECT_EQ (timeline.loopLengthBeats, 16.0);
-    EXPECT_EQ (restored.getScaleSnapshot().keyPitchClass, 5);
+    EXPECT_EQ (restored.getModel().getScaleSnapshot().keyPitchClass, 5);
 }
 
 // A project saved with the pattern rotated and a boundary dragged opens with the chords in the same
@@ -248,24 +252,24 @@ TEST_F (PluginState, RotationAndDraggedTimingOfTheSelectedPatternComeBack)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.rotation);
-        saved.selectPattern (saved.selectedPatternIndex, 0, 2);
+        saved.getModel().selectPattern (saved.getModel().getSelection().patternIndex, 0, 2);
 
         for (int step = 0; step != c.rotation; step += c.rotation > 0 ? 1 : -1)
-            saved.rotateProgression (c.rotation > 0 ? 1 : -1);
+            saved.getModel().rotateProgression (c.rotation > 0 ? 1 : -1);
 
-        saved.movePatternChordBoundary (0, 3.0);
-        ASSERT_EQ (saved.chordTimingOverrides.at (defaultId), c.ticks);
+        saved.getModel().movePatternChordBoundary (0, 3.0);
+        ASSERT_EQ (saved.getModel().getChordTimingOverrides().at (defaultId), c.ticks);
 
-        restored.selectPattern (0, 0, 4);
+        restored.getModel().selectPattern (0, 0, 4);
         restore (restored, save (saved));
 
-        EXPECT_EQ (restored.selectedPatternIndex, saved.selectedPatternIndex);
-        EXPECT_EQ (restored.patternRotation, c.rotation);
-        EXPECT_EQ (restored.chordTimingOverrides, saved.chordTimingOverrides);
-        const auto timeline = restored.getChordTimelineCopy();
+        EXPECT_EQ (restored.getModel().getSelection().patternIndex, saved.getModel().getSelection().patternIndex);
+        EXPECT_EQ (restored.getModel().getPatternRotation(), c.rotation);
+        EXPECT_EQ (restored.getModel().getChordTimingOverrides(), saved.getModel().getChordTimingOverrides());
+        const auto timeline = restored.getModel().getChordTimelineCopy();
         ASSERT_EQ (timeline.segments.size(), 3u);
         EXPECT_EQ (timeline.segments[0].endBeat, 3.0);
-        EXPECT_EQ (timeline.segments, saved.getChordTimelineCopy().segments);
+        EXPECT_EQ (timeline.segments, saved.getModel().getChordTimelineCopy().segments);
     }
 }
 
@@ -298,15 +302,15 @@ TEST_F (PluginState, RestoresThePatternRotation)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        fresh.selectPattern (indexOf (fresh, defaultId), 0, 2);
-        fresh.setUseCustomProgression (false);
-        fresh.rotateProgression (1);
+        fresh.getModel().selectPattern (indexOf (fresh, defaultId), 0, 2);
+        fresh.getModel().setUseCustomProgression (false);
+        fresh.getModel().rotateProgression (1);
         restoreText (fresh, "<TonvaleMistrelState loopBars=\"2\" " + c.attributes + "/>");
-        EXPECT_EQ (fresh.patternRotation, c.expectedRotation);
+        EXPECT_EQ (fresh.getModel().getPatternRotation(), c.expectedRotation);
 
         std::vector<int> roots;
 
-        for (const auto& segment : fresh.getChordTimelineCopy().segments)
+        for (const auto& segment : fresh.getModel().getChordTimelineCopy().segments)
             roots.push_back (segment.rootPitchClass);
 
         EXPECT_EQ (roots, c.expectedRoots);
@@ -329,118 +333,118 @@ TEST_F (PluginState, RestoresEdgeCasesAndReplacesOutOfRangeValues)
     const auto chords = [] (const juce::String& attributes, const juce::String& slots = {}) {
         return "<X useCustomProgression=\"1\"><CustomChords " + attributes + ">" + slots + "</CustomChords></X>";
     };
-    const auto notesOf = [] (Processor& p, int slot) { return p.getCustomChordNotes (slot); };
+    const auto notesOf = [] (Processor& p, int slot) { return p.getModel().getCustomChordNotes (slot); };
     using Ints = std::vector<int>;
 
     const Case cases[] = {
         { "missing attributes take their defaults", "<TonvaleMistrelState/>", [] (Processor& p) {
-             EXPECT_EQ (p.loopBars, 4);
+             EXPECT_EQ (p.getModel().getSelection().loopBars, 4);
              EXPECT_TRUE (p.internalSound.load());
              EXPECT_TRUE (p.getSnapper().isSpreadVoicing());
              EXPECT_FALSE (p.getSnapper().isBypassed());
-             EXPECT_FALSE (p.useCustomProgression);
-             EXPECT_EQ (p.getCustomChordCount(), 0);
+             EXPECT_FALSE (p.getModel().isCustomMode());
+             EXPECT_EQ (p.getModel().getCustomChordCount(), 0);
          } },
         { "a pattern id the catalogue lacks keeps pattern and key but applies the loop length", "<TonvaleMistrelState patternId=\"nope\" keyOffset=\"7\" loopBars=\"8\"/>", [] (Processor& p) {
-             EXPECT_EQ (p.selectedPatternIndex, indexOf (p, defaultId));
-             EXPECT_EQ (p.keyOffset, 0);
-             EXPECT_EQ (p.loopBars, 8);
-             EXPECT_EQ (p.getChordTimelineCopy().loopLengthBeats, 32.0);
+             EXPECT_EQ (p.getModel().getSelection().patternIndex, indexOf (p, defaultId));
+             EXPECT_EQ (p.getModel().getSelection().keyOffset, 0);
+             EXPECT_EQ (p.getModel().getSelection().loopBars, 8);
+             EXPECT_EQ (p.getModel().getChordTimelineCopy().loopLengthBeats, 32.0);
          } },
         { "a known id selects it in the saved key", withId ("keyOffset=\"3\" loopBars=\"1\""), [] (Processor& p) {
-             EXPECT_EQ (p.keyOffset, 3);
-             EXPECT_EQ (p.getChordTimelineCopy().segments.front().rootPitchClass, 3);
-             EXPECT_EQ (p.getChordTimelineCopy().loopLengthBeats, 4.0);
+             EXPECT_EQ (p.getModel().getSelection().keyOffset, 3);
+             EXPECT_EQ (p.getModel().getChordTimelineCopy().segments.front().rootPitchClass, 3);
+             EXPECT_EQ (p.getModel().getChordTimelineCopy().loopLengthBeats, 4.0);
          } },
         { "bools read as juce::var reads them", "<S internalSound=\"no\" bypassed=\" YES \" spreadVoicing=\"0\" useCustomProgression=\"true\"/>", [] (Processor& p) {
              EXPECT_FALSE (p.internalSound.load());
              EXPECT_TRUE (p.getSnapper().isBypassed());
              EXPECT_FALSE (p.getSnapper().isSpreadVoicing());
-             EXPECT_TRUE (p.useCustomProgression);
+             EXPECT_TRUE (p.getModel().isCustomMode());
          } },
         { "snap mode 7 clamps to 2", "<S snapMode=\"7\"/>", [] (Processor& p) { EXPECT_EQ (p.getSnapper().getSnapMode(), SnapMode::root); } },
         { "snap mode -1 clamps to 0", "<S snapMode=\"-1\"/>", [] (Processor& p) { EXPECT_EQ (p.getSnapper().getSnapMode(), SnapMode::chords); } },
         { "snap mode beyond int clamps to 2", "<S snapMode=\"99999999999\"/>", [] (Processor& p) { EXPECT_EQ (p.getSnapper().getSnapMode(), SnapMode::root); } },
         { "count 4 with two slots gives two chords without notes", chords ("count=\"4\"", "<Slot notes=\"0,4,7\" root=\"0\"/><Any notes=\"2\"/>"), [=] (Processor& p) {
-             EXPECT_EQ (p.getCustomChordCount(), 4);
+             EXPECT_EQ (p.getModel().getCustomChordCount(), 4);
              EXPECT_EQ (notesOf (p, 0), (Ints { 0, 4, 7 }));
              EXPECT_EQ (notesOf (p, 1), (Ints { 2 }));
-             EXPECT_EQ (p.customChordRoots[1], -1);
+             EXPECT_EQ (p.getModel().getCustomChordRoot (1), -1);
              EXPECT_TRUE (notesOf (p, 3).empty());
-             EXPECT_EQ (p.getChordTimelineCopy().segments.size(), 4u);
+             EXPECT_EQ (p.getModel().getChordTimelineCopy().segments.size(), 4u);
          } },
-        { "count 12 clamps to 8", chords ("count=\"12\""), [] (Processor& p) { EXPECT_EQ (p.getCustomChordCount(), 8); } },
+        { "count 12 clamps to 8", chords ("count=\"12\""), [] (Processor& p) { EXPECT_EQ (p.getModel().getCustomChordCount(), 8); } },
         { "count -3 clamps to 0", chords ("count=\"-3\"", "<Slot notes=\"1\"/>"), [=] (Processor& p) {
-             EXPECT_EQ (p.getCustomChordCount(), 0);
+             EXPECT_EQ (p.getModel().getCustomChordCount(), 0);
              EXPECT_TRUE (notesOf (p, 0).empty());
          } },
         { "blanks around numbers and empty tokens", chords ("count=\"1\"", "<Slot notes=\" 7, 4 ,,0,\" root=\" 4\"/>"), [=] (Processor& p) {
              EXPECT_EQ (notesOf (p, 0), (Ints { 7, 4, 0 })); // stored order
-             EXPECT_EQ (p.customChordRoots[0], 4);
+             EXPECT_EQ (p.getModel().getCustomChordRoot (0), 4);
          } },
         { "pitch classes outside 0..11 and repeats are dropped", chords ("count=\"1\"", "<Slot notes=\"12,4,-1,4,0,99999999999\"/>"), [=] (Processor& p) { EXPECT_EQ (notesOf (p, 0), (Ints { 4, 0 })); } },
         { "roots outside -1..11 become -1", chords ("count=\"2\"", "<Slot notes=\"0\" root=\"12\"/><Slot notes=\"0\" root=\"-2\"/>"), [] (Processor& p) {
-             EXPECT_EQ (p.customChordRoots[0], -1);
-             EXPECT_EQ (p.customChordRoots[1], -1);
+             EXPECT_EQ (p.getModel().getCustomChordRoot (0), -1);
+             EXPECT_EQ (p.getModel().getCustomChordRoot (1), -1);
          } },
-        { "a rotation offset within the count is kept", chords ("count=\"3\" rotationOffset=\"2\""), [] (Processor& p) { EXPECT_EQ (p.customRotationOffset, 2); } },
-        { "a rotation offset beyond the count becomes 0", chords ("count=\"2\" rotationOffset=\"2\""), [] (Processor& p) { EXPECT_EQ (p.customRotationOffset, 0); } },
-        { "a negative rotation offset becomes 0", chords ("count=\"2\" rotationOffset=\"-1\""), [] (Processor& p) { EXPECT_EQ (p.customRotationOffset, 0); } },
+        { "a rotation offset within the count is kept", chords ("count=\"3\" rotationOffset=\"2\""), [] (Processor& p) { EXPECT_EQ (p.getModel().getCustomRotationOffset(), 2); } },
+        { "a rotation offset beyond the count becomes 0", chords ("count=\"2\" rotationOffset=\"2\""), [] (Processor& p) { EXPECT_EQ (p.getModel().getCustomRotationOffset(), 0); } },
+        { "a negative rotation offset becomes 0", chords ("count=\"2\" rotationOffset=\"-1\""), [] (Processor& p) { EXPECT_EQ (p.getModel().getCustomRotationOffset(), 0); } },
         { "lengths without durationsBeats keep the timing flag", chords ("count=\"2\" timingDragged=\"1\""), [] (Processor& p) {
-             EXPECT_TRUE (p.timingDragged);
-             EXPECT_TRUE (p.customChordDurationsBeats.empty());
+             EXPECT_TRUE (p.getModel().getCustomChords().timingDragged);
+             EXPECT_TRUE (p.getModel().getCustomChords().durationsBeats.empty());
          } },
         { "as many lengths as chords are kept", chords ("count=\"2\" timingDragged=\"1\" durationsBeats=\"3.000000, 5.5\""), [] (Processor& p) {
-             EXPECT_TRUE (p.timingDragged);
-             EXPECT_EQ (p.customChordDurationsBeats, (std::vector<double> { 3.0, 5.5 }));
-             EXPECT_EQ (p.getChordTimelineCopy().loopLengthBeats, 8.5);
+             EXPECT_TRUE (p.getModel().getCustomChords().timingDragged);
+             EXPECT_EQ (p.getModel().getCustomChords().durationsBeats, (std::vector<double> { 3.0, 5.5 }));
+             EXPECT_EQ (p.getModel().getChordTimelineCopy().loopLengthBeats, 8.5);
          } },
         { "a different number of lengths restores none", chords ("count=\"2\" timingDragged=\"1\" durationsBeats=\"2.000000\""), [] (Processor& p) {
-             EXPECT_FALSE (p.timingDragged);
-             EXPECT_TRUE (p.customChordDurationsBeats.empty());
+             EXPECT_FALSE (p.getModel().getCustomChords().timingDragged);
+             EXPECT_TRUE (p.getModel().getCustomChords().durationsBeats.empty());
          } },
         { "a length that is not a number restores none", chords ("count=\"2\" timingDragged=\"1\" durationsBeats=\"1,nan\""), [] (Processor& p) {
-             EXPECT_FALSE (p.timingDragged);
-             EXPECT_TRUE (p.customChordDurationsBeats.empty());
+             EXPECT_FALSE (p.getModel().getCustomChords().timingDragged);
+             EXPECT_TRUE (p.getModel().getCustomChords().durationsBeats.empty());
          } },
-        { "an infinite length restores none", chords ("count=\"1\" timingDragged=\"1\" durationsBeats=\"inf\""), [] (Processor& p) { EXPECT_TRUE (p.customChordDurationsBeats.empty()); } },
-        { "an exponent that overflows restores none", chords ("count=\"1\" timingDragged=\"1\" durationsBeats=\"1e99999999999\""), [] (Processor& p) { EXPECT_TRUE (p.customChordDurationsBeats.empty()); } },
-        { "a zero length restores none", chords ("count=\"2\" timingDragged=\"1\" durationsBeats=\"0,4\""), [] (Processor& p) { EXPECT_TRUE (p.customChordDurationsBeats.empty()); } },
-        { "a negative length restores none", chords ("count=\"2\" timingDragged=\"1\" durationsBeats=\"-1,4\""), [] (Processor& p) { EXPECT_TRUE (p.customChordDurationsBeats.empty()); } },
-        { "a length too long to save as text restores none", chords ("count=\"1\" timingDragged=\"1\" durationsBeats=\"1e300\""), [] (Processor& p) { EXPECT_TRUE (p.customChordDurationsBeats.empty()); } },
+        { "an infinite length restores none", chords ("count=\"1\" timingDragged=\"1\" durationsBeats=\"inf\""), [] (Processor& p) { EXPECT_TRUE (p.getModel().getCustomChords().durationsBeats.empty()); } },
+        { "an exponent that overflows restores none", chords ("count=\"1\" timingDragged=\"1\" durationsBeats=\"1e99999999999\""), [] (Processor& p) { EXPECT_TRUE (p.getModel().getCustomChords().durationsBeats.empty()); } },
+        { "a zero length restores none", chords ("count=\"2\" timingDragged=\"1\" durationsBeats=\"0,4\""), [] (Processor& p) { EXPECT_TRUE (p.getModel().getCustomChords().durationsBeats.empty()); } },
+        { "a negative length restores none", chords ("count=\"2\" timingDragged=\"1\" durationsBeats=\"-1,4\""), [] (Processor& p) { EXPECT_TRUE (p.getModel().getCustomChords().durationsBeats.empty()); } },
+        { "a length too long to save as text restores none", chords ("count=\"1\" timingDragged=\"1\" durationsBeats=\"1e300\""), [] (Processor& p) { EXPECT_TRUE (p.getModel().getCustomChords().durationsBeats.empty()); } },
         { "the remembered key", chords ("count=\"1\" rememberedKeyScale=\"9,11,1,2,4,6,8\" rememberedKeyTonic=\"9\""), [] (Processor& p) {
-             EXPECT_EQ (p.rememberedKeyScale, (Ints { 9, 11, 1, 2, 4, 6, 8 }));
-             EXPECT_EQ (p.rememberedKeyTonic, 9);
-             EXPECT_EQ (p.getScaleSnapshot().keyPitchClass, 9);
+             EXPECT_EQ (p.getModel().getCustomChords().rememberedKeyScale, (Ints { 9, 11, 1, 2, 4, 6, 8 }));
+             EXPECT_EQ (p.getModel().getCustomChords().rememberedKeyTonic, 9);
+             EXPECT_EQ (p.getModel().getScaleSnapshot().keyPitchClass, 9);
          } },
-        { "a tonic without a scale is not read", chords ("count=\"1\" rememberedKeyTonic=\"9\""), [] (Processor& p) { EXPECT_EQ (p.rememberedKeyTonic, -1); } },
+        { "a tonic without a scale is not read", chords ("count=\"1\" rememberedKeyTonic=\"9\""), [] (Processor& p) { EXPECT_EQ (p.getModel().getCustomChords().rememberedKeyTonic, -1); } },
         { "a remembered key out of range", chords ("count=\"1\" rememberedKeyScale=\"0,2,13,2\" rememberedKeyTonic=\"12\""), [] (Processor& p) {
-             EXPECT_EQ (p.rememberedKeyScale, (Ints { 0, 2 }));
-             EXPECT_EQ (p.rememberedKeyTonic, -1);
+             EXPECT_EQ (p.getModel().getCustomChords().rememberedKeyScale, (Ints { 0, 2 }));
+             EXPECT_EQ (p.getModel().getCustomChords().rememberedKeyTonic, -1);
          } },
         { "a scale with no valid entry has no tonic", chords ("count=\"1\" rememberedKeyScale=\"12,13\" rememberedKeyTonic=\"3\""), [] (Processor& p) {
-             EXPECT_TRUE (p.rememberedKeyScale.empty());
-             EXPECT_EQ (p.rememberedKeyTonic, -1);
+             EXPECT_TRUE (p.getModel().getCustomChords().rememberedKeyScale.empty());
+             EXPECT_EQ (p.getModel().getCustomChords().rememberedKeyTonic, -1);
          } },
-        { "key offset 12 takes the default", withId ("keyOffset=\"12\""), [] (Processor& p) { EXPECT_EQ (p.keyOffset, 0); } },
+        { "key offset 12 takes the default", withId ("keyOffset=\"12\""), [] (Processor& p) { EXPECT_EQ (p.getModel().getSelection().keyOffset, 0); } },
         { "key offset -1 takes the default", withId ("keyOffset=\"-1\" loopBars=\"2\""), [] (Processor& p) {
-             EXPECT_EQ (p.keyOffset, 0);
-             EXPECT_EQ (p.getChordTimelineCopy().segments.front().rootPitchClass, 0);
+             EXPECT_EQ (p.getModel().getSelection().keyOffset, 0);
+             EXPECT_EQ (p.getModel().getChordTimelineCopy().segments.front().rootPitchClass, 0);
          } },
         { "loop length 3 takes the default", withId ("loopBars=\"3\""), [] (Processor& p) {
-             EXPECT_EQ (p.loopBars, 4);
-             EXPECT_EQ (p.getChordTimelineCopy().loopLengthBeats, 16.0);
+             EXPECT_EQ (p.getModel().getSelection().loopBars, 4);
+             EXPECT_EQ (p.getModel().getChordTimelineCopy().loopLengthBeats, 16.0);
          } },
-        { "loop length 0 takes the default", "<S loopBars=\"0\"/>", [] (Processor& p) { EXPECT_EQ (p.loopBars, 4); } },
+        { "loop length 0 takes the default", "<S loopBars=\"0\"/>", [] (Processor& p) { EXPECT_EQ (p.getModel().getSelection().loopBars, 4); } },
         { "two overrides of one pattern: the later wins; one without numbers is dropped", withId ("", "<ChordTimingOverrides><Pattern id=\"p\" durations=\"1,2\"/><Pattern id=\"p\" durations=\"3, 4\"/>"
                                                                                                       "<Pattern id=\"q\" durations=\" , \"/><Other durations=\"5\"/></ChordTimingOverrides>"),
-          [] (Processor& p) { EXPECT_EQ (p.chordTimingOverrides, (ChordTimingOverrides { { "", { 5 } }, { "p", { 3, 4 } } })); } },
+          [] (Processor& p) { EXPECT_EQ (p.getModel().getChordTimingOverrides(), (ChordTimingOverrides { { "", { 5 } }, { "p", { 3, 4 } } })); } },
         { "overrides with a length of 0 or less, or a total beyond int, are dropped", withId ("", "<ChordTimingOverrides><Pattern id=\"z\" durations=\"0,384\"/><Pattern id=\"n\" durations=\"-5\"/>"
                                                                                                   "<Pattern id=\"h\" durations=\"2000000000,2000000000\"/><Pattern id=\"k\" durations=\"2000000000\"/>"
                                                                                                   "</ChordTimingOverrides>"),
-          [] (Processor& p) { EXPECT_EQ (p.chordTimingOverrides, (ChordTimingOverrides { { "k", { 2000000000 } } })); } },
+          [] (Processor& p) { EXPECT_EQ (p.getModel().getChordTimingOverrides(), (ChordTimingOverrides { { "k", { 2000000000 } } })); } },
         { "the saved override of the selected pattern is in force", withId ("loopBars=\"4\"", "<ChordTimingOverrides><Pattern id=\"" + defaultId + "\" durations=\"1000,268,268\"/></ChordTimingOverrides>"), [] (Processor& p) {
-             const auto timeline = p.getChordTimelineCopy();
+             const auto timeline = p.getModel().getChordTimelineCopy();
              ASSERT_EQ (timeline.segments.size(), 3u);
              EXPECT_NEAR (timeline.segments[0].endBeat, 1000.0 / 96.0, 1e-9);
          } },
@@ -526,14 +530,14 @@ TEST_F (PluginState, BadBlocksChangeNothing)
 
     configure (processor);
     const auto before = savedBytes (processor);
-    const int generation = processor.getTimelineGeneration();
+    const int generation = processor.getModel().getTimelineGeneration();
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         processor.setStateInformation (c.block.getData(), (int) c.block.getSize());
         EXPECT_EQ (savedBytes (processor), before);
-        EXPECT_EQ (processor.getTimelineGeneration(), generation);
+        EXPECT_EQ (processor.getModel().getTimelineGeneration(), generation);
     }
 
     processor.setStateInformation (nullptr, 100);

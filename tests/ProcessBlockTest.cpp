@@ -135,7 +135,7 @@ TEST_F (ProcessBlock, NotesPassUnchangedWhenBypassedOrWithoutAChord)
     host.run ({ { off (61), 0 } });
 
     host.useChords ({});
-    EXPECT_TRUE (host.processor.getChordTimelineCopy().segments.empty());
+    EXPECT_TRUE (host.processor.getModel().getChordTimelineCopy().segments.empty());
     EXPECT_EQ (host.snap (61), 61);
     EXPECT_EQ (host.processor.getSnapper().countKeysSounding (1, 61), 1);
 }
@@ -601,8 +601,8 @@ private:
         if (chance (0.01))
             host.processor.getSnapper().setBypassed (chance (0.3));
 
-        if (chance (0.01) && ! host.processor.patternCatalogue.empty())
-            host.processor.selectPattern (pick (0, (int) host.processor.patternCatalogue.size() - 1), pick (0, 11), pick (1, 8));
+        if (chance (0.01) && ! host.processor.getModel().getCatalogue().empty())
+            host.processor.getModel().selectPattern (pick (0, (int) host.processor.getModel().getCatalogue().size() - 1), pick (0, 11), pick (1, 8));
 
         const bool hostPlaying = infoKnown && playing;
 

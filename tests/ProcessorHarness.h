@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
+#include "tests/CustomChordNotes.h"
 #include "tests/FakePlayHead.h"
 
 #include <algorithm>
@@ -99,22 +100,20 @@ struct ProcessorHarness
     // bar each, with a remembered key, switched on and rebuilt like any edit.
     void useChords (const std::vector<std::pair<std::vector<int>, int>>& chords, std::vector<int> scale = {}, int key = -1)
     {
-        {
-            const juce::ScopedLock lock (processor.customChordsLock);
-
-            for (size_t i = 0; i < processor.customChordNotes.size(); ++i)
+        changeCustomChords (processor, [&] (SavedCustomChords& custom) {
+            for (size_t i = 0; i < custom.notes.size(); ++i)
             {
-                processor.customChordNotes[i] = i < chords.size() ? chords[i].first : std::vector<int>();
-                processor.customChordRoots[i] = i < chords.size() ? chords[i].second : -1;
+                custom.notes[i] = i < chords.size() ? chords[i].first : std::vector<int>();
+                custom.roots[i] = i < chords.size() ? chords[i].second : -1;
             }
 
-            processor.customChordCount = (int) chords.size();
-            processor.rememberedKeyScale = std::move (scale);
-            processor.rememberedKeyTonic = key;
-        }
+            custom.count = (int) chords.size();
+            custom.rememberedKeyScale = std::move (scale);
+            custom.rememberedKeyTonic = key;
+            custom.durationsBeats.assign (chords.size(), 4.0);
+        });
 
-        processor.customChordDurationsBeats.assign (chords.size(), 4.0);
-        processor.setUseCustomProgression (true);
+        processor.getModel().setUseCustomProgression (true);
     }
 
     void useSingleChord (std::vector<int> pitchClasses, int root, std::vector<int> scale = {}, int key = -1)
@@ -126,7 +125,7 @@ struct ProcessorHarness
     // chord becomes the current one.
     void makeChordCurrent (int chord)
     {
-        playHead.set (processor.getChordTimelineCopy().segments.at ((size_t) chord).startBeat, 120.0, false);
+        playHead.set (processor.getModel().getChordTimelineCopy().segments.at ((size_t) chord).startBeat, 120.0, false);
         run();
     }
 

@@ -1,3 +1,4 @@
+#include "processor/SharedPatternCatalogue.h"
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
 #include "tests/CustomChordNotes.h"
 #include "theory/SnapPitchClasses.h"
@@ -19,13 +20,13 @@ std::vector<double> segmentLengths (const ChordTimeline& timeline)
     return lengths;
 }
 
-class ProgressionModel : public ::testing::Test
+class Progression : public ::testing::Test
 {
 protected:
     int findPattern (const std::function<bool (const ProgressionPattern&)>& matches) const
     {
-        for (size_t i = 0; i < processor.patternCatalogue.size(); ++i)
-            if (matches (processor.patternCatalogue[i]))
+        for (size_t i = 0; i < processor.getModel().getCatalogue().size(); ++i)
+            if (matches (processor.getModel().getCatalogue()[i]))
                 return (int) i;
 
         return -1;
@@ -39,7 +40,7 @@ protected:
         });
     }
 
-    std::vector<double> liveLengths() const { return segmentLengths (processor.getChordTimelineCopy()); }
+    std::vector<double> liveLengths() const { return segmentLengths (processor.getModel().getChordTimelineCopy()); }
 
     void setCustomChords (const std::vector<std::vector<int>>& chords)
     {
@@ -50,18 +51,18 @@ protected:
 };
 } // namespace
 
-TEST_F (ProgressionModel, StartsWithTheDefaultProgression)
+TEST_F (Progression, StartsWithTheDefaultProgression)
 {
-    ASSERT_EQ (processor.selectedPatternIndex, 162);
-    const auto& pattern = processor.patternCatalogue[162];
+    ASSERT_EQ (processor.getModel().getSelection().patternIndex, 162);
+    const auto& pattern = processor.getModel().getCatalogue()[162];
     EXPECT_EQ (pattern.id, "167A_natural_minor_Emotional-Uplifting");
     EXPECT_EQ (pattern.qualityFolder, "extended");
-    EXPECT_EQ (processor.keyOffset, 0);
-    EXPECT_EQ (processor.loopBars, 2);
-    EXPECT_FALSE (processor.useCustomProgression);
-    EXPECT_EQ (processor.getTimelineGeneration(), 1);
+    EXPECT_EQ (processor.getModel().getSelection().keyOffset, 0);
+    EXPECT_EQ (processor.getModel().getSelection().loopBars, 2);
+    EXPECT_FALSE (processor.getModel().isCustomMode());
+    EXPECT_EQ (processor.getModel().getTimelineGeneration(), 1);
 
-    const auto timeline = processor.getChordTimelineCopy();
+    const auto timeline = processor.getModel().getChordTimelineCopy();
     const std::vector<ChordSegment> expected = {
         { 0.0, 4.0, { 0, 2, 3, 7 }, 0 },
         { 4.0, 6.0, { 0, 2, 3, 8 }, 8 },
@@ -70,12 +71,12 @@ TEST_F (ProgressionModel, StartsWithTheDefaultProgression)
     EXPECT_EQ (timeline.segments, expected);
     EXPECT_EQ (timeline.loopLengthBeats, 8.0);
 
-    const auto scale = processor.getScaleSnapshot();
+    const auto scale = processor.getModel().getScaleSnapshot();
     EXPECT_EQ (scale.scalePitchClasses, (std::vector<int> { 0, 2, 3, 5, 7, 8, 10 }));
     EXPECT_EQ (scale.keyPitchClass, 0);
 }
 
-TEST_F (ProgressionModel, DefaultProgressionAtEveryLoopLengthAndRotation)
+TEST_F (Progression, DefaultProgressionAtEveryLoopLengthAndRotation)
 {
     struct Case
     {
@@ -97,9 +98,9 @@ TEST_F (ProgressionModel, DefaultProgressionAtEveryLoopLengthAndRotation)
 
     for (const auto& c : cases)
     {
-        processor.selectPattern (162, 0, c.bars);
-        processor.rotateProgression (c.rotation);
-        const auto timeline = processor.getChordTimelineCopy();
+        processor.getModel().selectPattern (162, 0, c.bars);
+        processor.getModel().rotateProgression (c.rotation);
+        const auto timeline = processor.getModel().getChordTimelineCopy();
         EXPECT_EQ (segmentLengths (timeline), c.lengths) << c.bars << " bars, rotation " << c.rotation;
 
         std::vector<int> roots;
@@ -128,14 +129,14 @@ TEST (ProgressionModelChanges, WhatEachChangeKeepsAndDrops)
     const auto roots = [] (const Processor& p) {
         std::vector<int> list;
 
-        for (const auto& segment : p.getChordTimelineCopy().segments)
+        for (const auto& segment : p.getModel().getChordTimelineCopy().segments)
             list.push_back (segment.rootPitchClass);
 
         return list;
     };
     const auto threeCustomChords = [] (Processor& p) {
         replaceCustomChordNotes (p, { { 0, 4, 7 }, { 5, 9, 0 }, { 7, 11, 2 } });
-        p.setUseCustomProgression (true);
+        p.getModel().setUseCustomProgression (true);
     };
     const auto none = [] (Processor&) {};
 
@@ -143,74 +144,74 @@ TEST (ProgressionModelChanges, WhatEachChangeKeepsAndDrops)
         { "rotating a pattern counts the steps taken", none,
           [] (Processor& p) {
               for (int i = 0; i < 5; ++i)
-                  p.rotateProgression (1);
+                  p.getModel().rotateProgression (1);
           },
           [&] (Processor& p) {
-              EXPECT_EQ (p.patternRotation, 5);
+              EXPECT_EQ (p.getModel().getPatternRotation(), 5);
               EXPECT_EQ (roots (p), (std::vector<int> { 10, 0, 8 }));
           } },
-        { "the rotation count stops at its bound", [] (Processor& p) { p.patternRotation = maxPatternRotationSteps; },
-          [] (Processor& p) { p.rotateProgression (1); },
+        { "the rotation count stops at its bound", [] (Processor& p) { p.getModel().setPatternRotation (maxPatternRotationSteps); },
+          [] (Processor& p) { p.getModel().rotateProgression (1); },
           [&] (Processor& p) {
-              EXPECT_EQ (p.patternRotation, maxPatternRotationSteps);
+              EXPECT_EQ (p.getModel().getPatternRotation(), maxPatternRotationSteps);
               EXPECT_EQ (roots (p).size(), 3u);
           } },
-        { "a count beyond the bound is brought back within it", [] (Processor& p) { p.patternRotation = std::numeric_limits<int>::max(); },
-          [] (Processor& p) { p.rotateProgression (1); },
-          [] (Processor& p) { EXPECT_EQ (p.patternRotation, maxPatternRotationSteps); } },
+        { "a count beyond the bound is brought back within it", [] (Processor& p) { p.getModel().setPatternRotation (std::numeric_limits<int>::max()); },
+          [] (Processor& p) { p.getModel().rotateProgression (1); },
+          [] (Processor& p) { EXPECT_EQ (p.getModel().getPatternRotation(), maxPatternRotationSteps); } },
         { "selecting another pattern leaves custom mode", threeCustomChords,
-          [] (Processor& p) { p.selectPattern (0, 0, 2); },
+          [] (Processor& p) { p.getModel().selectPattern (0, 0, 2); },
           [&] (Processor& p) {
-              EXPECT_FALSE (p.useCustomProgression);
-              EXPECT_EQ (p.getChordTimelineCopy().segments.size(), (size_t) p.patternCatalogue[0].chordCount);
-              EXPECT_EQ (p.getCustomChordCount(), 3);
+              EXPECT_FALSE (p.getModel().isCustomMode());
+              EXPECT_EQ (p.getModel().getChordTimelineCopy().segments.size(), (size_t) p.getModel().getCatalogue()[0].chordCount);
+              EXPECT_EQ (p.getModel().getCustomChordCount(), 3);
           } },
         { "selecting the shown pattern again keeps custom mode", threeCustomChords,
-          [] (Processor& p) { p.selectPattern (p.selectedPatternIndex, 0, 4); },
+          [] (Processor& p) { p.getModel().selectPattern (p.getModel().getSelection().patternIndex, 0, 4); },
           [] (Processor& p) {
-              EXPECT_TRUE (p.useCustomProgression);
-              EXPECT_EQ (p.getChordTimelineCopy().segments.front().pitchClasses, (std::vector<int> { 0, 4, 7 }));
+              EXPECT_TRUE (p.getModel().isCustomMode());
+              EXPECT_EQ (p.getModel().getChordTimelineCopy().segments.front().pitchClasses, (std::vector<int> { 0, 4, 7 }));
           } },
         { "switching custom mode on resets the rotation offset",
           [&] (Processor& p) {
               threeCustomChords (p);
-              p.rotateCustomChords (1);
-              p.setUseCustomProgression (false);
-              ASSERT_EQ (p.customRotationOffset, 1);
+              p.getModel().rotateCustomChords (1);
+              p.getModel().setUseCustomProgression (false);
+              ASSERT_EQ (p.getModel().getCustomRotationOffset(), 1);
           },
-          [] (Processor& p) { p.setUseCustomProgression (true); },
-          [] (Processor& p) { EXPECT_EQ (p.customRotationOffset, 0); } },
+          [] (Processor& p) { p.getModel().setUseCustomProgression (true); },
+          [] (Processor& p) { EXPECT_EQ (p.getModel().getCustomRotationOffset(), 0); } },
         { "switching custom mode on while it is on keeps the offset",
           [&] (Processor& p) {
               threeCustomChords (p);
-              p.rotateCustomChords (1);
+              p.getModel().rotateCustomChords (1);
           },
-          [] (Processor& p) { p.setUseCustomProgression (true); },
-          [] (Processor& p) { EXPECT_EQ (p.customRotationOffset, 1); } },
+          [] (Processor& p) { p.getModel().setUseCustomProgression (true); },
+          [] (Processor& p) { EXPECT_EQ (p.getModel().getCustomRotationOffset(), 1); } },
         { "a key change in custom mode transposes the remembered key scale",
           [] (Processor& p) {
-              p.forkPatternToCustomChords();
-              p.setUseCustomProgression (true);
-              ASSERT_EQ (p.rememberedKeyScale, (std::vector<int> { 0, 2, 3, 5, 7, 8, 10 }));
+              p.getModel().forkPatternToCustomChords();
+              p.getModel().setUseCustomProgression (true);
+              ASSERT_EQ (p.getModel().getCustomChords().rememberedKeyScale, (std::vector<int> { 0, 2, 3, 5, 7, 8, 10 }));
           },
-          [] (Processor& p) { p.selectPattern (p.selectedPatternIndex, 3, 2); },
+          [] (Processor& p) { p.getModel().selectPattern (p.getModel().getSelection().patternIndex, 3, 2); },
           [] (Processor& p) {
               const std::vector<int> scale { 3, 5, 6, 8, 10, 11, 1 };
-              EXPECT_EQ (p.rememberedKeyScale, scale);
-              EXPECT_EQ (p.rememberedKeyTonic, 3);
-              EXPECT_EQ (p.getScaleSnapshot().scalePitchClasses, scale);
+              EXPECT_EQ (p.getModel().getCustomChords().rememberedKeyScale, scale);
+              EXPECT_EQ (p.getModel().getCustomChords().rememberedKeyTonic, 3);
+              EXPECT_EQ (p.getModel().getScaleSnapshot().scalePitchClasses, scale);
           } },
         { "a new loop length drops dragged custom lengths",
           [&] (Processor& p) {
               threeCustomChords (p);
-              p.moveCustomChordBoundary (0, 6.0);
-              ASSERT_TRUE (p.timingDragged);
+              p.getModel().moveCustomChordBoundary (0, 6.0);
+              ASSERT_TRUE (p.getModel().getCustomChords().timingDragged);
           },
-          [] (Processor& p) { p.setLoopBars (1); },
+          [] (Processor& p) { p.getModel().setLoopBars (1); },
           [] (Processor& p) {
-              EXPECT_TRUE (p.customChordDurationsBeats.empty());
-              EXPECT_FALSE (p.timingDragged);
-              EXPECT_EQ (p.getChordTimelineCopy().loopLengthBeats, 4.0);
+              EXPECT_TRUE (p.getModel().getCustomChords().durationsBeats.empty());
+              EXPECT_FALSE (p.getModel().getCustomChords().timingDragged);
+              EXPECT_EQ (p.getModel().getChordTimelineCopy().loopLengthBeats, 4.0);
           } },
     };
 
@@ -224,71 +225,71 @@ TEST (ProgressionModelChanges, WhatEachChangeKeepsAndDrops)
     }
 }
 
-TEST_F (ProgressionModel, KeyOffsetMovesChordsAndScale)
+TEST_F (Progression, KeyOffsetMovesChordsAndScale)
 {
-    processor.selectPattern (162, 3, 2);
-    const auto timeline = processor.getChordTimelineCopy();
+    processor.getModel().selectPattern (162, 3, 2);
+    const auto timeline = processor.getModel().getChordTimelineCopy();
     EXPECT_EQ (timeline.segments[0].pitchClasses, (std::vector<int> { 3, 5, 6, 10 }));
     EXPECT_EQ (timeline.segments[0].rootPitchClass, 3);
-    EXPECT_EQ (processor.getScaleSnapshot().keyPitchClass, 3);
+    EXPECT_EQ (processor.getModel().getScaleSnapshot().keyPitchClass, 3);
 
     // Offsets beyond an octave, and negative ones, name the same key.
-    processor.selectPattern (162, -9, 2);
-    EXPECT_EQ (processor.getChordTimelineCopy().segments, timeline.segments);
-    processor.selectPattern (162, 15, 2);
-    EXPECT_EQ (processor.getChordTimelineCopy().segments, timeline.segments);
-    processor.selectPattern (162, std::numeric_limits<int>::min(), 2);
-    EXPECT_EQ (processor.getScaleSnapshot().keyPitchClass, ((std::numeric_limits<int>::min() % 12) + 12) % 12);
+    processor.getModel().selectPattern (162, -9, 2);
+    EXPECT_EQ (processor.getModel().getChordTimelineCopy().segments, timeline.segments);
+    processor.getModel().selectPattern (162, 15, 2);
+    EXPECT_EQ (processor.getModel().getChordTimelineCopy().segments, timeline.segments);
+    processor.getModel().selectPattern (162, std::numeric_limits<int>::min(), 2);
+    EXPECT_EQ (processor.getModel().getScaleSnapshot().keyPitchClass, ((std::numeric_limits<int>::min() % 12) + 12) % 12);
 }
 
-TEST_F (ProgressionModel, RejectedCallsChangeNothingAndDoNotRebuild)
+TEST_F (Progression, RejectedCallsChangeNothingAndDoNotRebuild)
 {
-    const int generation = processor.getTimelineGeneration();
-    const auto timeline = processor.getChordTimelineCopy();
-    const int size = (int) processor.patternCatalogue.size();
+    const int generation = processor.getModel().getTimelineGeneration();
+    const auto timeline = processor.getModel().getChordTimelineCopy();
+    const int size = (int) processor.getModel().getCatalogue().size();
 
-    processor.selectPattern (-1, 5, 4);
-    processor.selectPattern (size, 5, 4);
-    processor.movePatternChordBoundary (2, 3.0); // the last chord has no boundary after it
-    processor.movePatternChordBoundary (-1, 3.0);
-    processor.moveCustomChordBoundary (0, 3.0); // pattern mode
-    processor.transposeCustomChords (-12);
-    processor.rotateCustomChords (1); // no custom chords
+    processor.getModel().selectPattern (-1, 5, 4);
+    processor.getModel().selectPattern (size, 5, 4);
+    processor.getModel().movePatternChordBoundary (2, 3.0); // the last chord has no boundary after it
+    processor.getModel().movePatternChordBoundary (-1, 3.0);
+    processor.getModel().moveCustomChordBoundary (0, 3.0); // pattern mode
+    processor.getModel().transposeCustomChords (-12);
+    processor.getModel().rotateCustomChords (1); // no custom chords
 
-    EXPECT_EQ (processor.getTimelineGeneration(), generation);
-    EXPECT_EQ (processor.getChordTimelineCopy().segments, timeline.segments);
-    EXPECT_EQ (processor.selectedPatternIndex, 162);
-    EXPECT_EQ (processor.keyOffset, 0);
+    EXPECT_EQ (processor.getModel().getTimelineGeneration(), generation);
+    EXPECT_EQ (processor.getModel().getChordTimelineCopy().segments, timeline.segments);
+    EXPECT_EQ (processor.getModel().getSelection().patternIndex, 162);
+    EXPECT_EQ (processor.getModel().getSelection().keyOffset, 0);
 }
 
-TEST_F (ProgressionModel, EveryCompletedChangeCountsOneGeneration)
+TEST_F (Progression, EveryCompletedChangeCountsOneGeneration)
 {
     const std::function<void()> operations[] = {
-        [&] { processor.selectPattern (162, 2, 4); },
-        [&] { processor.rotateProgression (1); },
-        [&] { processor.movePatternChordBoundary (0, 3.0); },
-        [&] { processor.resetPatternTiming(); },
-        [&] { processor.setLoopBars (8); },
-        [&] { processor.setUseCustomProgression (true); },
-        [&] { processor.clearCustomChords(); },
-        [&] { processor.setCustomChordNotes (0, { 0, 4, 7 }); },
-        [&] { processor.addCustomChord(); },
-        [&] { processor.clearCustomChordDurations(); },
+        [&] { processor.getModel().selectPattern (162, 2, 4); },
+        [&] { processor.getModel().rotateProgression (1); },
+        [&] { processor.getModel().movePatternChordBoundary (0, 3.0); },
+        [&] { processor.getModel().resetPatternTiming(); },
+        [&] { processor.getModel().setLoopBars (8); },
+        [&] { processor.getModel().setUseCustomProgression (true); },
+        [&] { processor.getModel().clearCustomChords(); },
+        [&] { processor.getModel().setCustomChordNotes (0, { 0, 4, 7 }); },
+        [&] { processor.getModel().addCustomChord(); },
+        [&] { processor.getModel().clearCustomChordDurations(); },
     };
 
     for (size_t i = 0; i < std::size (operations); ++i)
     {
-        const int before = processor.getTimelineGeneration();
+        const int before = processor.getModel().getTimelineGeneration();
         operations[i]();
-        EXPECT_EQ (processor.getTimelineGeneration(), before + 1) << "operation " << i;
+        EXPECT_EQ (processor.getModel().getTimelineGeneration(), before + 1) << "operation " << i;
     }
 }
 
-TEST_F (ProgressionModel, DraggingAPatternBoundary)
+TEST_F (Progression, DraggingAPatternBoundary)
 {
     const int index = evenFourChordPattern();
     ASSERT_GE (index, 0);
-    const auto id = processor.patternCatalogue[(size_t) index].id;
+    const auto id = processor.getModel().getCatalogue()[(size_t) index].id;
 
     struct Case
     {
@@ -310,80 +311,82 @@ TEST_F (ProgressionModel, DraggingAPatternBoundary)
 
     for (const auto& c : cases)
     {
-        processor.selectPattern (index == 0 ? 1 : 0, 0, 4); // a fresh selection drops earlier drags
-        processor.selectPattern (index, 0, c.bars);
-        processor.movePatternChordBoundary (c.boundary, c.beat);
-        ASSERT_EQ (processor.chordTimingOverrides.count (id), 1u) << c.beat;
-        EXPECT_EQ (processor.chordTimingOverrides[id], c.ticks) << c.beat;
+        processor.getModel().selectPattern (index == 0 ? 1 : 0, 0, 4); // a fresh selection drops earlier drags
+        processor.getModel().selectPattern (index, 0, c.bars);
+        processor.getModel().movePatternChordBoundary (c.boundary, c.beat);
+        ASSERT_EQ (processor.getModel().getChordTimingOverrides().count (id), 1u) << c.beat;
+        EXPECT_EQ (processor.getModel().getChordTimingOverrides()[id], c.ticks) << c.beat;
         EXPECT_EQ (liveLengths(), c.beats) << c.beat;
     }
 }
 
-TEST_F (ProgressionModel, OverridesLiveAcrossKeyChangesButNotRotations)
+TEST_F (Progression, OverridesLiveAcrossKeyChangesButNotRotations)
 {
     const int index = evenFourChordPattern();
-    processor.selectPattern (index, 0, 4);
-    processor.movePatternChordBoundary (0, 5.3);
+    processor.getModel().selectPattern (index, 0, 4);
+    processor.getModel().movePatternChordBoundary (0, 5.3);
 
-    processor.selectPattern (index, 7, 4); // same pattern, new key
+    processor.getModel().selectPattern (index, 7, 4); // same pattern, new key
     EXPECT_EQ (liveLengths(), (std::vector<double> { 5.5, 2.5, 4, 4 }));
-    EXPECT_EQ (processor.patternRotation, 0);
+    EXPECT_EQ (processor.getModel().getPatternRotation(), 0);
 
-    processor.setLoopBars (2); // overrides scale with the loop
-    processor.selectPattern (index, 7, 2);
+    processor.getModel().setLoopBars (2); // overrides scale with the loop
+    processor.getModel().selectPattern (index, 7, 2);
     EXPECT_EQ (liveLengths(), (std::vector<double> { 2.75, 1.25, 2, 2 }));
 
-    processor.rotateProgression (1);
-    EXPECT_EQ (processor.chordTimingOverrides.count (processor.patternCatalogue[(size_t) index].id), 0u);
+    processor.getModel().rotateProgression (1);
+    EXPECT_EQ (processor.getModel().getChordTimingOverrides().count (processor.getModel().getCatalogue()[(size_t) index].id), 0u);
     EXPECT_EQ (liveLengths(), (std::vector<double> { 2, 2, 2, 2 }));
 
-    // An override of the wrong length is ignored but kept.
-    processor.chordTimingOverrides[processor.patternCatalogue[(size_t) index].id] = { 100, 200 };
-    processor.rebuildChordTimeline();
+    // An override of the wrong length (one a saved state may hold) is ignored but kept.
+    SavedPluginState state;
+    processor.getModel().save (state);
+    state.chordTimingOverrides[processor.getModel().getCatalogue()[(size_t) index].id] = { 100, 200 };
+    processor.getModel().restore (state);
     EXPECT_EQ (liveLengths(), (std::vector<double> { 2, 2, 2, 2 }));
-    EXPECT_EQ (processor.chordTimingOverrides.size(), 1u);
+    EXPECT_EQ (processor.getModel().getChordTimingOverrides().size(), 1u);
 }
 
-TEST_F (ProgressionModel, LoopLengthsOutsideTheMenuNeverDivideByZero)
+TEST_F (Progression, LoopLengthsOutsideTheMenuNeverDivideByZero)
 {
     const int index = evenFourChordPattern();
 
     for (int bars : { 0, -4 })
     {
-        processor.selectPattern (index, 0, bars);
-        const auto timeline = processor.getChordTimelineCopy();
+        processor.getModel().selectPattern (index, 0, bars);
+        const auto timeline = processor.getModel().getChordTimelineCopy();
         ASSERT_FALSE (timeline.segments.empty());
 
         for (const auto& segment : timeline.segments)
             EXPECT_GT (segment.endBeat, segment.startBeat) << bars;
 
-        const int generation = processor.getTimelineGeneration();
-        processor.movePatternChordBoundary (0, 3.0);
-        EXPECT_EQ (processor.getTimelineGeneration(), generation) << bars;
+        const int generation = processor.getModel().getTimelineGeneration();
+        processor.getModel().movePatternChordBoundary (0, 3.0);
+        EXPECT_EQ (processor.getModel().getTimelineGeneration(), generation) << bars;
     }
 }
 
-TEST_F (ProgressionModel, OneChordPatternsSpanSixteenBeatsButOneCustomChordFollowsTheLoop)
+TEST_F (Progression, OneChordPatternsSpanSixteenBeatsButOneCustomChordFollowsTheLoop)
 {
     const int single = findPattern ([] (const ProgressionPattern& p) { return p.chordCount == 1; });
     ASSERT_GE (single, 0);
 
     for (int bars : { 1, 2, 4, 8 })
     {
-        processor.selectPattern (single, 0, bars);
-        EXPECT_EQ (processor.getChordTimelineCopy().loopLengthBeats, 16.0) << bars;
+        processor.getModel().selectPattern (single, 0, bars);
+        EXPECT_EQ (processor.getModel().getChordTimelineCopy().loopLengthBeats, 16.0) << bars;
     }
 
     setCustomChords ({ { 0, 4, 7 } });
 
     for (int bars : { 1, 2, 4, 8 })
     {
-        processor.setLoopBars (bars);
-        EXPECT_EQ (processor.getChordTimelineCopy().loopLengthBeats, 4.0 * bars) << bars;
+        processor.getModel().setLoopBars (bars);
+        EXPECT_EQ (processor.getModel().getChordTimelineCopy().loopLengthBeats, 4.0 * bars) << bars;
     }
 }
 
-TEST_F (ProgressionModel, CustomChordDefaultLengths)
+TEST_F (Progression, CustomChordDefaultLengths)
 {
     struct Case
     {
@@ -405,65 +408,62 @@ TEST_F (ProgressionModel, CustomChordDefaultLengths)
 
     for (const auto& c : cases)
     {
-        processor.setLoopBars (c.bars);
-        EXPECT_EQ (processor.getCustomChordDurations (c.count), c.lengths) << c.count << " chords at " << c.bars << " bars";
+        processor.getModel().setLoopBars (c.bars);
+        EXPECT_EQ (processor.getModel().getCustomChordDurations (c.count), c.lengths) << c.count << " chords at " << c.bars << " bars";
     }
 }
 
-TEST_F (ProgressionModel, DraggingACustomBoundary)
+TEST_F (Progression, DraggingACustomBoundary)
 {
     setCustomChords ({ { 0, 4, 7 }, { 5, 9, 0 }, { 7, 11, 2 }, { 0, 4, 7 } });
-    processor.setLoopBars (1);
+    processor.getModel().setLoopBars (1);
 
-    processor.moveCustomChordBoundary (1, 1.2); // snaps to 1.0, clamps to 1.5
+    processor.getModel().moveCustomChordBoundary (1, 1.2); // snaps to 1.0, clamps to 1.5
     EXPECT_EQ (liveLengths(), (std::vector<double> { 1, 0.5, 1.5, 1 }));
-    EXPECT_TRUE (processor.timingDragged);
+    EXPECT_TRUE (processor.getModel().getCustomChords().timingDragged);
 
-    processor.moveCustomChordBoundary (3, 2.0); // no boundary after the last chord
+    processor.getModel().moveCustomChordBoundary (3, 2.0); // no boundary after the last chord
     EXPECT_EQ (liveLengths(), (std::vector<double> { 1, 0.5, 1.5, 1 }));
 
-    processor.clearCustomChordDurations();
+    processor.getModel().clearCustomChordDurations();
     EXPECT_EQ (liveLengths(), (std::vector<double> { 1, 1, 1, 1 }));
-    EXPECT_FALSE (processor.timingDragged);
+    EXPECT_FALSE (processor.getModel().getCustomChords().timingDragged);
 }
 
-TEST_F (ProgressionModel, EmptyCustomProgression)
+TEST_F (Progression, EmptyCustomProgression)
 {
-    processor.setLoopBars (4);
-    processor.clearCustomChords();
-    const auto live = processor.getChordTimelineCopy();
+    processor.getModel().setLoopBars (4);
+    processor.getModel().clearCustomChords();
+    const auto live = processor.getModel().getChordTimelineCopy();
     EXPECT_TRUE (live.segments.empty());
     EXPECT_EQ (live.loopLengthBeats, 0.0);
 
-    const auto shown = processor.buildCustomChordTimelineOrEmpty();
+    const auto shown = processor.getModel().buildCustomChordTimelineOrEmpty();
     ASSERT_EQ (shown.segments.size(), 1u);
     EXPECT_EQ (shown.segments[0], (ChordSegment { 0.0, 16.0, {}, -1 }));
     EXPECT_EQ (shown.loopLengthBeats, 16.0);
 }
 
-TEST_F (ProgressionModel, KeyChangeInCustomModeTransposesInPlace)
+TEST_F (Progression, KeyChangeInCustomModeTransposesInPlace)
 {
-    processor.selectPattern (162, 0, 2);
-    processor.forkPatternToCustomChords();
-    processor.setUseCustomProgression (true);
-    processor.setCustomChordNotes (0, { 0, 4, 7 });
-    processor.setCustomChordNotes (1, { 0, 4, 9 });
+    processor.getModel().selectPattern (162, 0, 2);
+    processor.getModel().forkPatternToCustomChords();
+    processor.getModel().setUseCustomProgression (true);
+    processor.getModel().setCustomChordNotes (0, { 0, 4, 7 });
+    processor.getModel().setCustomChordNotes (1, { 0, 4, 9 });
 
-    {
-        const juce::ScopedLock lock (processor.customChordsLock);
-        processor.customChordRoots[1] = 9;
-    }
+    changeCustomChords (processor, [] (SavedCustomChords& custom) { custom.roots[1] = 9; });
 
-    processor.selectPattern (162, 3, 2);
-    EXPECT_EQ (processor.getCustomChordNotes (0), (std::vector<int> { 3, 7, 10 }));
-    EXPECT_EQ (processor.getCustomChordNotes (1), (std::vector<int> { 3, 7, 0 })); // stored order kept
-    EXPECT_EQ (processor.customChordRoots[1], 0);
-    EXPECT_EQ (processor.rememberedKeyTonic, 3);
-    EXPECT_TRUE (processor.useCustomProgression);
+    processor.getModel().selectPattern (162, 3, 2);
+    EXPECT_EQ (processor.getModel().getCustomChordNotes (0), (std::vector<int> { 3, 7, 10 }));
+    EXPECT_EQ (processor.getModel().getCustomChordNotes (1), (std::vector<int> { 3, 7, 0 })); // stored order kept
+    EXPECT_EQ (processor.getModel().getCustomChordRoot (1), 0);
+    EXPECT_EQ (processor.getModel().getCustomChords().rememberedKeyTonic, 3);
+    EXPECT_TRUE (processor.getModel().isCustomMode());
 
-    processor.selectPattern (162, 0, 2); // back down: an interval of 9
-    EXPECT_EQ (processor.getCustomChordNotes (0), (std::vector<int> { 0, 4, 7 }));
-    EXPECT_EQ (processor.rememberedKeyTonic, 0);
+    processor.getModel().selectPattern (162, 0, 2); // back down: an interval of 9
+    EXPECT_EQ (processor.getModel().getCustomChordNotes (0), (std::vector<int> { 0, 4, 7 }));
+    EXPECT_EQ (processor.getModel().getCustomChords().rememberedKeyTonic, 0);
 }
 
 TEST (SnapPitchClasses, ModesChooseTheirSet)
@@ -496,4 +496,46 @@ TEST (SnapPitchClasses, ModesChooseTheirSet)
         EXPECT_EQ (pitchClasses, c.expected) << "mode " << toStoredValue (c.mode);
         EXPECT_EQ (root, c.expectedRoot) << "mode " << toStoredValue (c.mode);
     }
+}
+
+// The one query for the selected pattern: the pattern and its chord count, or nothing at all.
+TEST (SelectedPattern, IsThePatternWithItsChordCountOrNothing)
+{
+    auto catalogue = copySharedPatternCatalogue();
+    const auto indexWithChords = [&catalogue] (int chords) {
+        for (size_t i = 0; i < catalogue.size(); ++i)
+            if (catalogue[i].chordCount == chords)
+                return (int) i;
+
+        return -1;
+    };
+
+    ProgressionModel model (catalogue);
+    EXPECT_FALSE (model.getSelectedPattern().isValid()) << "nothing selected yet";
+    EXPECT_EQ (model.getSelectedPattern().chordCount, 0);
+
+    for (const int chords : { 1, 2, 3, 4 })
+    {
+        const int index = indexWithChords (chords);
+        ASSERT_GE (index, 0) << chords;
+        model.selectPattern (index, 0, 4);
+
+        const auto selected = model.getSelectedPattern();
+        ASSERT_TRUE (selected.isValid()) << chords;
+        EXPECT_EQ (selected.index, index);
+        EXPECT_EQ (selected.pattern, &model.getCatalogue()[(size_t) index]);
+        EXPECT_EQ (selected.chordCount, chords);
+    }
+
+    // Custom mode keeps the pattern it would go back to; an index outside the catalogue is refused.
+    const auto before = model.getSelectedPattern();
+    model.setUseCustomProgression (true);
+    model.selectPattern ((int) catalogue.size(), 0, 4);
+    model.selectPattern (-1, 0, 4);
+    EXPECT_EQ (model.getSelectedPattern().index, before.index);
+
+    ProgressionModel empty ({});
+    empty.selectPattern (0, 0, 4);
+    EXPECT_FALSE (empty.getSelectedPattern().isValid());
+    EXPECT_EQ (empty.getSelectedPattern().chordCount, 0);
 }

@@ -295,7 +295,7 @@ TEST (ProgressionPreviewLifecycle, TheConstructorStartsThePreviewAndPrepareToPla
 {
     TonvaleMistrelMidiFxProcessor processor;
 
-    if (processor.patternCatalogue.empty())
+    if (processor.getModel().getCatalogue().empty())
         GTEST_SKIP() << "no catalogue built in";
 
     EXPECT_TRUE (processor.getPreview().isOn());
@@ -392,14 +392,14 @@ private:
                 host.processor.getSnapper().setSnapMode (allSnapModes[(size_t) pick (0, numSnapModes - 1)]);
                 break;
             case 2:
-                if (! host.processor.patternCatalogue.empty())
-                    host.processor.selectPattern (pick (0, (int) host.processor.patternCatalogue.size() - 1), pick (0, 11), pick (1, 8));
+                if (! host.processor.getModel().getCatalogue().empty())
+                    host.processor.getModel().selectPattern (pick (0, (int) host.processor.getModel().getCatalogue().size() - 1), pick (0, 11), pick (1, 8));
                 break;
             case 3:
-                host.processor.setLoopBars (pick (1, 8));
+                host.processor.getModel().setLoopBars (pick (1, 8));
                 break;
             default:
-                host.processor.setUseCustomProgression (chance (0.5));
+                host.processor.getModel().setUseCustomProgression (chance (0.5));
                 break;
         }
     }

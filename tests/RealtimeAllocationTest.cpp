@@ -204,7 +204,7 @@ TEST_F (RealtimeAllocation, ThePreviewRestartsAfterEditsWithoutAllocating)
     {
         // The message thread edits between blocks; the block that follows takes up the new map.
         if (block % 10 == 3)
-            host.processor.rotateProgression (1);
+            host.processor.getModel().rotateProgression (1);
 
         if (block % 10 == 7)
             host.processor.getSnapper().setSnapMode (allSnapModes[(size_t) (block / 10) % allSnapModes.size()]);

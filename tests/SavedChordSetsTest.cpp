@@ -368,8 +368,7 @@ protected:
 
     bool customModeOn() const
     {
-        const juce::ScopedLock lock (processor.customChordsLock);
-        return processor.useCustomProgression;
+        return processor.getModel().isCustomMode();
     }
 
     const Chords evening { { 0, 4, 7 }, { 0, 5, 9 }, { 2, 7, 11 } }; // ascending, as the processor keeps them
@@ -422,7 +421,7 @@ TEST_F (SavedChordSets, ChoosingASetLoadsItAndEnablesDelete)
     saveSet ("Evening Set", evening);
     saveSet ("Morning", morning);
     setChords (edits);
-    processor.setUseCustomProgression (false);
+    processor.getModel().setUseCustomProgression (false);
     openEditor();
 
     choose ("Evening Set");
@@ -679,14 +678,14 @@ TEST_F (SavedChordSets, KeyAndLoopAfterALoadActOnTheLoadedChords)
 {
     saveSet ("Evening Set", evening);
     setChords (edits);
-    processor.setUseCustomProgression (false);
+    processor.getModel().setUseCustomProgression (false);
     openEditor();
 
     // A filter that lists nothing, so the browser shows no pattern while the set plays.
     editor->modeBox.setSelectedId (10, juce::sendNotification); // Favorites, none yet
     deliverChange (editor->modeBox);
     ASSERT_TRUE (editor->matchingPatterns.empty());
-    const int loop = processor.loopBars;
+    const int loop = processor.getModel().getSelection().loopBars;
 
     choose ("Evening Set");
     editor->timerCallback();
@@ -697,12 +696,12 @@ TEST_F (SavedChordSets, KeyAndLoopAfterALoadActOnTheLoadedChords)
     deliverChange (editor->keyBox);
     EXPECT_TRUE (customModeOn());
     EXPECT_EQ (currentChords(), (Chords { { 1, 5, 8 }, { 1, 6, 10 }, { 3, 8, 0 } })) << "a semitone up, each chord in its own order";
-    EXPECT_EQ (editor->keyBox.getSelectedId(), processor.keyOffset + 1);
+    EXPECT_EQ (editor->keyBox.getSelectedId(), processor.getModel().getSelection().keyOffset + 1);
 
     const int other = loop == 4 ? 8 : 4;
     editor->loopButtons[other == 4 ? 2 : 3].onClick();
     EXPECT_TRUE (customModeOn());
-    EXPECT_EQ (processor.loopBars, other);
+    EXPECT_EQ (processor.getModel().getSelection().loopBars, other);
     EXPECT_EQ (editor->loopBars, other);
     EXPECT_EQ (currentChords().size(), 3u);
 }

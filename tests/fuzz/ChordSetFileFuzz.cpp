@@ -47,17 +47,17 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const auto chords = customChordNotesOf (processor);
     require (chords == *expected);
     require (chords.size() <= (size_t) maxCustomChords);
-    require (processor.useCustomProgression);
+    require (processor.getModel().isCustomMode());
 
     for (size_t i = 0; i < chords.size(); ++i)
     {
-        require (processor.customChordRoots[i] == -1);
+        require (processor.getModel().getCustomChordRoot ((int) i) == -1);
 
         for (size_t k = 0; k < chords[i].size(); ++k)
             require (chords[i][k] >= 0 && chords[i][k] <= 11 && (k == 0 || chords[i][k - 1] < chords[i][k]));
     }
 
-    require (processor.getChordTimelineCopy().segments.size() == chords.size());
+    require (processor.getModel().getChordTimelineCopy().segments.size() == chords.size());
 
     // What was loaded saves and loads back unchanged.
     processor.saveCustomChordSet ("again");

@@ -33,39 +33,38 @@ void requirePitchClasses (const std::vector<int>& values)
 
 void checkModel (TonvaleMistrelMidiFxProcessor& p)
 {
-    require (p.loopBars == 1 || p.loopBars == 2 || p.loopBars == 4 || p.loopBars == 8);
-    require (p.keyOffset >= 0 && p.keyOffset <= 11);
+    const auto& model = p.getModel();
+    const auto selection = model.getSelection();
+    require (selection.loopBars == 1 || selection.loopBars == 2 || selection.loopBars == 4 || selection.loopBars == 8);
+    require (selection.keyOffset >= 0 && selection.keyOffset <= 11);
     require (toStoredValue (p.getSnapper().getSnapMode()) >= 0 && toStoredValue (p.getSnapper().getSnapMode()) <= 2);
-    require (p.selectedPatternIndex >= 0 && p.selectedPatternIndex < (int) p.patternCatalogue.size());
-    require (p.patternRotation >= -maxPatternRotationSteps && p.patternRotation <= maxPatternRotationSteps);
+    require (model.getSelectedPattern().isValid());
+    require (model.getPatternRotation() >= -maxPatternRotationSteps && model.getPatternRotation() <= maxPatternRotationSteps);
 
-    int count = 0;
+    const auto custom = model.getCustomChords();
+    const int count = custom.count;
+    require (count >= 0 && count <= maxCustomChords);
 
+    for (int i = 0; i < maxCustomChords; ++i)
     {
-        const juce::ScopedLock lock (p.customChordsLock);
-        count = p.customChordCount;
-        require (count >= 0 && count <= maxCustomChords);
+        const auto notes = model.getCustomChordNotes (i);
+        const int root = model.getCustomChordRoot (i);
+        requirePitchClasses (notes);
+        require (root >= -1 && root <= 11);
 
-        for (int i = 0; i < maxCustomChords; ++i)
-        {
-            requirePitchClasses (p.customChordNotes[(size_t) i]);
-            require (p.customChordRoots[(size_t) i] >= -1 && p.customChordRoots[(size_t) i] <= 11);
-
-            if (i >= count)
-                require (p.customChordNotes[(size_t) i].empty() && p.customChordRoots[(size_t) i] == -1);
-        }
-
-        requirePitchClasses (p.rememberedKeyScale);
-        require (p.rememberedKeyTonic >= -1 && p.rememberedKeyTonic <= 11);
+        if (i >= count)
+            require (notes.empty() && root == -1);
     }
 
-    require (p.customRotationOffset >= 0 && p.customRotationOffset < juce::jmax (1, count));
-    require (p.customChordDurationsBeats.empty() || (int) p.customChordDurationsBeats.size() == count);
+    requirePitchClasses (custom.rememberedKeyScale);
+    require (custom.rememberedKeyTonic >= -1 && custom.rememberedKeyTonic <= 11);
+    require (custom.rotationOffset >= 0 && custom.rotationOffset < juce::jmax (1, count));
+    require (custom.durationsBeats.empty() || (int) custom.durationsBeats.size() == count);
 
-    for (double beats : p.customChordDurationsBeats)
+    for (double beats : custom.durationsBeats)
         require (std::isfinite (beats) && beats >= minSavedChordBeats && beats <= maxSavedChordBeats);
 
-    for (const auto& [id, lengths] : p.chordTimingOverrides)
+    for (const auto& [id, lengths] : model.getChordTimingOverrides())
     {
         juce::int64 total = 0;
 
@@ -78,7 +77,7 @@ void checkModel (TonvaleMistrelMidiFxProcessor& p)
         require (! lengths.empty() && total <= std::numeric_limits<int>::max());
     }
 
-    const auto timeline = p.getChordTimelineCopy();
+    const auto timeline = model.getChordTimelineCopy();
     require (std::isfinite (timeline.loopLengthBeats) && timeline.loopLengthBeats >= 0.0);
     double position = 0.0;
 
@@ -104,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     auto& processor = fixture().processor;
     const auto before = save (processor);
-    const int generation = processor.getTimelineGeneration();
+    const int generation = processor.getModel().getTimelineGeneration();
     const bool readable = readPluginStateBlock (data, (int) size).has_value();
 
     processor.setStateInformation (data, (int) size);
@@ -112,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (! readable)
     {
         require (save (processor) == before);
-        require (processor.getTimelineGeneration() == generation);
+        require (processor.getModel().getTimelineGeneration() == generation);
         return 0;
     }
 
