@@ -26,7 +26,7 @@ constexpr int blocksBetweenStrikes = 150;
 double megabytes (double bytes) { return bytes / (1024.0 * 1024.0); }
 
 // Sample data the sounds hold, in bytes.
-double sampleBytes (juce::Synthesiser& synth)
+double sampleBytes (const juce::Synthesiser& synth)
 {
     double bytes = 0.0;
 
@@ -49,7 +49,7 @@ double heapBytesInUse()
 #endif
 }
 
-int activeVoices (juce::Synthesiser& synth)
+int activeVoices (const juce::Synthesiser& synth)
 {
     int active = 0;
 
@@ -66,7 +66,7 @@ void processBlockWithSixteenPianoVoices (benchmark::State& state)
     FakePlayHead playHead;
     processor.setPlayHead (&playHead);
     processor.prepareToPlay (rate, blockSamples);
-    processor.internalSound.store (true);
+    processor.getPiano().setSoundOn (true);
     // Unsnapped, 16 different keys are 16 different notes, so each takes its own voice.
     processor.getSnapper().setBypassed (true);
 
@@ -97,7 +97,7 @@ void processBlockWithSixteenPianoVoices (benchmark::State& state)
         benchmark::DoNotOptimize (audio.getReadPointer (0));
 
         state.PauseTiming();
-        voicesSounding += activeVoices (processor.synth);
+        voicesSounding += activeVoices (processor.getPiano().getSynthesiser());
         state.ResumeTiming();
     }
 
@@ -121,7 +121,7 @@ void constructProcessor (benchmark::State& state)
         benchmark::DoNotOptimize (processor.get());
 
         state.PauseTiming();
-        sampleData = sampleBytes (processor->synth);
+        sampleData = sampleBytes (processor->getPiano().getSynthesiser());
         heapGrowth += heapBytesInUse() - before;
         state.ResumeTiming();
 

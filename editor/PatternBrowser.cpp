@@ -113,12 +113,12 @@ void TonvaleMistrelMidiFxEditor::fillMatchingPatterns (const juce::String& filte
 
         if (filterKey == favoritesFilterId)
         {
-            if (! audioProcessor.userFavorites.contains (pattern.id))
+            if (! audioProcessor.getLibrary().getUserFavorites().contains (pattern.id))
                 continue;
         }
         else if (filterKey == makerFavoritesFilterId)
         {
-            if (! audioProcessor.builtInFavorites.contains (pattern.id))
+            if (! audioProcessor.getLibrary().getBuiltInFavorites().contains (pattern.id))
                 continue;
         }
         else if (filterKey != allModesFilterId && pattern.mode != filterKey)
@@ -241,7 +241,7 @@ void TonvaleMistrelMidiFxEditor::toggleSelectedFavorite()
         return;
 
     const auto& id = selected.pattern->id;
-    audioProcessor.setFavorite (id, ! audioProcessor.isFavorite (id));
+    audioProcessor.getLibrary().setFavorite (id, ! audioProcessor.getLibrary().isFavorite (id));
     updateFavoriteStar();
 }
 
@@ -249,7 +249,7 @@ void TonvaleMistrelMidiFxEditor::updateFavoriteStar()
 {
     const auto selected = audioProcessor.getModel().getSelectedPattern();
     const bool starrable = ! audioProcessor.getModel().isCustomMode() && selected.isValid();
-    const bool favourite = starrable && audioProcessor.isFavorite (selected.pattern->id);
+    const bool favourite = starrable && audioProcessor.getLibrary().isFavorite (selected.pattern->id);
 
     if (favoriteStar.isEnabled() != starrable)
         favoriteStar.setEnabled (starrable);

@@ -17,7 +17,7 @@ void TonvaleMistrelMidiFxEditor::refreshSavedChordSets()
     // No selection survives a refill, and a refill loads nothing.
     savedChordsBox.clear (juce::dontSendNotification);
 
-    const auto names = TonvaleMistrelMidiFxProcessor::getCustomChordSetNames();
+    const auto names = UserLibrary::getCustomChordSetNames();
 
     for (int i = 0; i < names.size(); ++i)
         if (names[i].isNotEmpty())
@@ -75,7 +75,7 @@ void TonvaleMistrelMidiFxEditor::showDeleteChordsConfirm()
         if (editor == nullptr)
             return;
 
-        TonvaleMistrelMidiFxProcessor::deleteCustomChordSet (name);
+        UserLibrary::deleteCustomChordSet (name);
         editor->refreshSavedChordSets();
         editor->deleteSetButton.setEnabled (false);
     };

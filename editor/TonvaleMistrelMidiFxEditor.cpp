@@ -125,7 +125,7 @@ TonvaleMistrelMidiFxEditor::TonvaleMistrelMidiFxEditor (TonvaleMistrelMidiFxProc
 
     setToggleLook (pianoButton, true);
     pianoButton.setTooltip ("Built-in piano sound on/off");
-    pianoButton.onClick = [this] { audioProcessor.internalSound = ! audioProcessor.internalSound.load(); };
+    pianoButton.onClick = [this] { audioProcessor.getPiano().setSoundOn (! audioProcessor.getPiano().isSoundOn()); };
     contentShell.addAndMakeVisible (pianoButton);
 
     setToggleLook (mapButton, true);
@@ -411,7 +411,7 @@ void TonvaleMistrelMidiFxEditor::resized()
     if (resizeDone && resizeSettled)
     {
         targetWidth = getWidth();
-        audioProcessor.lastEditorWidth = getWidth();
+        audioProcessor.setLastEditorWidth (getWidth());
     }
 
     // A zero-width window (a host tearing down) would make the transform singular.
@@ -602,7 +602,7 @@ void TonvaleMistrelMidiFxEditor::applyInitialSize()
     if (auto* sizeConstrainer = getConstrainer())
         sizeConstrainer->setFixedAspectRatio (EditorSizing::aspectRatio);
 
-    const int width = EditorSizing::chooseStartWidth (currentWidth, audioProcessor.lastEditorWidth, preferred, limits);
+    const int width = EditorSizing::chooseStartWidth (currentWidth, audioProcessor.getLastEditorWidth(), preferred, limits);
     targetWidth = width;
     setBounds (getX(), getY(), width, EditorSizing::heightForWidth (width));
     resized();
@@ -715,16 +715,16 @@ void TonvaleMistrelMidiFxEditor::refreshFromProcessor()
         }
     };
 
-    refreshToggle (pianoButton, pianoLit, p.internalSound.load());
+    refreshToggle (pianoButton, pianoLit, p.getPiano().isSoundOn());
     refreshToggle (mapButton, mapLit, ! p.getSnapper().isBypassed());
     refreshToggle (spreadVoicingButton, spreadLit, p.getSnapper().isSpreadVoicing());
 
-    if (p.updateAvailable != updateShown)
+    if (p.getUpdateChecker().isUpdateAvailable() != updateShown)
     {
-        updateShown = p.updateAvailable;
+        updateShown = p.getUpdateChecker().isUpdateAvailable();
 
         if (updateShown)
-            updateLink.setButtonText ("Version " + p.getLatestVersion() + " is available - click to get it");
+            updateLink.setButtonText ("Version " + p.getUpdateChecker().getLatestVersion() + " is available - click to get it");
 
         updateLink.setVisible (updateShown);
     }

@@ -7,7 +7,7 @@ void TonvaleMistrelMidiFxProcessor::getStateInformation (juce::MemoryBlock& dest
 {
     SavedPluginState state;
     model.save (state);
-    state.internalSound = internalSound.load();
+    state.internalSound = piano.isSoundOn();
     state.bypassed = snapper.isBypassed();
     state.spreadVoicing = snapper.isSpreadVoicing();
     state.snapMode = snapper.getSnapMode();
@@ -22,7 +22,7 @@ void TonvaleMistrelMidiFxProcessor::setStateInformation (const void* data, int s
     if (! restored.has_value())
         return;
 
-    internalSound.store (restored->internalSound);
+    piano.setSoundOn (restored->internalSound);
     snapper.setBypassed (restored->bypassed);
     snapper.setSpreadVoicing (restored->spreadVoicing);
     snapper.setSnapMode (restored->snapMode);

@@ -1,8 +1,6 @@
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
 
 #include "editor/TonvaleMistrelMidiFxEditor.h"
-#include "processor/BuiltInPiano.h"
-#include "processor/PianoSampleVoice.h"
 #include "processor/SharedPatternCatalogue.h"
 #include "theory/ChordDetection.h"
 
@@ -11,8 +9,6 @@
 
 namespace
 {
-constexpr int numPianoVoices = 16;
-
 // How often the message thread collects recorded notes and frees replaced chord maps.
 constexpr int housekeepingIntervalMs = 40;
 
@@ -44,13 +40,6 @@ TonvaleMistrelMidiFxProcessor::TonvaleMistrelMidiFxProcessor (std::vector<Progre
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       model (std::move (catalogue))
 {
-    loadFavorites();
-
-    for (int i = 0; i < numPianoVoices; ++i)
-        synth.addVoice (new PianoSampleVoice());
-
-    addBuiltInPianoSounds (synth);
-
     if (! model.getCatalogue().empty())
     {
         model.selectPattern (findDefaultPatternIndex (model.getCatalogue()), 0, defaultLoopBars);
@@ -58,7 +47,7 @@ TonvaleMistrelMidiFxProcessor::TonvaleMistrelMidiFxProcessor (std::vector<Progre
     }
 
     blockOutput.ensureSize (outputMidiReserveBytes);
-    startUpdateCheck();
+    updateChecker.start();
     housekeeping.startTimer (housekeepingIntervalMs);
 }
 
@@ -66,16 +55,9 @@ TonvaleMistrelMidiFxProcessor::~TonvaleMistrelMidiFxProcessor()
 {
     housekeeping.stopTimer();
 
-    // A background task that finishes late sees the cleared flag and drops its result; a check still
-    // talking to the server is abandoned rather than waited for.
-    retireUpdateCheckOwner (*aliveFlag);
-
-    if (updateRequest != nullptr)
-        updateRequest->cancel();
-
-    synth.clearVoices();
-    synth.clearSounds();
-    aliveFlag.reset();
+    // A check that finishes late sees the cleared flag and drops its result; one still talking to
+    // the server is abandoned rather than waited for.
+    updateChecker.retire();
 }
 
 //==============================================================================
@@ -94,7 +76,7 @@ void TonvaleMistrelMidiFxProcessor::prepareToPlay (double newSampleRate, int max
     blockSize = juce::jmax (1, maximumBlockSize);
     snapper.endSoundingNotesAtNextBlock();
     preview.stop();
-    synth.setCurrentPlaybackSampleRate (sampleRate);
+    piano.prepare (sampleRate);
 
     // Audition notes still sounding end with the others at the next block.
     audition.forgetEverything ([this] (int note) { snapper.endNoteAtNextBlock (1, note); });
@@ -160,7 +142,7 @@ void TonvaleMistrelMidiFxProcessor::processBlock (juce::AudioBuffer<float>& audi
     learnCapture.advanceClock (context);
     takeRecorder.record (context, blockOutput);
     audition.play (context.numSamples, sampleRate, blockOutput);
-    renderAudio (audio);
+    piano.render (audio, blockOutput);
 
     // The host receives what this block sends in place of what it brought.
     midi.swapWith (blockOutput);
@@ -233,37 +215,28 @@ void TonvaleMistrelMidiFxProcessor::processIncomingMidi (const juce::MidiBuffer&
     }
 }
 
-void TonvaleMistrelMidiFxProcessor::renderAudio (juce::AudioBuffer<float>& audio)
-{
-    audio.clear();
-
-    if (! internalSound.load())
-    {
-        // The piano hears no MIDI while it is off, so it would miss the releases of the notes it
-        // was playing: silence them now, so that only notes started after it is back on sound.
-        synth.allNotesOff (0, false);
-        return;
-    }
-
-    if (audio.getNumSamples() < 1)
-        return;
-
-    synth.renderNextBlock (audio, blockOutput, 0, audio.getNumSamples());
-
-    for (int channel = 0; channel < audio.getNumChannels(); ++channel)
-    {
-        auto* samples = audio.getWritePointer (channel);
-
-        for (int i = 0; i < audio.getNumSamples(); ++i)
-            samples[i] = std::tanh (samples[i]);
-    }
-}
-
 //==============================================================================
 void TonvaleMistrelMidiFxProcessor::startPreview()
 {
     const auto map = model.getChordMap();
     preview.start (map.get(), snapper.getSnapMode());
+}
+
+void TonvaleMistrelMidiFxProcessor::saveCustomChordSet (const juce::String& name)
+{
+    const auto chords = model.getCustomChords();
+    UserLibrary::saveCustomChordSet (name, chords.notes, chords.count);
+}
+
+bool TonvaleMistrelMidiFxProcessor::loadCustomChordSet (const juce::String& name)
+{
+    const auto chords = UserLibrary::readCustomChordSet (name);
+
+    if (! chords.has_value())
+        return false;
+
+    model.loadCustomChords (*chords);
+    return true;
 }
 
 ChordImportResult TonvaleMistrelMidiFxProcessor::takeLearnResult()

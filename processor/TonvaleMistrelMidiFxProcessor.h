@@ -4,30 +4,25 @@
 
 #include "processor/BlockContext.h"
 #include "processor/ChordImportResult.h"
-#include "processor/ChordMapSnapshot.h"
 #include "processor/LearnCapture.h"
 #include "processor/NoteAudition.h"
 #include "processor/NoteSnapper.h"
+#include "processor/PianoPlayer.h"
 #include "processor/ProgressionModel.h"
 #include "processor/ProgressionPreview.h"
-#include "processor/SnapshotPublisher.h"
 #include "processor/SoundingNotes.h"
 #include "processor/TakeRecorder.h"
-#include "processor/ProgressionSelection.h"
-#include "processor/UpdateCheck.h"
-#include "theory/ChordDetection.h"
-#include "theory/ChordTimeline.h"
+#include "processor/UpdateChecker.h"
+#include "processor/UserLibrary.h"
 #include "theory/ProgressionPattern.h"
-#include "theory/TimedNote.h"
 
-#include <array>
-#include <atomic>
-#include <functional>
-#include <map>
-#include <memory>
 #include <vector>
 
-// The plug-in's audio processor: it owns every piece of musical state of one plug-in instance.
+// The plug-in's audio processor: the host interface over the parts that hold one instance's state.
+// It owns the parts, runs the block callback through them stage by stage, saves and restores the state,
+// and carries out the few commands that span two parts. The editor reaches the parts through the
+// getters below; each part says which thread may call what.
+//
 // The audio thread never waits on the message thread and never allocates: it reads the chord map as
 // an immutable published snapshot, hands recorded notes over through fixed queues, and takes settings
 // and requests as atomics.
@@ -62,84 +57,46 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     //==============================================================================
-    // The progression the notes snap to: the selection, the custom chords and the published chord map.
+    // The parts.
     ProgressionModel& getModel() noexcept { return model; }
     const ProgressionModel& getModel() const noexcept { return model; }
-
-    //==============================================================================
-    // Saved custom chord sets and the favourites, in the user's Documents folder and shared by every
-    // instance (message thread). Failures are silent; a failed write leaves the old file whole.
-    // Without a Documents folder there is no folder or file (an empty juce::File) and nothing is
-    // written.
-    static juce::File getCustomChordsFolder();
-    static juce::File getFavoritesFile();
-    static juce::String toChordSetFileName (const juce::String& name);
-    void saveCustomChordSet (const juce::String& name);
-    bool loadCustomChordSet (const juce::String& name);
-    static bool deleteCustomChordSet (const juce::String& name);
-    static juce::StringArray getCustomChordSetNames();
-    void setFavorite (const juce::String& patternId, bool shouldBeFavorite);
-    bool isFavorite (const juce::String& patternId) const;
-
-    //==============================================================================
-    // The parts the editor drives directly; each says which thread may call what.
     NoteSnapper& getSnapper() noexcept { return snapper; }
     const NoteSnapper& getSnapper() const noexcept { return snapper; }
+    const SoundingNotes& getSoundingNotes() const noexcept { return soundingNotes; }
     ProgressionPreview& getPreview() noexcept { return preview; }
     NoteAudition& getAudition() noexcept { return audition; }
     LearnCapture& getLearnCapture() noexcept { return learnCapture; }
     TakeRecorder& getTakeRecorder() noexcept { return takeRecorder; }
-    const SoundingNotes& getSoundingNotes() const noexcept { return soundingNotes; }
+    PianoPlayer& getPiano() noexcept { return piano; }
+    UserLibrary& getLibrary() noexcept { return library; }
+    UpdateChecker& getUpdateChecker() noexcept { return updateChecker; }
 
-    // Message thread: starts the preview of the chord map under the current snap mode.
+    //==============================================================================
+    // Commands that span parts (message thread).
+
+    // Starts the preview of the chord map under the current snap mode.
     void startPreview();
 
-    // Message thread: once per ended learn pass, the chords detected in it, applied as the custom
-    // progression; an empty result otherwise.
+    // Once per ended learn pass: the chords detected in it, applied as the custom progression; an
+    // empty result otherwise.
     ChordImportResult takeLearnResult();
 
-    // What prepareToPlay was last given (44100 and 512 before).
+    // Saves the custom chords under a name; loads a saved set into them (false when it cannot be read).
+    void saveCustomChordSet (const juce::String& name);
+    bool loadCustomChordSet (const juce::String& name);
+
+    //==============================================================================
+    // What prepareToPlay was last given (44100 and 512 before); any thread.
     double getPreparedSampleRate() const noexcept { return sampleRate; }
     int getPreparedBlockSize() const noexcept { return blockSize; }
 
-    //==============================================================================
-    // Update check: started once by the constructor, its result arrives on the message thread.
-    // The result is applied only while the shared liveness flag still holds true.
-    void startUpdateCheck();
-    juce::String getLatestVersion() const;
-    static void deliverUpdateCheckResult (TonvaleMistrelMidiFxProcessor* processor,
-                                          const std::atomic<bool>& alive,
-                                          const UpdateCheckResult& result);
-
-    //==============================================================================
-    // Members that the editor and the piano roll read or set directly.
-    juce::StringArray builtInFavorites;
-    juce::StringArray userFavorites;
-
-    double sampleRate = 44100.0;
-    int blockSize = 512;
-
-    int lastEditorWidth = 0;
-
-    bool updateAvailable = false;
-    juce::CriticalSection updateLock;
-    juce::String latestVersion;
-    std::shared_ptr<std::atomic<bool>> aliveFlag = std::make_shared<std::atomic<bool>> (true);
-    // The running check's request, cancelled by the destructor.
-    std::shared_ptr<UpdateRequest> updateRequest;
-    juce::Synthesiser synth;
-
-    std::atomic<bool> internalSound { true };
+    // The editor's width when it was last resized, 0 before; message thread.
+    int getLastEditorWidth() const noexcept { return lastEditorWidth; }
+    void setLastEditorWidth (int width) noexcept { lastEditorWidth = width; }
 
 private:
-    // Fills both favourites lists (constructor). A favourites file that exists but cannot be read is
-    // never rewritten by this instance, so a passing read error cannot wipe the user's list.
-    void loadFavorites();
-    bool favoritesFileUnreadable = false;
-
     BlockContext readPlayHead (int bufferSamples) const;
     void processIncomingMidi (const juce::MidiBuffer& midi, const BlockContext& context, const ChordMapSnapshot* map);
-    void renderAudio (juce::AudioBuffer<float>& audio);
 
     // The message thread collects what the recorders posted and frees the chord maps the audio
     // thread has left behind, whether or not an editor is open.
@@ -152,20 +109,27 @@ private:
         TonvaleMistrelMidiFxProcessor& processor;
     };
 
+    UpdateChecker updateChecker;
+    UserLibrary library;
     ProgressionModel model;
-
     SoundingNotes soundingNotes;
     NoteSnapper snapper { soundingNotes };
     ProgressionPreview preview { soundingNotes };
     NoteAudition audition;
     LearnCapture learnCapture;
     TakeRecorder takeRecorder;
+    PianoPlayer piano;
+
+    // Audio thread (and the host's prepare, which never runs during a block).
     bool wasPlaying = false;
+    double sampleRate = 44100.0;
+    int blockSize = 512;
 
     // Collects everything one block sends; kept as a member so that its storage, sized in
     // prepareToPlay, is reused instead of allocated on the audio thread.
     juce::MidiBuffer blockOutput;
 
+    int lastEditorWidth = 0;
     Housekeeping housekeeping { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TonvaleMistrelMidiFxProcessor)

@@ -170,7 +170,7 @@ protected:
     explicit PianoRender (double rate = 48000.0)
         : host (rate, blockSamples)
     {
-        host.processor.internalSound.store (true);
+        host.processor.getPiano().setSoundOn (true);
         host.processor.getSnapper().setBypassed (true);
     }
 
@@ -445,8 +445,8 @@ TEST (SharedPianoRecordings, AreSharedByEveryInstanceAndFreedWithTheLast)
     const auto sampleAddresses = [] (TonvaleMistrelMidiFxProcessor& processor) {
         std::vector<const DecodedPianoSample*> addresses;
 
-        for (int i = 0; i < processor.synth.getNumSounds(); ++i)
-            addresses.push_back (&dynamic_cast<PianoSampleSound*> (processor.synth.getSound (i).get())->getSample());
+        for (int i = 0; i < processor.getPiano().getSynthesiser().getNumSounds(); ++i)
+            addresses.push_back (&dynamic_cast<PianoSampleSound*> (processor.getPiano().getSynthesiser().getSound (i).get())->getSample());
 
         return addresses;
     };
@@ -474,7 +474,7 @@ TEST (SharedPianoRecordings, AreSharedByEveryInstanceAndFreedWithTheLast)
     EXPECT_TRUE (recordings.expired());
 
     TonvaleMistrelMidiFxProcessor later;
-    EXPECT_EQ (later.synth.getNumSounds(), (int) pianoSamples.size());
+    EXPECT_EQ (later.getPiano().getSynthesiser().getNumSounds(), (int) pianoSamples.size());
 }
 
 // The voice that reads the shared recordings plays exactly what JUCE's sampler voice plays: notes
@@ -540,15 +540,15 @@ TEST_F (PianoRender, SixteenVoicesAtFullVelocityStayFiniteAndWithinFullScale)
 
     int active = 0;
 
-    for (int i = 0; i < host.processor.synth.getNumVoices(); ++i)
-        active += host.processor.synth.getVoice (i)->isVoiceActive() ? 1 : 0;
+    for (int i = 0; i < host.processor.getPiano().getSynthesiser().getNumVoices(); ++i)
+        active += host.processor.getPiano().getSynthesiser().getVoice (i)->isVoiceActive() ? 1 : 0;
 
     EXPECT_EQ (active, 16);
 }
 
 TEST_F (PianoRender, PianoOffGivesExactZerosWhileTheMidiStillFlows)
 {
-    host.processor.internalSound.store (false);
+    host.processor.getPiano().setSoundOn (false);
 
     juce::AudioBuffer<float> audio (2, blockSamples);
     juce::MidiBuffer midi;
@@ -569,17 +569,17 @@ TEST_F (PianoRender, SwitchingThePianoOffSilencesTheNextBlock)
 {
     EXPECT_GT (peakOf (render ({ { on (60, 127), 0 } }, 4096)), 0.05f);
 
-    host.processor.internalSound.store (false);
+    host.processor.getPiano().setSoundOn (false);
     EXPECT_TRUE (isExactlySilent (render ({}, 4096)));
 }
 
 // Notes played while the piano is off stay unheard when it comes on; a new note sounds.
 TEST_F (PianoRender, AfterSwitchingOnOnlyNotesThatStartAfterwardsSound)
 {
-    host.processor.internalSound.store (false);
+    host.processor.getPiano().setSoundOn (false);
     render ({ { on (60, 127), 0 }, { on (64, 127), 0 } }, blockSamples);
 
-    host.processor.internalSound.store (true);
+    host.processor.getPiano().setSoundOn (true);
     EXPECT_TRUE (isExactlySilent (render ({}, 4096)));
     EXPECT_GT (peakOf (render ({ { on (67, 127), 0 } }, 4096)), 0.05f);
 }
@@ -591,10 +591,10 @@ TEST_F (PianoRender, ANoteReleasedWhileThePianoIsOffStaysSilent)
 {
     EXPECT_GT (peakOf (render ({ { on (60, 127), 0 } }, 4096)), 0.05f);
 
-    host.processor.internalSound.store (false);
+    host.processor.getPiano().setSoundOn (false);
     render ({ { off (60), 0 } }, 4096);
 
-    host.processor.internalSound.store (true);
+    host.processor.getPiano().setSoundOn (true);
     EXPECT_TRUE (isExactlySilent (render ({}, 4096)));
 }
 

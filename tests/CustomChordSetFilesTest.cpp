@@ -71,7 +71,7 @@ protected:
 TEST_F (ChordSetFiles, LiveInTheChordFolderUnderDocuments)
 {
     EXPECT_FALSE (home.chordsFolder().exists());
-    EXPECT_EQ (Processor::getCustomChordsFolder(), home.chordsFolder());
+    EXPECT_EQ (UserLibrary::getCustomChordsFolder(), home.chordsFolder());
     // Asking for the folder creates it, parents included.
     EXPECT_TRUE (home.chordsFolder().isDirectory());
 }
@@ -156,14 +156,14 @@ TEST_F (ChordSetFiles, NamesAreTrimmedMadeLegalAndKeptInsideTheFolder)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.typed);
-        EXPECT_EQ (Processor::toChordSetFileName (c.typed), c.fileName);
+        EXPECT_EQ (UserLibrary::toChordSetFileName (c.typed), c.fileName);
 
         processor.saveCustomChordSet (c.typed);
         const auto file = home.chordsFolder().getChildFile ("./" + c.fileName + ".tmchords");
         ASSERT_TRUE (file.existsAsFile());
         EXPECT_EQ (file.getParentDirectory(), home.chordsFolder());
         EXPECT_TRUE (bytesOf (file).find ("name=\"") != std::string::npos);
-        EXPECT_TRUE (Processor::getCustomChordSetNames().contains (c.fileName));
+        EXPECT_TRUE (UserLibrary::getCustomChordSetNames().contains (c.fileName));
 
         EXPECT_TRUE (processor.loadCustomChordSet (c.typed));
         EXPECT_EQ (loadedChords(), (Chords { { 2, 5, 9 } }));
@@ -215,15 +215,15 @@ TEST_F (ChordSetFiles, EveryListedNameLoadsAndDeletes)
         else
             writeSetFile (c.fileName, "<TonvaleMistrelCustomChords name=\"x\" chordCount=\"2\"><Slot notes=\"2,5,9\"/><Slot notes=\"7,11\"/></TonvaleMistrelCustomChords>");
 
-        const auto names = Processor::getCustomChordSetNames();
+        const auto names = UserLibrary::getCustomChordSetNames();
         ASSERT_EQ (names.size(), 1);
 
         setChords ({ { 0 } });
         EXPECT_TRUE (processor.loadCustomChordSet (names[0])) << names[0];
         EXPECT_EQ (loadedChords(), (Chords { { 2, 5, 9 }, { 7, 11 } }));
 
-        EXPECT_TRUE (processor.deleteCustomChordSet (names[0])) << names[0];
-        EXPECT_TRUE (Processor::getCustomChordSetNames().isEmpty());
+        EXPECT_TRUE (UserLibrary::deleteCustomChordSet (names[0])) << names[0];
+        EXPECT_TRUE (UserLibrary::getCustomChordSetNames().isEmpty());
     }
 }
 
@@ -376,13 +376,13 @@ TEST_F (ChordSetFiles, DeletesOnlyExistingFiles)
     setChords ({ { 0 } });
     processor.saveCustomChordSet ("Gone");
 
-    EXPECT_TRUE (processor.deleteCustomChordSet (" Gone "));
+    EXPECT_TRUE (UserLibrary::deleteCustomChordSet (" Gone "));
     EXPECT_FALSE (home.chordsFolder().getChildFile ("Gone.tmchords").exists());
-    EXPECT_FALSE (processor.deleteCustomChordSet ("Gone"));
+    EXPECT_FALSE (UserLibrary::deleteCustomChordSet ("Gone"));
     EXPECT_FALSE (processor.loadCustomChordSet ("Gone"));
 
     home.chordsFolder().getChildFile ("Folder.tmchords").createDirectory();
-    EXPECT_FALSE (processor.deleteCustomChordSet ("Folder"));
+    EXPECT_FALSE (UserLibrary::deleteCustomChordSet ("Folder"));
     EXPECT_FALSE (processor.loadCustomChordSet ("Folder"));
     EXPECT_TRUE (home.chordsFolder().getChildFile ("Folder.tmchords").isDirectory());
 }
@@ -396,7 +396,7 @@ TEST_F (ChordSetFiles, ListsTheSetsSortedIgnoringCase)
     home.chordsFolder().getChildFile ("sub").createDirectory();
     home.chordsFolder().getChildFile ("sub/deep.tmchords").replaceWithText ("<A/>");
 
-    EXPECT_EQ (Processor::getCustomChordSetNames(), juce::StringArray ({ ".tmchords", "A", "a", "b", "c" }));
+    EXPECT_EQ (UserLibrary::getCustomChordSetNames(), juce::StringArray ({ ".tmchords", "A", "a", "b", "c" }));
 }
 
 TEST_F (ChordSetFiles, AFailedSaveLeavesTheOldFileWhole)
@@ -416,5 +416,5 @@ TEST_F (ChordSetFiles, AFailedSaveLeavesTheOldFileWhole)
     EXPECT_EQ (bytesOf (file), before);
     // No partial file is left behind either.
     EXPECT_EQ (home.chordsFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
-    EXPECT_EQ (Processor::getCustomChordSetNames(), juce::StringArray ({ "Kept" }));
+    EXPECT_EQ (UserLibrary::getCustomChordSetNames(), juce::StringArray ({ "Kept" }));
 }

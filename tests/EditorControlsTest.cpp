@@ -46,7 +46,7 @@ TEST_F (EditorControls, HeaderAndSpreadTogglesFlipTheProcessorAndRelightOnRefres
 
     auto& snapper = processor.getSnapper();
     const Case cases[] = {
-        { "PIANO", editor.pianoButton, [this] (bool on) { processor.internalSound = on; }, [this] { return processor.internalSound.load(); }, true },
+        { "PIANO", editor.pianoButton, [this] (bool on) { processor.getPiano().setSoundOn (on); }, [this] { return processor.getPiano().isSoundOn(); }, true },
         { "MAP", editor.mapButton, [&snapper] (bool on) { snapper.setBypassed (on); }, [&snapper] { return snapper.isBypassed(); }, false },
         { "SPREAD VOICING", editor.spreadVoicingButton, [&snapper] (bool on) { snapper.setSpreadVoicing (on); }, [&snapper] { return snapper.isSpreadVoicing(); }, true },
     };
@@ -336,12 +336,12 @@ TEST_F (EditorControls, UpdateNoticeAppearsWhenANewerVersionIsKnown)
     editor.refreshFromProcessor();
     EXPECT_FALSE (editor.updateLink.isVisible());
 
-    {
-        const juce::ScopedLock lock (processor.updateLock);
-        processor.latestVersion = "1.4.0";
-    }
-
-    processor.updateAvailable = true;
+    UpdateCheckResult found;
+    found.ok = true;
+    found.newer = true;
+    found.latestVersion = "1.4.0";
+    auto& checker = processor.getUpdateChecker();
+    UpdateChecker::deliverResult (&checker, checker.getAliveFlag(), found);
     editor.refreshFromProcessor();
     EXPECT_TRUE (editor.updateLink.isVisible());
     EXPECT_EQ (editor.updateLink.getButtonText(), "Version 1.4.0 is available - click to get it");

@@ -113,7 +113,7 @@ TEST_F (EditorSizingTest, FirstOpeningSizesTheWindowForTheDisplay)
     EXPECT_EQ (editor.getWidth(), 920);
     EXPECT_EQ (editor.getHeight(), 861);
     EXPECT_EQ (editor.targetWidth, 920);
-    EXPECT_EQ (processor.lastEditorWidth, 0) << "nothing is remembered before the window settles";
+    EXPECT_EQ (processor.getLastEditorWidth(), 0) << "nothing is remembered before the window settles";
     EXPECT_TRUE (editor.isResizable());
 
     auto* constrainer = editor.getConstrainer();
@@ -135,7 +135,7 @@ TEST_F (EditorSizingTest, OpensAtTheRememberedWidthWithinTheLimits)
 
     for (const auto& c : cases)
     {
-        processor.lastEditorWidth = c.remembered;
+        processor.setLastEditorWidth (c.remembered);
         TonvaleMistrelMidiFxEditor editor (processor, laptop);
         EXPECT_EQ (editor.getWidth(), c.expected) << c.remembered;
         EXPECT_EQ (editor.getHeight(), EditorSizing::heightForWidth (c.expected)) << c.remembered;
@@ -165,7 +165,7 @@ TEST_F (EditorSizingTest, StartUpCorrectionOverrulesTheHostUntilTheWindowSettles
 
     for (const auto& c : cases)
     {
-        processor.lastEditorWidth = 0;
+        processor.setLastEditorWidth (0);
         TonvaleMistrelMidiFxEditor editor (processor, laptop);
         int doneAt = -1;
 
@@ -191,7 +191,7 @@ TEST_F (EditorSizingTest, StartUpCorrectionOverrulesTheHostUntilTheWindowSettles
         // Widths the host set after giving up are not remembered until a phase settles.
         if (! c.settled)
         {
-            EXPECT_EQ (processor.lastEditorWidth, 0) << c.what;
+            EXPECT_EQ (processor.getLastEditorWidth(), 0) << c.what;
         }
     }
 }
@@ -207,7 +207,7 @@ TEST_F (EditorSizingTest, SettledWindowRemembersResizesAndReopensAtThatWidth)
         ASSERT_TRUE (editor.resizeSettled);
         hostResize (editor, 1100);
         EXPECT_EQ (editor.targetWidth, 1100);
-        EXPECT_EQ (processor.lastEditorWidth, 1100);
+        EXPECT_EQ (processor.getLastEditorWidth(), 1100);
 
         // Shown again: a new start-up phase holds the window at the remembered width and a host
         // resize in that phase is not remembered.
@@ -217,7 +217,7 @@ TEST_F (EditorSizingTest, SettledWindowRemembersResizesAndReopensAtThatWidth)
         EXPECT_TRUE (editor.resizeSettled);
 
         hostResize (editor, 700);
-        EXPECT_EQ (processor.lastEditorWidth, 1100);
+        EXPECT_EQ (processor.getLastEditorWidth(), 1100);
         editor.stepSizeCorrection();
         EXPECT_EQ (editor.getWidth(), 1100);
 

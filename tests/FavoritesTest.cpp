@@ -1,4 +1,5 @@
-#include "processor/TonvaleMistrelMidiFxProcessor.h"
+#include "processor/SharedPatternCatalogue.h"
+#include "processor/UserLibrary.h"
 #include "tests/FileSizeLimit.h"
 #include "tests/TemporaryHome.h"
 
@@ -10,7 +11,6 @@
 
 namespace
 {
-using Processor = TonvaleMistrelMidiFxProcessor;
 
 std::string bytesOf (const juce::File& file)
 {
@@ -22,9 +22,9 @@ std::string bytesOf (const juce::File& file)
 class Favorites : public ::testing::Test
 {
 protected:
-    // The favourites file is read once, when an instance is made; tests that write it first make
-    // their own instance afterwards.
-    std::unique_ptr<Processor> makeProcessor() const { return std::make_unique<Processor>(); }
+    // The favourites file is read once, when an instance's library is made; tests that write it
+    // first make their own library afterwards.
+    std::unique_ptr<UserLibrary> makeLibrary() const { return std::make_unique<UserLibrary>(); }
 
     void writeFavoritesFile (const std::string& bytes) const
     {
@@ -38,8 +38,8 @@ protected:
 
 TEST_F (Favorites, TheMakersListComesFromTheEmbeddedResource)
 {
-    const auto processor = makeProcessor();
-    const auto& list = processor->builtInFavorites;
+    const auto library = makeLibrary();
+    const auto& list = library->getBuiltInFavorites();
 
     const auto resource = juce::File (MISTREL_SOURCE_DIR).getChildFile ("resources/vorn_favorites.txt");
     juce::StringArray lines;
@@ -51,22 +51,24 @@ TEST_F (Favorites, TheMakersListComesFromTheEmbeddedResource)
     EXPECT_EQ (list, lines);
     EXPECT_EQ (list[0], "167A_natural_minor_Emotional-Uplifting");
 
+    const auto catalogue = copySharedPatternCatalogue();
+
     for (const auto& id : list)
     {
-        const auto inCatalogue = std::any_of (processor->getModel().getCatalogue().begin(), processor->getModel().getCatalogue().end(),
+        const auto inCatalogue = std::any_of (catalogue.begin(), catalogue.end(),
                                               [&id] (const ProgressionPattern& p) { return p.id == id; });
         EXPECT_TRUE (inCatalogue) << id;
     }
 
     // The maker's list is not the user's.
-    EXPECT_FALSE (processor->isFavorite (list[0]));
-    EXPECT_TRUE (processor->userFavorites.isEmpty());
+    EXPECT_FALSE (library->isFavorite (list[0]));
+    EXPECT_TRUE (library->getUserFavorites().isEmpty());
 }
 
 TEST_F (Favorites, WritesTheExactFile)
 {
-    const auto processor = makeProcessor();
-    EXPECT_EQ (Processor::getFavoritesFile(), home.favoritesFile());
+    const auto library = makeLibrary();
+    EXPECT_EQ (UserLibrary::getFavoritesFile(), home.favoritesFile());
     EXPECT_FALSE (home.favoritesFile().exists()) << "loading creates nothing";
 
     struct Step
@@ -93,8 +95,8 @@ TEST_F (Favorites, WritesTheExactFile)
     {
         SCOPED_TRACE (step.id);
         const auto id = juce::String::fromUTF8 (step.id);
-        processor->setFavorite (id, step.favorite);
-        EXPECT_EQ (processor->isFavorite (id), step.favorite);
+        library->setFavorite (id, step.favorite);
+        EXPECT_EQ (library->isFavorite (id), step.favorite);
         ASSERT_TRUE (home.favoritesFile().existsAsFile());
         EXPECT_EQ (bytesOf (home.favoritesFile()), step.expectedFile);
     }
@@ -102,22 +104,22 @@ TEST_F (Favorites, WritesTheExactFile)
 
 TEST_F (Favorites, EveryChangeRewritesTheFile)
 {
-    const auto processor = makeProcessor();
-    processor->setFavorite ("x", true);
+    const auto library = makeLibrary();
+    library->setFavorite ("x", true);
     home.favoritesFile().replaceWithText ("edited elsewhere");
 
-    processor->setFavorite ("x", true);
+    library->setFavorite ("x", true);
     EXPECT_EQ (bytesOf (home.favoritesFile()), "x");
 }
 
 TEST_F (Favorites, IdsThatCannotBeALineAreIgnored)
 {
-    const auto processor = makeProcessor();
+    const auto library = makeLibrary();
 
     for (const auto* id : { "", "two\nlines", "carriage\rreturn" })
     {
-        processor->setFavorite (id, true);
-        EXPECT_FALSE (processor->isFavorite (id));
+        library->setFavorite (id, true);
+        EXPECT_FALSE (library->isFavorite (id));
     }
 
     EXPECT_FALSE (home.favoritesFile().exists());
@@ -127,44 +129,44 @@ TEST_F (Favorites, ReadsAHandEditedFile)
 {
     // A blank line, a line of spaces, an id followed by spaces, and all three kinds of line end.
     writeFavoritesFile ("first\r\n\r\n   \nsecond  \nthird\rfourth\r\n");
-    const auto processor = makeProcessor();
+    const auto library = makeLibrary();
 
-    EXPECT_EQ (processor->userFavorites, juce::StringArray ({ "first", "second  ", "third", "fourth" }));
-    EXPECT_TRUE (processor->isFavorite ("second  "));
-    EXPECT_FALSE (processor->isFavorite ("second"));
+    EXPECT_EQ (library->getUserFavorites(), juce::StringArray ({ "first", "second  ", "third", "fourth" }));
+    EXPECT_TRUE (library->isFavorite ("second  "));
+    EXPECT_FALSE (library->isFavorite ("second"));
 
-    processor->setFavorite ("fifth", true);
+    library->setFavorite ("fifth", true);
     EXPECT_EQ (bytesOf (home.favoritesFile()), "first\r\nsecond  \r\nthird\r\nfourth\r\nfifth");
 }
 
 TEST_F (Favorites, EachInstanceReadsTheFileOnceAndTheLastChangeWins)
 {
-    const auto first = makeProcessor();
-    const auto second = makeProcessor();
+    const auto first = makeLibrary();
+    const auto second = makeLibrary();
 
     first->setFavorite ("from_first", true);
     second->setFavorite ("from_second", true);
     EXPECT_EQ (bytesOf (home.favoritesFile()), "from_second");
 
-    const auto third = makeProcessor();
-    EXPECT_EQ (third->userFavorites, juce::StringArray ({ "from_second" }));
+    const auto third = makeLibrary();
+    EXPECT_EQ (third->getUserFavorites(), juce::StringArray ({ "from_second" }));
 }
 
 TEST_F (Favorites, AFailedWriteLeavesTheOldFileWhole)
 {
     writeFavoritesFile ("kept_one\r\nkept_two");
-    const auto processor = makeProcessor();
+    const auto library = makeLibrary();
 
     {
         const FileSizeLimit diskFull (10);
-        processor->setFavorite ("a_much_longer_third_id", true);
+        library->setFavorite ("a_much_longer_third_id", true);
     }
 
     EXPECT_EQ (bytesOf (home.favoritesFile()), "kept_one\r\nkept_two");
     EXPECT_EQ (home.appFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "no partial file left";
 
     // The change is kept in memory and written by the next change that succeeds.
-    processor->setFavorite ("kept_one", false);
+    library->setFavorite ("kept_one", false);
     EXPECT_EQ (bytesOf (home.favoritesFile()), "kept_two\r\na_much_longer_third_id");
 }
 
@@ -183,11 +185,11 @@ TEST_F (Favorites, AFileThatCannotBeReadIsNeverOverwritten)
     }
 
     const auto sizeBefore = home.favoritesFile().getSize();
-    const auto processor = makeProcessor();
-    EXPECT_TRUE (processor->userFavorites.isEmpty());
+    const auto library = makeLibrary();
+    EXPECT_TRUE (library->getUserFavorites().isEmpty());
 
-    processor->setFavorite ("new", true);
-    EXPECT_TRUE (processor->isFavorite ("new"));
+    library->setFavorite ("new", true);
+    EXPECT_TRUE (library->isFavorite ("new"));
     EXPECT_EQ (home.favoritesFile().getSize(), sizeBefore);
     EXPECT_TRUE (home.favoritesFile().loadFileAsString().startsWith ("precious"));
 }
@@ -195,10 +197,10 @@ TEST_F (Favorites, AFileThatCannotBeReadIsNeverOverwritten)
 TEST_F (Favorites, AFolderInPlaceOfTheFileIsLeftAlone)
 {
     home.favoritesFile().createDirectory();
-    const auto processor = makeProcessor();
-    EXPECT_TRUE (processor->userFavorites.isEmpty());
+    const auto library = makeLibrary();
+    EXPECT_TRUE (library->getUserFavorites().isEmpty());
 
-    processor->setFavorite ("id", true);
-    EXPECT_TRUE (processor->isFavorite ("id"));
+    library->setFavorite ("id", true);
+    EXPECT_TRUE (library->isFavorite ("id"));
     EXPECT_TRUE (home.favoritesFile().isDirectory());
 }

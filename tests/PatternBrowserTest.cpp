@@ -381,7 +381,7 @@ TEST_F (PatternBrowser, ChordCountAndQualityToggles)
 TEST_F (PatternBrowser, AnEmptyListSelectsNothingAndKeepsTheProcessorsPattern)
 {
     const int before = processor.getModel().getSelection().patternIndex;
-    ASSERT_TRUE (processor.userFavorites.isEmpty());
+    ASSERT_TRUE (processor.getLibrary().getUserFavorites().isEmpty());
 
     choose (editor.modeBox, favoritesId);
     EXPECT_TRUE (editor.matchingPatterns.empty());
@@ -406,7 +406,7 @@ TEST_F (PatternBrowser, TheMakersFavouritesAreListedInBrowserOrder)
 
     std::set<juce::String> builtIn;
 
-    for (const auto& id : processor.builtInFavorites)
+    for (const auto& id : processor.getLibrary().getBuiltInFavorites())
         builtIn.insert (id);
 
     EXPECT_EQ (shown, builtIn);
@@ -458,7 +458,7 @@ TEST_F (PatternBrowser, TheStarTogglesTheProcessorsPatternAndIsOffInCustomMode)
     EXPECT_FALSE (editor.favoriteStar.isFavorite);
 
     editor.favoriteStar.onClick();
-    EXPECT_TRUE (processor.isFavorite (id));
+    EXPECT_TRUE (processor.getLibrary().isFavorite (id));
     EXPECT_TRUE (editor.favoriteStar.isFavorite);
     EXPECT_TRUE (home.favoritesFile().existsAsFile());
 
@@ -469,7 +469,7 @@ TEST_F (PatternBrowser, TheStarTogglesTheProcessorsPatternAndIsOffInCustomMode)
 
     // Unstarring keeps it listed until the next rebuild.
     editor.favoriteStar.onClick();
-    EXPECT_FALSE (processor.isFavorite (id));
+    EXPECT_FALSE (processor.getLibrary().isFavorite (id));
     EXPECT_FALSE (editor.favoriteStar.isFavorite);
     EXPECT_EQ (editor.matchingPatterns.size(), 1u);
 
@@ -478,7 +478,7 @@ TEST_F (PatternBrowser, TheStarTogglesTheProcessorsPatternAndIsOffInCustomMode)
     EXPECT_FALSE (editor.favoriteStar.isEnabled());
     EXPECT_FALSE (editor.favoriteStar.isFavorite);
     editor.favoriteStar.onClick();
-    EXPECT_FALSE (processor.isFavorite (id));
+    EXPECT_FALSE (processor.getLibrary().isFavorite (id));
 }
 
 TEST_F (PatternBrowser, AnEmptyCatalogueLeavesEverythingEmpty)
@@ -497,7 +497,7 @@ TEST_F (PatternBrowser, AnEmptyCatalogueLeavesEverythingEmpty)
     EXPECT_EQ (empty.patternBox.getSelectedId(), 0);
     empty.patternStepper.onStep (1);
     empty.favoriteStar.onClick();
-    EXPECT_TRUE (nothingToPlay.userFavorites.isEmpty());
+    EXPECT_TRUE (nothingToPlay.getLibrary().getUserFavorites().isEmpty());
 
     // With no pattern to play, loop and key changes reach nothing, and the controls keep showing
     // the processor's values.
@@ -518,7 +518,7 @@ TEST_F (PatternBrowser, AHostRestoreWhileOpenMovesEveryBrowserControlWithinOneTi
     const int mixolydianTwo = findPattern ("mixolydian", 2);
     ASSERT_GE (dorianThree, 0);
     ASSERT_GE (mixolydianTwo, 0);
-    processor.setFavorite (patternAt (dorianThree).id, true);
+    processor.getLibrary().setFavorite (patternAt (dorianThree).id, true);
 
     juce::MemoryBlock opening;
     processor.getStateInformation (opening);

@@ -94,7 +94,7 @@ void configure (Processor& processor)
     processor.getSnapper().setSnapMode (SnapMode::key);
     processor.getSnapper().setBypassed (true);
     processor.getSnapper().setSpreadVoicing (false);
-    processor.internalSound.store (false);
+    processor.getPiano().setSoundOn (false);
 
     // The custom chords, their lengths and key, and timing overrides of other patterns, put in place
     // the one way the model takes all of them: as a restored state.
@@ -207,7 +207,7 @@ TEST_F (PluginState, SaveRestoreSaveGivesTheSameBytes)
     EXPECT_EQ (restored.getSnapper().getSnapMode(), SnapMode::key);
     EXPECT_TRUE (restored.getSnapper().isBypassed());
     EXPECT_FALSE (restored.getSnapper().isSpreadVoicing());
-    EXPECT_FALSE (restored.internalSound.load());
+    EXPECT_FALSE (restored.getPiano().isSoundOn());
     EXPECT_TRUE (restored.getModel().isCustomMode());
     EXPECT_EQ (restored.getModel().getCustomChordCount(), 3);
     EXPECT_EQ (restored.getModel().getCustomChordNotes (1), (std::vector<int> { 2, 5, 9 }));
@@ -339,7 +339,7 @@ TEST_F (PluginState, RestoresEdgeCasesAndReplacesOutOfRangeValues)
     const Case cases[] = {
         { "missing attributes take their defaults", "<TonvaleMistrelState/>", [] (Processor& p) {
              EXPECT_EQ (p.getModel().getSelection().loopBars, 4);
-             EXPECT_TRUE (p.internalSound.load());
+             EXPECT_TRUE (p.getPiano().isSoundOn());
              EXPECT_TRUE (p.getSnapper().isSpreadVoicing());
              EXPECT_FALSE (p.getSnapper().isBypassed());
              EXPECT_FALSE (p.getModel().isCustomMode());
@@ -357,7 +357,7 @@ TEST_F (PluginState, RestoresEdgeCasesAndReplacesOutOfRangeValues)
              EXPECT_EQ (p.getModel().getChordTimelineCopy().loopLengthBeats, 4.0);
          } },
         { "bools read as juce::var reads them", "<S internalSound=\"no\" bypassed=\" YES \" spreadVoicing=\"0\" useCustomProgression=\"true\"/>", [] (Processor& p) {
-             EXPECT_FALSE (p.internalSound.load());
+             EXPECT_FALSE (p.getPiano().isSoundOn());
              EXPECT_TRUE (p.getSnapper().isBypassed());
              EXPECT_FALSE (p.getSnapper().isSpreadVoicing());
              EXPECT_TRUE (p.getModel().isCustomMode());

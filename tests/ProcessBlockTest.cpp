@@ -684,7 +684,7 @@ private:
         }
 
         if (playing && infoKnown && positionKnown)
-            ppq += samples * 120.0 / 60.0 / host.processor.sampleRate;
+            ppq += samples * 120.0 / 60.0 / host.processor.getPreparedSampleRate();
     }
 
     void expectAnswer (const KeyEvent& e, const std::vector<juce::MidiMessage>& answer)
@@ -826,12 +826,12 @@ TEST (ProcessBlockBadInput, BlocksBeforePrepareAndOddPrepareValues)
     EXPECT_EQ (midi.getNumEvents(), 1);
 
     processor.prepareToPlay (48000.0, 0);
-    EXPECT_EQ (processor.blockSize, 1);
+    EXPECT_EQ (processor.getPreparedBlockSize(), 1);
 
     for (double rate : { 0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
     {
         processor.prepareToPlay (rate, 256);
-        EXPECT_TRUE (std::isfinite (processor.sampleRate) && processor.sampleRate > 0.0) << rate;
+        EXPECT_TRUE (std::isfinite (processor.getPreparedSampleRate()) && processor.getPreparedSampleRate() > 0.0) << rate;
     }
 }
 

@@ -59,7 +59,7 @@ struct ProcessorHarness
     {
         processor.setPlayHead (&playHead);
         processor.prepareToPlay (rate, samples);
-        processor.internalSound.store (false);
+        processor.getPiano().setSoundOn (false);
     }
 
     ~ProcessorHarness()

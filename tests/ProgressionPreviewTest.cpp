@@ -470,7 +470,7 @@ private:
         const auto sent = host.run (pendingKeyEvents, samples);
         pendingKeyEvents.clear();
 
-        const int blockLength = samples > 0 ? samples : host.processor.blockSize;
+        const int blockLength = samples > 0 ? samples : host.processor.getPreparedBlockSize();
 
         for (size_t i = 0; i < sent.size(); ++i)
         {
@@ -499,7 +499,7 @@ private:
         if (playing)
         {
             const double effectiveBpm = std::isfinite (bpm) && bpm > 0.0 ? bpm : 120.0;
-            ppq += blockLength * effectiveBpm / 60.0 / host.processor.sampleRate;
+            ppq += blockLength * effectiveBpm / 60.0 / host.processor.getPreparedSampleRate();
         }
     }
 

@@ -118,7 +118,7 @@ TEST_F (RealtimeAllocation, TheCountSeesAnAllocation)
 
 TEST_F (RealtimeAllocation, SteadyBlocksAllocateNothing)
 {
-    host.processor.internalSound.store (true);
+    host.processor.getPiano().setSoundOn (true);
     host.processor.startPreview();
 
     juce::MidiBuffer passThrough;

@@ -383,10 +383,10 @@ TEST_F (ProcessorUpdateCheck, ANewerVersionIsKeptAndShown)
     const ScopedFeed feed (server.getUrl());
 
     TonvaleMistrelMidiFxProcessor processor;
-    EXPECT_FALSE (processor.updateAvailable); // the constructor never waits for the answer
+    EXPECT_FALSE (processor.getUpdateChecker().isUpdateAvailable()); // the constructor never waits for the answer
 
-    ASSERT_TRUE (runMessagesUntil ([&] { return processor.updateAvailable; }));
-    EXPECT_EQ (processor.getLatestVersion(), "1.4");
+    ASSERT_TRUE (runMessagesUntil ([&] { return processor.getUpdateChecker().isUpdateAvailable(); }));
+    EXPECT_EQ (processor.getUpdateChecker().getLatestVersion(), "1.4");
     EXPECT_EQ (server.getNumRequests(), 1);
 }
 
@@ -416,8 +416,8 @@ TEST_F (ProcessorUpdateCheck, NoAnswerOrNoNewerAnswerLeavesEverythingAsItWas)
         ASSERT_TRUE (runMessagesUntil (allChecksEnded)) << c.name;
         runPendingMessages();
 
-        EXPECT_FALSE (processor.updateAvailable) << c.name;
-        EXPECT_TRUE (processor.getLatestVersion().isEmpty()) << c.name;
+        EXPECT_FALSE (processor.getUpdateChecker().isUpdateAvailable()) << c.name;
+        EXPECT_TRUE (processor.getUpdateChecker().getLatestVersion().isEmpty()) << c.name;
     }
 }
 
@@ -447,7 +447,7 @@ TEST_F (ProcessorUpdateCheck, DestroyingAProcessorAbandonsItsCheck)
 
     auto processor = std::make_unique<TonvaleMistrelMidiFxProcessor>();
     ASSERT_TRUE (server.waitForConnection (generousWaitMs));
-    const auto request = processor->updateRequest;
+    const auto request = processor->getUpdateChecker().getRequest();
     ASSERT_NE (request, nullptr);
     EXPECT_FALSE (request->isCancelled());
 
@@ -469,16 +469,17 @@ TEST_F (ProcessorUpdateCheck, AResultIsAppliedOnlyWhileTheOwnerIsAlive)
 
     std::atomic<bool> retired { true };
     retireUpdateCheckOwner (retired);
-    TonvaleMistrelMidiFxProcessor::deliverUpdateCheckResult (&processor, retired, newer);
-    EXPECT_FALSE (processor.updateAvailable);
-    EXPECT_TRUE (processor.getLatestVersion().isEmpty());
+    auto& checker = processor.getUpdateChecker();
+    UpdateChecker::deliverResult (&checker, retired, newer);
+    EXPECT_FALSE (processor.getUpdateChecker().isUpdateAvailable());
+    EXPECT_TRUE (processor.getUpdateChecker().getLatestVersion().isEmpty());
 
     auto notNewer = newer;
     notNewer.newer = false;
-    TonvaleMistrelMidiFxProcessor::deliverUpdateCheckResult (&processor, *processor.aliveFlag, notNewer);
-    EXPECT_FALSE (processor.updateAvailable);
+    UpdateChecker::deliverResult (&checker, checker.getAliveFlag(), notNewer);
+    EXPECT_FALSE (processor.getUpdateChecker().isUpdateAvailable());
 
-    TonvaleMistrelMidiFxProcessor::deliverUpdateCheckResult (&processor, *processor.aliveFlag, newer);
-    EXPECT_TRUE (processor.updateAvailable);
-    EXPECT_EQ (processor.getLatestVersion(), "2.0");
+    UpdateChecker::deliverResult (&checker, checker.getAliveFlag(), newer);
+    EXPECT_TRUE (processor.getUpdateChecker().isUpdateAvailable());
+    EXPECT_EQ (processor.getUpdateChecker().getLatestVersion(), "2.0");
 }

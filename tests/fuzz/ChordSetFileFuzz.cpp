@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     auto& f = fixture();
     auto& processor = f.processor;
 
-    const auto file = TonvaleMistrelMidiFxProcessor::getCustomChordsFolder().getChildFile ("fuzz.tmchords");
+    const auto file = UserLibrary::getCustomChordsFolder().getChildFile ("fuzz.tmchords");
     require (file.replaceWithData (data, size));
 
     const auto before = save (processor);

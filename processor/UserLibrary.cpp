@@ -1,15 +1,19 @@
-// Saved custom chord sets: one ".tmchords" file per name in Documents/Tonvale Mistrel/My Chords.
-#include "processor/TonvaleMistrelMidiFxProcessor.h"
+#include "processor/UserLibrary.h"
 
 #include "platform/SafeFileIO.h"
 #include "platform/UserFolders.h"
 #include "processor/CustomChordSetFormat.h"
 #include "processor/UntrustedXml.h"
 
+#include <BinaryData.h>
+
 #include <algorithm>
 
 namespace
 {
+// The catalogue has about 1,300 ids; a file far larger than all of them is not a favourites list.
+constexpr juce::int64 maxFavoritesFileBytes = 16 * 1024 * 1024;
+
 const juce::String chordSetExtension { ".tmchords" };
 
 // File systems hold a file name of at most 255 bytes (UTF-8; Windows counts 255 UTF-16 units, never
@@ -41,12 +45,12 @@ juce::String listedName (const juce::File& file)
 // takes a name starting with "~" for a home folder on Linux.
 juce::File chordSetFile (const juce::String& name)
 {
-    const auto folder = TonvaleMistrelMidiFxProcessor::getCustomChordsFolder();
+    const auto folder = UserLibrary::getCustomChordsFolder();
 
     if (folder == juce::File())
         return {};
 
-    const auto fileName = TonvaleMistrelMidiFxProcessor::toChordSetFileName (name) + chordSetExtension;
+    const auto fileName = UserLibrary::toChordSetFileName (name) + chordSetExtension;
 
 #if JUCE_WINDOWS
     if (isWindowsDeviceName (fileName))
@@ -66,7 +70,7 @@ juce::File chordSetFile (const juce::String& name)
 // saved as "Refrain .tmchords" and listed as "Refrain "); else the file that name is saved under.
 juce::File existingChordSetFile (const juce::String& name)
 {
-    const auto folder = TonvaleMistrelMidiFxProcessor::getCustomChordsFolder();
+    const auto folder = UserLibrary::getCustomChordsFolder();
 
     if (folder == juce::File())
         return {};
@@ -79,7 +83,7 @@ juce::File existingChordSetFile (const juce::String& name)
 }
 } // namespace
 
-juce::File TonvaleMistrelMidiFxProcessor::getCustomChordsFolder()
+juce::File UserLibrary::getCustomChordsFolder()
 {
     const auto documents = getUserDocumentsFolder();
 
@@ -92,7 +96,7 @@ juce::File TonvaleMistrelMidiFxProcessor::getCustomChordsFolder()
     return folder;
 }
 
-juce::String TonvaleMistrelMidiFxProcessor::toChordSetFileName (const juce::String& name)
+juce::String UserLibrary::toChordSetFileName (const juce::String& name)
 {
     // Trimmed again once the illegal characters are gone, so that the name the list shows is the
     // one that finds the file: "Refrain :" is stored and listed as "Refrain".
@@ -108,7 +112,7 @@ juce::String TonvaleMistrelMidiFxProcessor::toChordSetFileName (const juce::Stri
     return fileName.trimEnd();
 }
 
-void TonvaleMistrelMidiFxProcessor::saveCustomChordSet (const juce::String& name)
+void UserLibrary::saveCustomChordSet (const juce::String& name, const std::array<std::vector<int>, chordSetSlots>& notes, int count)
 {
     if (toChordSetFileName (name).isEmpty())
         return;
@@ -118,39 +122,32 @@ void TonvaleMistrelMidiFxProcessor::saveCustomChordSet (const juce::String& name
     if (file == juce::File())
         return;
 
-    const auto chords = model.getCustomChords();
-    const auto bytes = writeCustomChordSetFile (name.trim(), chords.notes, chords.count);
+    const auto bytes = writeCustomChordSetFile (name.trim(), notes, count);
     replaceFileContents (file, bytes.getData(), bytes.getSize());
 }
 
-bool TonvaleMistrelMidiFxProcessor::loadCustomChordSet (const juce::String& name)
+std::optional<std::vector<std::vector<int>>> UserLibrary::readCustomChordSet (const juce::String& name)
 {
     const auto file = existingChordSetFile (name);
 
     if (! file.existsAsFile())
-        return false;
+        return std::nullopt;
 
     const auto bytes = readWholeFile (file, maxChordSetFileBytes);
 
     if (! bytes.has_value())
-        return false;
+        return std::nullopt;
 
-    const auto chords = readCustomChordSetText (decodeTextFileBytes (*bytes));
-
-    if (! chords.has_value())
-        return false;
-
-    model.loadCustomChords (*chords);
-    return true;
+    return readCustomChordSetText (decodeTextFileBytes (*bytes));
 }
 
-bool TonvaleMistrelMidiFxProcessor::deleteCustomChordSet (const juce::String& name)
+bool UserLibrary::deleteCustomChordSet (const juce::String& name)
 {
     const auto file = existingChordSetFile (name);
     return file.existsAsFile() && file.deleteFile();
 }
 
-juce::StringArray TonvaleMistrelMidiFxProcessor::getCustomChordSetNames()
+juce::StringArray UserLibrary::getCustomChordSetNames()
 {
     const auto folder = getCustomChordsFolder();
 
@@ -169,4 +166,68 @@ juce::StringArray TonvaleMistrelMidiFxProcessor::getCustomChordSetNames()
     });
 
     return names;
+}
+
+//==============================================================================
+juce::File UserLibrary::getFavoritesFile()
+{
+    const auto documents = getUserDocumentsFolder();
+
+    if (documents == juce::File())
+        return {};
+
+    return documents.getChildFile ("Tonvale Mistrel").getChildFile ("favorites.txt");
+}
+
+UserLibrary::UserLibrary()
+{
+    // The resource's own size: it has no terminating zero.
+    builtInFavorites = juce::StringArray::fromLines (juce::String::createStringFromData (BinaryData::vorn_favorites_txt,
+                                                                                         BinaryData::vorn_favorites_txtSize));
+    builtInFavorites.trim();
+    builtInFavorites.removeEmptyStrings (true);
+
+    const auto file = getFavoritesFile();
+
+    if (! file.existsAsFile())
+        return;
+
+    if (const auto bytes = readWholeFile (file, maxFavoritesFileBytes))
+    {
+        // Lines keep their blanks; lines of nothing but white space are dropped.
+        userFavorites = juce::StringArray::fromLines (decodeTextFileBytes (*bytes));
+        userFavorites.removeEmptyStrings (true);
+    }
+    else
+    {
+        favoritesFileUnreadable = true;
+    }
+}
+
+void UserLibrary::setFavorite (const juce::String& patternId, bool shouldBeFavorite)
+{
+    // An id with a line break could not be read back as one line.
+    if (patternId.isEmpty() || patternId.containsAnyOf ("\r\n"))
+        return;
+
+    if (shouldBeFavorite)
+        userFavorites.addIfNotAlreadyThere (patternId);
+    else
+        userFavorites.removeString (patternId);
+
+    const auto file = getFavoritesFile();
+
+    if (file == juce::File() || favoritesFileUnreadable)
+        return;
+
+    file.getParentDirectory().createDirectory();
+
+    // The ids joined by CR LF, no line end after the last, UTF-8 without a byte-order mark.
+    const auto text = userFavorites.joinIntoString ("\r\n");
+    replaceFileContents (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+bool UserLibrary::isFavorite (const juce::String& patternId) const
+{
+    return userFavorites.contains (patternId);
 }
