@@ -164,13 +164,18 @@ PianoRollDisplay::ShownState PianoRollDisplay::captureShownState() const
     ShownState state;
     state.valid = true;
     state.timeline = getDisplayedTimeline();
-    auto scale = processor->getModel().getScaleSnapshot();
-    state.scale = std::move (scale.scalePitchClasses);
-    state.keyPitchClass = scale.keyPitchClass;
+    const auto map = processor->getModel().getChordMap();
+
+    if (map != nullptr)
+    {
+        state.scale = map->scale.scalePitchClasses;
+        state.keyPitchClass = map->scale.keyPitchClass;
+        state.liveSegments = map->timeline.segments.size();
+    }
+
     state.snapMode = processor->getSnapper().getSnapMode();
     state.currentSegment = processor->getSnapper().getCurrentSegmentIndex();
     state.chordCount = getChordCount();
-    state.liveSegments = processor->getModel().getChordTimelineCopy().segments.size();
     state.hasCustomChords = processor->getModel().getCustomChordCount() != 0;
     state.bypassed = processor->getSnapper().isBypassed();
     state.hoveredBoundary = hoveredBoundary;
@@ -226,26 +231,29 @@ int PianoRollDisplay::getChordCount() const
 
 bool PianoRollDisplay::isKeyCollapsed() const
 {
-    return processor->getSnapper().getSnapMode() == SnapMode::key
-           && ! processor->getModel().getScaleSnapshot().scalePitchClasses.empty()
-           && processor->getModel().getChordTimelineCopy().segments.size() >= 2;
+    return isKeyCollapsed (processor->getModel().getChordMap().get());
+}
+
+bool PianoRollDisplay::isKeyCollapsed (const ChordMapSnapshot* map) const
+{
+    return map != nullptr && processor->getSnapper().getSnapMode() == SnapMode::key
+           && ! map->scale.scalePitchClasses.empty() && map->timeline.segments.size() >= 2;
 }
 
 ChordTimeline PianoRollDisplay::getDisplayedTimeline() const
 {
+    // One published chord map for the whole answer: the live timeline and its scale belong together.
+    const auto map = processor->getModel().getChordMap();
     ChordTimeline timeline;
 
-    if (! processor->getModel().isCustomMode())
-        timeline = processor->getModel().getChordTimelineCopy();
+    if (map != nullptr && ! processor->getModel().isCustomMode())
+        timeline = map->timeline;
 
     if (timeline.segments.empty())
         timeline = processor->getModel().buildCustomChordTimelineOrEmpty();
 
-    if (isKeyCollapsed())
-    {
-        const auto scale = processor->getModel().getScaleSnapshot();
-        timeline.segments.assign (1, { 0.0, timeline.loopLengthBeats, scale.scalePitchClasses, scale.keyPitchClass });
-    }
+    if (isKeyCollapsed (map.get()))
+        timeline.segments.assign (1, { 0.0, timeline.loopLengthBeats, map->scale.scalePitchClasses, map->scale.keyPitchClass });
 
     return timeline;
 }
@@ -531,7 +539,8 @@ void PianoRollDisplay::drawHandButton (juce::Graphics& g)
     const auto h = (float) getHeight();
     handButtonBounds = { w - 38.0f, h - 38.0f, 30.0f, 30.0f };
 
-    const bool hasTimeline = ! processor->getModel().getChordTimelineCopy().segments.empty();
+    const auto map = processor->getModel().getChordMap();
+    const bool hasTimeline = map != nullptr && ! map->timeline.segments.empty();
     const float level = ! hasTimeline ? 0.35f : (handHovered ? 1.0f : 0.85f);
 
     g.setColour (Palette::background.withAlpha (floatToUInt8 (level * 0.82f)));

@@ -10,6 +10,7 @@
 #include <vector>
 
 class TonvaleMistrelMidiFxProcessor;
+struct ChordMapSnapshot;
 
 // The chord map: a two-octave piano roll, B4 at the top down to C3, one column per chord of the
 // progression. It shows the notes that played notes are snapped to, lights the ones sounding now
@@ -125,6 +126,9 @@ public:
     std::array<juce::int64, 12> lastLitMs {};
 
 private:
+    // The same, for a chord map already read.
+    bool isKeyCollapsed (const ChordMapSnapshot* map) const;
+
     // Everything a paint draws from, apart from the time a released note has been fading.
     struct ShownState
     {

@@ -12,8 +12,6 @@
 class LearnCapture
 {
 public:
-    LearnCapture() = default;
-
     //==============================================================================
     // Message thread.
 
@@ -59,6 +57,4 @@ private:
     // Audio thread.
     double lastPpq = -1.0;
     bool heardNote = false;
-
-    JUCE_DECLARE_NON_COPYABLE (LearnCapture)
 };

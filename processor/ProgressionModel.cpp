@@ -91,24 +91,6 @@ ProgressionSelection ProgressionModel::getSelection() const
     return { selectedPatternIndex, keyOffset, loopBars, useCustomProgression };
 }
 
-bool ProgressionModel::isCustomMode() const
-{
-    const juce::ScopedLock scope (lock);
-    return useCustomProgression;
-}
-
-int ProgressionModel::getPatternRotation() const
-{
-    const juce::ScopedLock scope (lock);
-    return patternRotation;
-}
-
-ChordTimingOverrides ProgressionModel::getChordTimingOverrides() const
-{
-    const juce::ScopedLock scope (lock);
-    return chordTimingOverrides;
-}
-
 std::shared_ptr<const ChordMapSnapshot> ProgressionModel::getChordMap() const
 {
     return chordMaps.getLatest();
@@ -329,42 +311,6 @@ std::vector<double> ProgressionModel::getCustomChordDurations (int count) const
 {
     const juce::ScopedLock scope (lock);
     return custom.getLengths (count, loopBars);
-}
-
-int ProgressionModel::getCustomChordCount() const
-{
-    const juce::ScopedLock scope (lock);
-    return custom.getCount();
-}
-
-int ProgressionModel::countNonEmptyCustomChords() const
-{
-    const juce::ScopedLock scope (lock);
-    return custom.countNonEmpty();
-}
-
-std::vector<int> ProgressionModel::getCustomChordNotes (int slot) const
-{
-    const juce::ScopedLock scope (lock);
-    return custom.getNotes (slot);
-}
-
-int ProgressionModel::getCustomChordRoot (int slot) const
-{
-    const juce::ScopedLock scope (lock);
-    return custom.getRoot (slot);
-}
-
-int ProgressionModel::getCustomRotationOffset() const
-{
-    const juce::ScopedLock scope (lock);
-    return custom.getRotationOffset();
-}
-
-SavedCustomChords ProgressionModel::getCustomChords() const
-{
-    const juce::ScopedLock scope (lock);
-    return custom.toSaved();
 }
 
 void ProgressionModel::replaceCustomChords (const SavedCustomChords& chords)

@@ -46,9 +46,18 @@ public:
 
     // The selected pattern with its key and loop length, and the mode, read together.
     ProgressionSelection getSelection() const;
-    bool isCustomMode() const;
-    int getPatternRotation() const;
-    ChordTimingOverrides getChordTimingOverrides() const;
+    bool isCustomMode() const
+    {
+        return underLock ([this] { return useCustomProgression; });
+    }
+    int getPatternRotation() const
+    {
+        return underLock ([this] { return patternRotation; });
+    }
+    ChordTimingOverrides getChordTimingOverrides() const
+    {
+        return underLock ([this] { return chordTimingOverrides; });
+    }
 
     // The live chord map and parts of it. The map stays valid as long as the caller keeps it.
     std::shared_ptr<const ChordMapSnapshot> getChordMap() const;
@@ -101,14 +110,32 @@ public:
     ChordTimeline buildCustomChordTimelineOrEmpty() const;
     std::vector<double> getCustomChordDurations (int count) const;
 
-    int getCustomChordCount() const;
-    int countNonEmptyCustomChords() const;
-    std::vector<int> getCustomChordNotes (int slot) const;
-    int getCustomChordRoot (int slot) const;
-    int getCustomRotationOffset() const;
+    int getCustomChordCount() const
+    {
+        return underLock ([this] { return custom.getCount(); });
+    }
+    int countNonEmptyCustomChords() const
+    {
+        return underLock ([this] { return custom.countNonEmpty(); });
+    }
+    std::vector<int> getCustomChordNotes (int slot) const
+    {
+        return underLock ([this, slot] { return custom.getNotes (slot); });
+    }
+    int getCustomChordRoot (int slot) const
+    {
+        return underLock ([this, slot] { return custom.getRoot (slot); });
+    }
+    int getCustomRotationOffset() const
+    {
+        return underLock ([this] { return custom.getRotationOffset(); });
+    }
 
     // Everything the custom progression holds, as the plug-in state saves it.
-    SavedCustomChords getCustomChords() const;
+    SavedCustomChords getCustomChords() const
+    {
+        return underLock ([this] { return custom.toSaved(); });
+    }
 
     // Replaces the whole custom progression as given (roots, lengths, remembered key and rotation
     // offset too); rebuilds when custom mode is on. It never switches the mode.
@@ -135,6 +162,14 @@ public:
     void restore (const SavedPluginState& state);
 
 private:
+    // A read of the state under the model's lock.
+    template <typename Read>
+    auto underLock (Read&& read) const -> decltype (read())
+    {
+        const juce::ScopedLock scope (lock);
+        return read();
+    }
+
     bool isValidPatternIndex (int index) const noexcept;
     void publish (ChordTimeline timeline, ScaleSnapshot scale);
 

@@ -13,8 +13,6 @@
 class TakeRecorder
 {
 public:
-    TakeRecorder() = default;
-
     //==============================================================================
     // Message thread.
 
@@ -54,6 +52,4 @@ private:
     bool started = false;
     double lastPpq = -1.0;
     double blockEndBeats = -1.0;
-
-    JUCE_DECLARE_NON_COPYABLE (TakeRecorder)
 };

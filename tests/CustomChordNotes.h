@@ -35,20 +35,28 @@ void changeCustomChords (TonvaleMistrelMidiFxProcessor& processor, Change&& chan
     processor.getModel().replaceCustomChords (chords);
 }
 
-// The chords with the roots given (not detected ones) and a remembered key.
+using ChordsWithRoots = std::vector<std::pair<std::vector<int>, int>>;
+
+// The chords in the slots with the roots given (not detected ones); the rest of the progression stays.
+inline void putChordsWithRoots (SavedCustomChords& custom, const ChordsWithRoots& chords)
+{
+    for (size_t i = 0; i < custom.notes.size(); ++i)
+    {
+        custom.notes[i] = i < chords.size() ? chords[i].first : std::vector<int>();
+        custom.roots[i] = i < chords.size() ? chords[i].second : -1;
+    }
+
+    custom.count = (int) chords.size();
+}
+
+// The chords with the roots given and a remembered key.
 inline void setCustomChordsWithRoots (TonvaleMistrelMidiFxProcessor& processor,
-                                      const std::vector<std::pair<std::vector<int>, int>>& chords,
+                                      const ChordsWithRoots& chords,
                                       std::vector<int> scale = {},
                                       int key = -1)
 {
     changeCustomChords (processor, [&] (SavedCustomChords& custom) {
-        for (size_t i = 0; i < custom.notes.size(); ++i)
-        {
-            custom.notes[i] = i < chords.size() ? chords[i].first : std::vector<int>();
-            custom.roots[i] = i < chords.size() ? chords[i].second : -1;
-        }
-
-        custom.count = (int) chords.size();
+        putChordsWithRoots (custom, chords);
         custom.rememberedKeyScale = std::move (scale);
         custom.rememberedKeyTonic = key;
     });

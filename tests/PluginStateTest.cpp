@@ -75,18 +75,6 @@ juce::String checkedText (const juce::MemoryBlock& block)
     return juce::String::fromUTF8 (bytes + 8, (int) block.getSize() - 9);
 }
 
-// The chords and their roots in the custom slots; everything else about them stays.
-void setCustomChords (SavedCustomChords& custom, std::vector<std::pair<std::vector<int>, int>> chords)
-{
-    for (size_t i = 0; i < (size_t) maxCustomChords; ++i)
-    {
-        custom.notes[i] = i < chords.size() ? chords[i].first : std::vector<int>();
-        custom.roots[i] = i < chords.size() ? chords[i].second : -1;
-    }
-
-    custom.count = (int) chords.size();
-}
-
 // Everything the state holds, away from its defaults.
 void configure (Processor& processor)
 {
@@ -101,7 +89,7 @@ void configure (Processor& processor)
     SavedPluginState state;
     processor.getModel().save (state);
     auto& custom = state.customChords;
-    setCustomChords (custom, { { { 0, 4, 7 }, 0 }, { { 2, 5, 9 }, 2 }, { {}, -1 } });
+    putChordsWithRoots (custom, { { { 0, 4, 7 }, 0 }, { { 2, 5, 9 }, 2 }, { {}, -1 } });
     custom.rememberedKeyScale = { 5, 7, 9, 10, 0, 2, 4 };
     custom.rememberedKeyTonic = 5;
     custom.durationsBeats = { 2.0, 1.5, 12.5 };
@@ -153,7 +141,7 @@ TEST_F (PluginState, SavesTheExactBlock)
 
     const auto unmatchedLengths = [] (Processor& p) {
         changeCustomChords (p, [] (SavedCustomChords& custom) {
-            setCustomChords (custom, { { { 1 }, 1 } });
+            putChordsWithRoots (custom, { { { 1 }, 1 } });
             custom.durationsBeats = { 1.0, 2.0 };
             custom.timingDragged = true;
         });

@@ -101,13 +101,7 @@ struct ProcessorHarness
     void useChords (const std::vector<std::pair<std::vector<int>, int>>& chords, std::vector<int> scale = {}, int key = -1)
     {
         changeCustomChords (processor, [&] (SavedCustomChords& custom) {
-            for (size_t i = 0; i < custom.notes.size(); ++i)
-            {
-                custom.notes[i] = i < chords.size() ? chords[i].first : std::vector<int>();
-                custom.roots[i] = i < chords.size() ? chords[i].second : -1;
-            }
-
-            custom.count = (int) chords.size();
+            putChordsWithRoots (custom, chords);
             custom.rememberedKeyScale = std::move (scale);
             custom.rememberedKeyTonic = key;
             custom.durationsBeats.assign (chords.size(), 4.0);
