@@ -1,5 +1,7 @@
 #include "processor/LearnCapture.h"
 
+#include <utility>
+
 void LearnCapture::setLearning (bool on)
 {
     if (on)
