@@ -44,9 +44,6 @@ public:
     // The preview's stage of the block. A held key pauses it.
     void play (const BlockContext& context, const ChordMapSnapshot* map, SnapMode mode, bool keyHeld, juce::MidiBuffer& output) noexcept;
 
-    // Whether the preview sounds the note now.
-    bool isSounding (int noteNumber) const noexcept { return noteSounding[(size_t) (noteNumber & 0x7f)]; }
-
 private:
     void emit (const PreviewEvent& event, int offset, int numSamples, juce::MidiBuffer& output) noexcept;
     void allNotesOff (juce::MidiBuffer& output) noexcept;

@@ -7,8 +7,10 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace
@@ -853,4 +855,108 @@ TEST (Processor, HostFacingIdentity)
     EXPECT_EQ (processor.getProgramName (5), "Default");
     processor.setCurrentProgram (3);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
+}
+
+// The audio thread snaps keys and plays the preview while another thread edits the progression as fast
+// as it can, so that chord maps are published and retired under every block: every note sent is still
+// ended on its channel and number, no note-off ends a silent note, and the sanitizer build sees any
+// map read after it was freed.
+TEST (ProcessBlockConcurrency, NotesStayBalancedWhileTheProgressionChangesUnderEveryBlock)
+{
+    ProcessorHarness host;
+    auto& model = host.processor.getModel();
+    std::atomic<bool> done { false };
+    std::atomic<int> edits { 0 };
+
+    std::thread messageThread ([&] {
+        std::mt19937 random (11);
+        const int patterns = (int) model.getCatalogue().size();
+
+        while (! done.load())
+        {
+            switch (random() % 5)
+            {
+                case 0:
+                    model.selectPattern ((int) (random() % (unsigned) patterns), (int) (random() % 12), 1 << (random() % 4));
+                    break;
+                case 1:
+                    model.rotateProgression (1);
+                    break;
+                case 2:
+                    model.setCustomChordNotes ((int) (random() % 8), { (int) (random() % 12), (int) (random() % 12) });
+                    break;
+                case 3:
+                    model.setUseCustomProgression (random() % 2 == 0);
+                    break;
+                default:
+                    host.processor.startPreview();
+                    break;
+            }
+
+            edits.fetch_add (1);
+        }
+    });
+
+    std::mt19937 random (5);
+    // Channel and note -> sounding. Two keys that share an output note send two note-ons and one
+    // note-off, which ends it.
+    std::map<std::pair<int, int>, bool> sounding;
+    std::vector<std::pair<int, int>> heldKeys;
+    double ppq = 0.0;
+
+    const auto count = [&sounding] (const std::vector<juce::MidiMessage>& sent) {
+        for (const auto& m : sent)
+        {
+            const std::pair<int, int> key { m.getChannel(), m.getNoteNumber() };
+
+            if (m.isNoteOn())
+            {
+                sounding[key] = true;
+            }
+            else if (m.isNoteOff())
+            {
+                EXPECT_TRUE (std::exchange (sounding[key], false)) << "a note-off of a silent note: " << key.first << " " << key.second;
+            }
+        }
+    };
+
+    for (int block = 0; block < 20000 || edits.load() < 1000; ++block)
+    {
+        Events events;
+
+        if (! heldKeys.empty() && random() % 3 == 0)
+        {
+            events.push_back ({ off (heldKeys.back().second, heldKeys.back().first), 0 });
+            heldKeys.pop_back();
+        }
+        else if (heldKeys.size() < 8 && random() % 3 == 0)
+        {
+            // A key already down is not struck again: its second release would pass unmapped.
+            const std::pair<int, int> key { 1 + (int) (random() % 16), 36 + (int) (random() % 48) };
+
+            if (std::find (heldKeys.begin(), heldKeys.end(), key) == heldKeys.end())
+            {
+                heldKeys.push_back (key);
+                events.push_back ({ on (key.second, key.first), 0 });
+            }
+        }
+
+        host.playHead.set (ppq, 120.0, true);
+        ppq += 0.0213;
+        count (host.run (events));
+    }
+
+    done.store (true);
+    messageThread.join();
+
+    Events releases;
+
+    for (const auto& [channel, note] : heldKeys)
+        releases.push_back ({ off (note, channel), 0 });
+
+    host.processor.getPreview().stop();
+    count (host.run (releases));
+
+    for (const auto& [key, isSounding] : sounding)
+        EXPECT_FALSE (isSounding) << "channel " << key.first << ", note " << key.second;
 }
