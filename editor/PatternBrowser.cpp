@@ -1,8 +1,8 @@
-// The pattern browser of the editor: the mode, chord count, quality and mood filters, the list of
-// matching patterns, its stepper and the favourite star. Message thread only.
+#include "editor/PatternBrowser.h"
+
 #include "editor/ButtonLooks.h"
+#include "editor/LayoutHelpers.h"
 #include "editor/PatternBrowserModes.h"
-#include "editor/TonvaleMistrelMidiFxEditor.h"
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
 
 #include <algorithm>
@@ -10,6 +10,8 @@
 
 namespace
 {
+constexpr int barsForLoopButton[] = { 1, 2, 4, 8 };
+
 const char* const moodChoiceTooltip = "Filter patterns by mood/style";
 const char* const noMoodChoiceTooltip = "Every pattern in this scale has the same mood, so there is nothing to filter";
 
@@ -54,7 +56,159 @@ bool hasMood (const ProgressionPattern& pattern, const juce::String& mood)
 }
 } // namespace
 
-void TonvaleMistrelMidiFxEditor::fillDescriptorBox (const juce::String& filterKey)
+PatternBrowser::PatternBrowser (TonvaleMistrelMidiFxProcessor& processorToShow)
+    : audioProcessor (processorToShow)
+{
+    modeBox.addItem ("All Modes", 1);
+
+    for (int id = 2; id <= 9; ++id)
+        modeBox.addItem (getModeDisplayName (comboIdToModeKey (id)), id);
+
+    // The maker's list sits above the user's own, although its id is higher.
+    modeBox.addSeparator();
+    modeBox.addItem ("Vorn's Favorites", 11);
+    modeBox.addItem ("Favorites", 10);
+    modeBox.setTooltip ("Mode for the progression - All Modes to search every scale by chord count, quality or mood, "
+                        "Vorn's Favorites for a hand-picked head start, or your own Favorites");
+    modeBox.onChange = [this] {
+        fillDescriptorBox (comboIdToModeKey (modeBox.getSelectedId()));
+        rebuildMatchingPatterns();
+    };
+    addAndMakeVisible (modeBox);
+
+    for (size_t i = 0; i < chordCountButtons.size(); ++i)
+    {
+        auto& button = chordCountButtons[i];
+        button.setButtonText (juce::String ((int) i + 1));
+        button.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+        button.setTooltip ("Show " + juce::String ((int) i + 1) + "-chord patterns");
+        button.onClick = [this, i] {
+            chordCountOn[i] = ! chordCountOn[i];
+            setGroupLook (chordCountButtons[i], chordCountOn[i]);
+            rebuildMatchingPatterns();
+        };
+        addAndMakeVisible (button);
+    }
+
+    const char* const qualityCaptions[] = { "TRIADS", "4 NOTES", "5 NOTES" };
+
+    for (size_t i = 0; i < qualityButtons.size(); ++i)
+    {
+        auto& button = qualityButtons[i];
+        button.setButtonText (qualityCaptions[i]);
+        button.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+        button.setTooltip ("Filter by chord complexity");
+        button.onClick = [this, i] {
+            qualityOn[i] = ! qualityOn[i];
+            setGroupLook (qualityButtons[i], qualityOn[i]);
+            rebuildMatchingPatterns();
+        };
+        addAndMakeVisible (button);
+    }
+
+    // Every mood word of the whole catalogue, until a mode narrows it.
+    fillDescriptorBox (favoritesFilterId);
+    descriptorBox.onChange = [this] { rebuildMatchingPatterns(); };
+    addAndMakeVisible (descriptorBox);
+    patternBox.setTooltip ("Choose a chord progression");
+    patternBox.onChange = [this] { applySelectedPattern(); };
+    addAndMakeVisible (patternBox);
+    patternStepper.setTooltip ("Step through matching patterns");
+    patternStepper.onStep = [this] (int step) { stepPatternSelection (step); };
+    addAndMakeVisible (patternStepper);
+    favoriteStar.setTooltip ("Favorite this pattern");
+    favoriteStar.onClick = [this] { toggleSelectedFavorite(); };
+    addAndMakeVisible (favoriteStar);
+
+    for (int i = 0; i < 12; ++i)
+        keyBox.addItem (juce::MidiMessage::getMidiNoteName (i, true, false, 0), i + 1);
+
+    keyBox.setTooltip ("Key (root note) of the progression");
+    keyBox.onChange = [this] { applyKeyAndLoop(); };
+    addAndMakeVisible (keyBox);
+
+    keyStepper.setTooltip ("Step the key up or down a semitone");
+    keyStepper.onStep = [this] (int step) {
+        const int id = keyBox.getSelectedId();
+
+        if (id == 0)
+            return;
+
+        // The box's own change callback applies the key, as a choice in the box does.
+        keyBox.setSelectedId ((((id - 1 + step) % 12) + 12) % 12 + 1, juce::sendNotification);
+    };
+    addAndMakeVisible (keyStepper);
+
+    const char* const loopCaptions[] = { "1 BAR", "2 BARS", "4 BARS", "8 BARS" };
+
+    for (size_t i = 0; i < loopButtons.size(); ++i)
+    {
+        auto& button = loopButtons[i];
+        button.setButtonText (loopCaptions[i]);
+        button.setTooltip ("How many bars the pattern loops over");
+        button.onClick = [this, i] {
+            loopBars = barsForLoopButton[i];
+
+            if (audioProcessor.getModel().isCustomMode())
+            {
+                audioProcessor.getModel().setLoopBars (loopBars);
+                showOwnSelectionChange();
+            }
+            else
+            {
+                applyKeyAndLoop();
+            }
+        };
+        addAndMakeVisible (button);
+    }
+
+    syncBrowserWithProcessor();
+    updateLoopButtons();
+}
+
+PatternBrowser::~PatternBrowser() = default;
+
+void PatternBrowser::layOut (const Areas& areas)
+{
+    modeBox.setBounds (areas.mode);
+
+    auto keyArea = areas.key;
+    keyStepper.setBounds (takeRight (keyArea, 20));
+    takeRight (keyArea, 4);
+    keyBox.setBounds (keyArea);
+
+    layoutButtonRow (areas.chordCount, chordCountButtons);
+    layoutButtonRow (areas.quality, qualityButtons);
+    descriptorBox.setBounds (areas.mood);
+    layoutButtonRow (areas.loopLength, loopButtons);
+
+    auto patternArea = areas.patterns;
+    favoriteStar.setBounds (takeRight (patternArea, 22));
+    takeRight (patternArea, 4);
+    patternStepper.setBounds (takeRight (patternArea, 20));
+    takeRight (patternArea, 4);
+    patternBox.setBounds (patternArea);
+}
+
+void PatternBrowser::refresh()
+{
+    followProcessorSelection();
+    updateFavoriteStar();
+}
+
+void PatternBrowser::showProcessorLoopLength()
+{
+    loopBars = audioProcessor.getModel().getSelection().loopBars;
+    updateLoopButtons();
+}
+
+void PatternBrowser::updateLoopButtons()
+{
+    for (size_t i = 0; i < loopButtons.size(); ++i)
+        setGroupLook (loopButtons[i], loopBars == barsForLoopButton[i]);
+}
+
+void PatternBrowser::fillDescriptorBox (const juce::String& filterKey)
 {
     const bool pseudoFilter = isPseudoFilter (filterKey);
     const auto chosenMood = descriptorBox.getSelectedId() >= 2 ? descriptorBox.getText() : juce::String();
@@ -100,7 +254,7 @@ void TonvaleMistrelMidiFxEditor::fillDescriptorBox (const juce::String& filterKe
     descriptorBox.setTooltip (hasChoice ? moodChoiceTooltip : noMoodChoiceTooltip);
 }
 
-void TonvaleMistrelMidiFxEditor::fillMatchingPatterns (const juce::String& filterKey)
+void PatternBrowser::fillMatchingPatterns (const juce::String& filterKey)
 {
     matchingPatterns.clear();
     patternBox.clear (juce::dontSendNotification);
@@ -136,7 +290,7 @@ void TonvaleMistrelMidiFxEditor::fillMatchingPatterns (const juce::String& filte
         patternBox.addItem (makePatternItemText (catalogue[(size_t) matchingPatterns[k]]), (int) k + 1);
 }
 
-bool TonvaleMistrelMidiFxEditor::passesFilters (const ProgressionPattern& pattern) const
+bool PatternBrowser::passesFilters (const ProgressionPattern& pattern) const
 {
     if (anyOn (chordCountOn))
     {
@@ -161,7 +315,7 @@ bool TonvaleMistrelMidiFxEditor::passesFilters (const ProgressionPattern& patter
     return true;
 }
 
-bool TonvaleMistrelMidiFxEditor::patternListLess (int a, int b) const
+bool PatternBrowser::patternListLess (int a, int b) const
 {
     const auto& first = audioProcessor.getModel().getCatalogue()[(size_t) a];
     const auto& second = audioProcessor.getModel().getCatalogue()[(size_t) b];
@@ -176,7 +330,7 @@ bool TonvaleMistrelMidiFxEditor::patternListLess (int a, int b) const
     return first.variantLetter < second.variantLetter;
 }
 
-void TonvaleMistrelMidiFxEditor::rebuildMatchingPatterns()
+void PatternBrowser::rebuildMatchingPatterns()
 {
     const int id = modeBox.getSelectedId();
 
@@ -190,7 +344,7 @@ void TonvaleMistrelMidiFxEditor::rebuildMatchingPatterns()
         patternBox.setSelectedId (1, juce::sendNotification);
 }
 
-void TonvaleMistrelMidiFxEditor::applySelectedPattern()
+void PatternBrowser::applySelectedPattern()
 {
     const int id = patternBox.getSelectedId();
 
@@ -204,7 +358,7 @@ void TonvaleMistrelMidiFxEditor::applySelectedPattern()
     showOwnSelectionChange();
 }
 
-void TonvaleMistrelMidiFxEditor::applyKeyAndLoop()
+void PatternBrowser::applyKeyAndLoop()
 {
     auto& p = audioProcessor;
     const int keyId = keyBox.getSelectedId();
@@ -212,14 +366,14 @@ void TonvaleMistrelMidiFxEditor::applyKeyAndLoop()
     showOwnSelectionChange();
 }
 
-void TonvaleMistrelMidiFxEditor::showOwnSelectionChange()
+void PatternBrowser::showOwnSelectionChange()
 {
     // A change the processor could not take (no pattern to play) shows its own values again.
     followedSelection = audioProcessor.getModel().getSelection();
     showKeyAndLoop (followedSelection);
 }
 
-void TonvaleMistrelMidiFxEditor::stepPatternSelection (int step)
+void PatternBrowser::stepPatternSelection (int step)
 {
     if (matchingPatterns.empty())
         return;
@@ -233,7 +387,7 @@ void TonvaleMistrelMidiFxEditor::stepPatternSelection (int step)
         patternBox.setSelectedId (next, juce::sendNotification);
 }
 
-void TonvaleMistrelMidiFxEditor::toggleSelectedFavorite()
+void PatternBrowser::toggleSelectedFavorite()
 {
     const auto selected = audioProcessor.getModel().getSelectedPattern();
 
@@ -245,7 +399,7 @@ void TonvaleMistrelMidiFxEditor::toggleSelectedFavorite()
     updateFavoriteStar();
 }
 
-void TonvaleMistrelMidiFxEditor::updateFavoriteStar()
+void PatternBrowser::updateFavoriteStar()
 {
     const auto selected = audioProcessor.getModel().getSelectedPattern();
     const bool starrable = ! audioProcessor.getModel().isCustomMode() && selected.isValid();
@@ -261,7 +415,7 @@ void TonvaleMistrelMidiFxEditor::updateFavoriteStar()
     }
 }
 
-void TonvaleMistrelMidiFxEditor::syncBrowserWithProcessor()
+void PatternBrowser::syncBrowserWithProcessor()
 {
     followedSelection = audioProcessor.getModel().getSelection();
 
@@ -280,7 +434,7 @@ void TonvaleMistrelMidiFxEditor::syncBrowserWithProcessor()
     showKeyAndLoop (followedSelection);
 }
 
-void TonvaleMistrelMidiFxEditor::followProcessorSelection()
+void PatternBrowser::followProcessorSelection()
 {
     const auto selection = audioProcessor.getModel().getSelection();
 
@@ -296,7 +450,7 @@ void TonvaleMistrelMidiFxEditor::followProcessorSelection()
     showKeyAndLoop (selection);
 }
 
-void TonvaleMistrelMidiFxEditor::showPatternInBrowser (int catalogueIndex)
+void PatternBrowser::showPatternInBrowser (int catalogueIndex)
 {
     const auto& catalogue = audioProcessor.getModel().getCatalogue();
 
@@ -340,7 +494,7 @@ void TonvaleMistrelMidiFxEditor::showPatternInBrowser (int catalogueIndex)
     selectListed();
 }
 
-void TonvaleMistrelMidiFxEditor::showKeyAndLoop (const ProgressionSelection& selection)
+void PatternBrowser::showKeyAndLoop (const ProgressionSelection& selection)
 {
     keyBox.setSelectedId (selection.keyOffset + 1, juce::dontSendNotification);
     loopBars = selection.loopBars;

@@ -2,29 +2,31 @@
 
 #include <JuceHeader.h>
 
-#include "editor/FavoriteStarButton.h"
+#include "editor/CustomChordControls.h"
+#include "editor/HeaderBar.h"
 #include "editor/HelpOverlay.h"
-#include "editor/MidiDragArea.h"
 #include "editor/MidiDropOverlay.h"
+#include "editor/PatternBrowser.h"
 #include "editor/PianoRollDisplay.h"
-#include "editor/StepperControl.h"
+#include "editor/PreviewAndRecordControls.h"
+#include "editor/RotateAndShiftSteppers.h"
+#include "editor/SavedChordSetsPanel.h"
+#include "editor/SnapControls.h"
 #include "editor/TonvaleLookAndFeel.h"
 #include "platform/DisplaySettings.h"
-#include "processor/ProgressionSelection.h"
-#include "theory/SnapMode.h"
 
 #include <array>
 #include <functional>
-#include <memory>
 #include <vector>
 
 class TonvaleMistrelMidiFxProcessor;
-struct ProgressionPattern;
 
-// The plug-in window. Every control lives in a fixed 940 x 880 design (the content shell) that is
+// The plug-in window. Everything lives in a fixed 940 x 880 design (the content shell) that is
 // drawn scaled by the window width, so the layout never sees another size; the window keeps the
-// design's aspect ratio. The editor polls the processor on a 66 ms timer instead of listening to
-// it, and each control's last shown state is cached so that a control is touched only on a change.
+// design's aspect ratio. The controls belong to the window's slices (EditorSlice), which the
+// editor places around the chord map; the editor paints the background, the cards and the
+// captions behind them, opens the help overlay and takes MIDI files dropped on the window. It
+// polls the processor on a 66 ms timer instead of listening to it, asking each slice to refresh.
 // Message thread only.
 class TonvaleMistrelMidiFxEditor final : public juce::AudioProcessorEditor,
                                          public juce::FileDragAndDropTarget,
@@ -79,117 +81,29 @@ public:
     // One step of the start-up size correction; the timer runs it until resizeDone.
     void stepSizeCorrection();
 
+    // Asks every slice to show the processor's state.
     void refreshFromProcessor();
-    void showStatus (const juce::String& text, bool isError);
-    void updateSnapButtons();
-    void updateLoopButtons();
-
-    // The pattern browser: filters, the list of matching patterns and the favourite star.
-    void fillDescriptorBox (const juce::String& filterKey);
-    void fillMatchingPatterns (const juce::String& filterKey);
-    bool passesFilters (const ProgressionPattern& pattern) const;
-    bool patternListLess (int a, int b) const;
-    void rebuildMatchingPatterns();
-    void applySelectedPattern();
-    // Key and loop changes act on the pattern the processor plays, the one the chord map shows,
-    // also while the list is empty or shows another.
-    void applyKeyAndLoop();
-    // After the editor changed the processor's selection itself: the key and loop controls show
-    // what the processor took, and the refresh does not take it for a change made elsewhere.
-    void showOwnSelectionChange();
-    void stepPatternSelection (int step);
-    void toggleSelectedFavorite();
-    void updateFavoriteStar();
-    void syncBrowserWithProcessor();
-    // The browser takes over a selection that changed outside it (a host's state restore, a loaded
-    // chord set, a learned or imported progression); called by every refresh.
-    void followProcessorSelection();
-    // Selects a pattern in the list as filtered now or, when the filters hide it, in its own mode
-    // with the filters that hide it switched off.
-    void showPatternInBrowser (int catalogueIndex);
-    // The key box and the loop buttons show the processor's key and loop length.
-    void showKeyAndLoop (const ProgressionSelection& selection);
-
-    // MIDI files in and out: the import chooser, files dropped on the window, the take drag-out.
-    void launchImportChooser();
-    void importMidiFile (const juce::File& file);
-    juce::File writeTakeMidiFile();
+    void showHelp();
     bool isDraggingFileOut() const;
 
-    // The saved custom chord sets: the list, loading the chosen set, the save and delete popovers.
-    void refreshSavedChordSets();
-    void loadChosenChordSet();
-    void showSaveChordsPopover();
-    void showDeleteChordsConfirm();
-
     //==============================================================================
-    // The controls and their caches are public so that the other views and the tests reach them.
+    // Public so that the tests reach the slices and, through them, their controls.
     TonvaleMistrelMidiFxProcessor& audioProcessor;
     TonvaleLookAndFeel lookAndFeel;
     ContentShell contentShell;
     juce::TooltipWindow tooltipWindow { nullptr };
     juce::Rectangle<int> headerArea;
 
-    juce::TextButton helpButton { "i" };
-    juce::TextButton pianoButton { "PIANO" };
-    bool pianoLit = true;
-    juce::TextButton mapButton { "MAP" };
-    bool mapLit = true;
-    std::array<juce::TextButton, 3> snapModeButtons;
-    SnapMode shownSnapMode = SnapMode::chords;
-    bool keySnapAvailable = true;
-    juce::TextButton spreadVoicingButton { "SPREAD VOICING" };
-    bool spreadLit = false;
     HelpOverlay helpOverlay;
-    juce::HyperlinkButton updateLink;
-    bool updateShown = false;
-    juce::Label versionLabel;
-
-    juce::ComboBox modeBox;
-    std::array<juce::TextButton, 4> chordCountButtons;
-    std::array<bool, 4> chordCountOn {};
-    std::array<juce::TextButton, 3> qualityButtons;
-    std::array<bool, 3> qualityOn {};
-    juce::ComboBox descriptorBox;
-    juce::ComboBox patternBox;
-    StepperControl patternStepper { 1, false };
-    FavoriteStarButton favoriteStar;
-    juce::TextButton previewButton { "PREVIEW MAP" };
-    juce::TextButton recordButton { "RECORD MELODY" };
-    MidiDragArea takeDragArea;
-    bool recordLit = false;
-
-    juce::ComboBox keyBox;
-    StepperControl keyStepper { 1, false };
-    std::array<juce::TextButton, 4> loopButtons;
-    int loopBars = 4;
-    StepperControl rotateStepper { 0, true };
-    StepperControl shiftStepper { 1, true };
+    HeaderBar headerBar;
+    PatternBrowser patternBrowser;
+    SnapControls snapControls;
+    PreviewAndRecordControls previewAndRecord;
     PianoRollDisplay pianoRoll;
-
-    juce::ComboBox savedChordsBox;
-    juce::TextButton saveButton { "SAVE" };
-    bool saveEnabled = true;
-    juce::TextButton deleteSetButton { TonvaleLookAndFeel::crossCaption };
-    juce::TextButton learnButton { "LEARN" };
-    bool learnLit = false;
-    juce::TextButton importButton { "IMPORT MIDI" };
-    std::unique_ptr<juce::FileChooser> importChooser;
-    juce::Label statusLabel;
-    juce::uint32 statusStamp = 0;
+    SavedChordSetsPanel savedChordSets;
+    CustomChordControls customChords;
     MidiDropOverlay dropOverlay;
-    juce::TextButton clearButton { "CLEAR" };
-    bool clearEnabled = true;
-    juce::TextButton addChordButton { "+ CHORD" };
-    bool addChordEnabled = true;
-    juce::TextButton removeChordButton { "- CHORD" };
-    bool removeChordEnabled = true;
-
-    std::vector<int> matchingPatterns;
-    int appliedPatternIndex = -1;
-    // The processor's selection as the browser last showed it.
-    ProgressionSelection followedSelection;
-    bool previewLit = false;
+    RotateAndShiftSteppers rotateAndShift;
 
     int resizeTicks = 0;
     bool resizeDone = false;
@@ -201,6 +115,9 @@ public:
     std::vector<SectionCaption> captions;
 
 private:
+    // Every slice, in the order they refresh.
+    std::array<EditorSlice*, 7> slices() noexcept;
+
     const DisplaySettings& displaySettings;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TonvaleMistrelMidiFxEditor)

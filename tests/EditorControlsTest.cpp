@@ -46,9 +46,9 @@ TEST_F (EditorControls, HeaderAndSpreadTogglesFlipTheProcessorAndRelightOnRefres
 
     auto& snapper = processor.getSnapper();
     const Case cases[] = {
-        { "PIANO", editor.pianoButton, [this] (bool on) { processor.getPiano().setSoundOn (on); }, [this] { return processor.getPiano().isSoundOn(); }, true },
-        { "MAP", editor.mapButton, [&snapper] (bool on) { snapper.setBypassed (on); }, [&snapper] { return snapper.isBypassed(); }, false },
-        { "SPREAD VOICING", editor.spreadVoicingButton, [&snapper] (bool on) { snapper.setSpreadVoicing (on); }, [&snapper] { return snapper.isSpreadVoicing(); }, true },
+        { "PIANO", editor.headerBar.pianoButton, [this] (bool on) { processor.getPiano().setSoundOn (on); }, [this] { return processor.getPiano().isSoundOn(); }, true },
+        { "MAP", editor.headerBar.mapButton, [&snapper] (bool on) { snapper.setBypassed (on); }, [&snapper] { return snapper.isBypassed(); }, false },
+        { "SPREAD VOICING", editor.snapControls.spreadVoicingButton, [&snapper] (bool on) { snapper.setSpreadVoicing (on); }, [&snapper] { return snapper.isSpreadVoicing(); }, true },
     };
 
     for (const auto& c : cases)
@@ -79,19 +79,19 @@ TEST_F (EditorControls, SnapButtonsSetTheModeAndRelightAtOnce)
 
     for (size_t i = 0; i < 3; ++i)
     {
-        editor.snapModeButtons[i].onClick();
+        editor.snapControls.snapModeButtons[i].onClick();
         EXPECT_EQ (processor.getSnapper().getSnapMode(), modeForButton[i]) << i;
-        EXPECT_EQ (editor.shownSnapMode, modeForButton[i]) << i;
+        EXPECT_EQ (editor.snapControls.shownSnapMode, modeForButton[i]) << i;
 
         for (size_t j = 0; j < 3; ++j)
         {
             if (j == i)
             {
-                EXPECT_TRUE (isLit (editor.snapModeButtons[j])) << i << " " << j;
+                EXPECT_TRUE (isLit (editor.snapControls.snapModeButtons[j])) << i << " " << j;
             }
             else
             {
-                EXPECT_EQ (unlitText (editor.snapModeButtons[j]), Palette::textPrimary) << i << " " << j;
+                EXPECT_EQ (unlitText (editor.snapControls.snapModeButtons[j]), Palette::textPrimary) << i << " " << j;
             }
         }
     }
@@ -99,7 +99,7 @@ TEST_F (EditorControls, SnapButtonsSetTheModeAndRelightAtOnce)
 
 TEST_F (EditorControls, KeySnapIsUnavailableWithoutAScale)
 {
-    auto& keyButton = editor.snapModeButtons[2];
+    auto& keyButton = editor.snapControls.snapModeButtons[2];
     keyButton.onClick();
 
     host.useSingleChord ({ 0, 4, 7 }, 0); // chords built from nothing: no key behind them
@@ -116,19 +116,19 @@ TEST_F (EditorControls, KeySnapIsUnavailableWithoutAScale)
 
 TEST_F (EditorControls, SteppersShiftTheSnapAndRotateTheProgression)
 {
-    editor.shiftStepper.onStep (1);
-    editor.shiftStepper.onStep (1);
-    editor.shiftStepper.onStep (-1);
+    editor.rotateAndShift.shiftStepper.onStep (1);
+    editor.rotateAndShift.shiftStepper.onStep (1);
+    editor.rotateAndShift.shiftStepper.onStep (-1);
     EXPECT_EQ (processor.getSnapper().getShift(), 1);
 
     host.useChords ({ { { 0, 4, 7 }, 0 }, { { 5, 9, 0 }, 5 }, { { 7, 11, 2 }, 7 } });
-    editor.rotateStepper.onStep (1); // right arrow: the last chord comes first
+    editor.rotateAndShift.rotateStepper.onStep (1); // right arrow: the last chord comes first
     EXPECT_EQ (processor.getModel().getCustomRotationOffset(), 2);
     EXPECT_EQ (processor.getModel().getCustomChordNotes (0), (std::vector<int> { 7, 11, 2 }));
 
     editor.refreshFromProcessor();
-    EXPECT_EQ (editor.shiftStepper.value, 1);
-    EXPECT_EQ (editor.rotateStepper.value, 2);
+    EXPECT_EQ (editor.rotateAndShift.shiftStepper.value, 1);
+    EXPECT_EQ (editor.rotateAndShift.rotateStepper.value, 2);
 }
 
 // Each row presses the rotate stepper's arrows in turn (-1 the left arrow, +1 the right one) and
@@ -160,9 +160,9 @@ TEST_F (EditorControls, RotateStepperShowsTheRotation)
 
         for (int press : c.presses)
         {
-            editor.rotateStepper.onStep (press);
+            editor.rotateAndShift.rotateStepper.onStep (press);
             editor.refreshFromProcessor();
-            shown.push_back (editor.rotateStepper.value);
+            shown.push_back (editor.rotateAndShift.rotateStepper.value);
         }
 
         EXPECT_EQ (shown, c.shown);
@@ -178,9 +178,9 @@ TEST_F (EditorControls, KeyStepperWrapsAroundTheOctave)
 
     for (const auto& c : cases)
     {
-        editor.keyBox.setSelectedId (c.from, juce::dontSendNotification);
-        editor.keyStepper.onStep (c.step);
-        EXPECT_EQ (editor.keyBox.getSelectedId(), c.to) << c.from << " " << c.step;
+        editor.patternBrowser.keyBox.setSelectedId (c.from, juce::dontSendNotification);
+        editor.patternBrowser.keyStepper.onStep (c.step);
+        EXPECT_EQ (editor.patternBrowser.keyBox.getSelectedId(), c.to) << c.from << " " << c.step;
     }
 }
 
@@ -191,18 +191,18 @@ TEST_F (EditorControls, LoopButtonsLightTheirLengthAndResizeACustomProgression)
 
     for (size_t i = 0; i < 4; ++i)
     {
-        editor.loopButtons[i].onClick();
-        EXPECT_EQ (editor.loopBars, bars[i]);
+        editor.patternBrowser.loopButtons[i].onClick();
+        EXPECT_EQ (editor.patternBrowser.loopBars, bars[i]);
         EXPECT_EQ (processor.getModel().getSelection().loopBars, bars[i]);
 
         for (size_t j = 0; j < 4; ++j)
-            EXPECT_EQ (isLit (editor.loopButtons[j]), i == j) << i << " " << j;
+            EXPECT_EQ (isLit (editor.patternBrowser.loopButtons[j]), i == j) << i << " " << j;
     }
 
-    editor.loopBars = 3; // no such button: none lit
-    editor.updateLoopButtons();
+    editor.patternBrowser.loopBars = 3; // no such button: none lit
+    editor.patternBrowser.updateLoopButtons();
 
-    for (const auto& button : editor.loopButtons)
+    for (const auto& button : editor.patternBrowser.loopButtons)
         EXPECT_FALSE (isLit (button));
 }
 
@@ -228,26 +228,26 @@ TEST_F (EditorControls, ChordEditingButtonsFollowTheProgression)
     {
         c.setUp();
         editor.refreshFromProcessor();
-        EXPECT_EQ (editor.addChordButton.isEnabled(), c.add) << c.what;
-        EXPECT_EQ (editor.removeChordButton.isEnabled(), c.remove) << c.what;
-        EXPECT_EQ (editor.clearButton.isEnabled(), c.clear) << c.what;
-        EXPECT_EQ (editor.saveButton.isEnabled(), c.save) << c.what;
+        EXPECT_EQ (editor.customChords.addChordButton.isEnabled(), c.add) << c.what;
+        EXPECT_EQ (editor.customChords.removeChordButton.isEnabled(), c.remove) << c.what;
+        EXPECT_EQ (editor.customChords.clearButton.isEnabled(), c.clear) << c.what;
+        EXPECT_EQ (editor.savedChordSets.saveButton.isEnabled(), c.save) << c.what;
     }
 
-    editor.clearButton.onClick();
+    editor.customChords.clearButton.onClick();
     EXPECT_TRUE (processor.getModel().isCustomMode());
     EXPECT_EQ (processor.getModel().getCustomChordCount(), 0);
 
-    editor.addChordButton.onClick();
+    editor.customChords.addChordButton.onClick();
     EXPECT_EQ (processor.getModel().getCustomChordCount(), 1);
-    editor.removeChordButton.onClick();
+    editor.customChords.removeChordButton.onClick();
     EXPECT_EQ (processor.getModel().getCustomChordCount(), 0);
 }
 
 TEST_F (EditorControls, HelpButtonOpensTheOverlayAndEscapeClosesIt)
 {
     editor.helpOverlay.showPage (3);
-    editor.helpButton.onClick();
+    editor.headerBar.helpButton.onClick();
     EXPECT_TRUE (editor.helpOverlay.isVisible());
     EXPECT_EQ (editor.helpOverlay.currentPage, 0);
     EXPECT_EQ (topmostChild (editor.contentShell), &editor.helpOverlay);
@@ -258,83 +258,83 @@ TEST_F (EditorControls, HelpButtonOpensTheOverlayAndEscapeClosesIt)
 
 TEST_F (EditorControls, StatusMessagesClearTwelveSecondsAfterTheirOwnTime)
 {
-    editor.showStatus ("There are no notes to work with.", true);
-    EXPECT_EQ (editor.statusLabel.getText(), "There are no notes to work with.");
-    EXPECT_EQ (editor.statusLabel.findColour (juce::Label::textColourId).getARGB(), 0xfff87171u);
-    EXPECT_NE (editor.statusStamp, 0u);
+    editor.customChords.showStatus ("There are no notes to work with.", true);
+    EXPECT_EQ (editor.customChords.statusLabel.getText(), "There are no notes to work with.");
+    EXPECT_EQ (editor.customChords.statusLabel.findColour (juce::Label::textColourId).getARGB(), 0xfff87171u);
+    EXPECT_NE (editor.customChords.statusStamp, 0u);
 
-    editor.showStatus ("Listening", false);
-    EXPECT_EQ (editor.statusLabel.findColour (juce::Label::textColourId), Palette::accentLight);
+    editor.customChords.showStatus ("Listening", false);
+    EXPECT_EQ (editor.customChords.statusLabel.findColour (juce::Label::textColourId), Palette::accentLight);
 
     const auto now = juce::Time::getMillisecondCounter();
-    editor.statusStamp = now - 11000;
+    editor.customChords.statusStamp = now - 11000;
     editor.timerCallback();
-    EXPECT_EQ (editor.statusLabel.getText(), "Listening");
+    EXPECT_EQ (editor.customChords.statusLabel.getText(), "Listening");
 
-    editor.statusStamp = now - 12100;
+    editor.customChords.statusStamp = now - 12100;
     editor.timerCallback();
-    EXPECT_TRUE (editor.statusLabel.getText().isEmpty());
-    EXPECT_EQ (editor.statusStamp, 0u);
+    EXPECT_TRUE (editor.customChords.statusLabel.getText().isEmpty());
+    EXPECT_EQ (editor.customChords.statusStamp, 0u);
 }
 
 TEST_F (EditorControls, PreviewAndRecordButtonsToggleAndShowTheirState)
 {
     ASSERT_FALSE (processor.getModel().getChordTimelineCopy().segments.empty()) << "the default pattern gives the preview chords";
 
-    editor.previewButton.onClick();
+    editor.previewAndRecord.previewButton.onClick();
     EXPECT_TRUE (processor.getPreview().isOn());
     editor.refreshFromProcessor();
-    EXPECT_EQ (editor.previewButton.findColour (juce::TextButton::buttonColourId).getARGB(), 0xfff97316u);
-    EXPECT_EQ (editor.previewButton.findColour (juce::TextButton::textColourOffId), Palette::background);
+    EXPECT_EQ (editor.previewAndRecord.previewButton.findColour (juce::TextButton::buttonColourId).getARGB(), 0xfff97316u);
+    EXPECT_EQ (editor.previewAndRecord.previewButton.findColour (juce::TextButton::textColourOffId), Palette::background);
 
-    editor.previewButton.onClick();
+    editor.previewAndRecord.previewButton.onClick();
     EXPECT_FALSE (processor.getPreview().isOn());
     editor.refreshFromProcessor();
-    EXPECT_EQ (unlitText (editor.previewButton), Palette::textPrimary);
+    EXPECT_EQ (unlitText (editor.previewAndRecord.previewButton), Palette::textPrimary);
 
-    editor.recordButton.onClick();
+    editor.previewAndRecord.recordButton.onClick();
     EXPECT_TRUE (processor.getTakeRecorder().isRecording());
     editor.refreshFromProcessor();
-    EXPECT_EQ (editor.recordButton.getButtonText(), "STOP RECORDING");
-    EXPECT_EQ (editor.recordButton.findColour (juce::TextButton::buttonColourId).getARGB(), 0xffdc2626u);
-    EXPECT_EQ (editor.recordButton.findColour (juce::TextButton::textColourOffId), juce::Colours::white);
+    EXPECT_EQ (editor.previewAndRecord.recordButton.getButtonText(), "STOP RECORDING");
+    EXPECT_EQ (editor.previewAndRecord.recordButton.findColour (juce::TextButton::buttonColourId).getARGB(), 0xffdc2626u);
+    EXPECT_EQ (editor.previewAndRecord.recordButton.findColour (juce::TextButton::textColourOffId), juce::Colours::white);
 
-    editor.recordButton.onClick();
+    editor.previewAndRecord.recordButton.onClick();
     EXPECT_FALSE (processor.getTakeRecorder().isRecording());
     editor.refreshFromProcessor();
-    EXPECT_EQ (editor.recordButton.getButtonText(), "RECORD MELODY");
-    EXPECT_EQ (unlitText (editor.recordButton), Palette::textPrimary);
+    EXPECT_EQ (editor.previewAndRecord.recordButton.getButtonText(), "RECORD MELODY");
+    EXPECT_EQ (unlitText (editor.previewAndRecord.recordButton), Palette::textPrimary);
 }
 
 TEST_F (EditorControls, LearnListensThenReportsWhatItHeard)
 {
-    const int loopBarsBefore = editor.loopBars;
+    const int loopBarsBefore = editor.patternBrowser.loopBars;
 
-    editor.learnButton.onClick();
+    editor.customChords.learnButton.onClick();
     EXPECT_TRUE (processor.getLearnCapture().isCapturing());
-    EXPECT_TRUE (editor.statusLabel.getText().startsWith ("Listening - play your chords"));
-    EXPECT_EQ (editor.statusLabel.findColour (juce::Label::textColourId), Palette::accentLight);
+    EXPECT_TRUE (editor.customChords.statusLabel.getText().startsWith ("Listening - play your chords"));
+    EXPECT_EQ (editor.customChords.statusLabel.findColour (juce::Label::textColourId), Palette::accentLight);
 
     editor.timerCallback();
-    EXPECT_EQ (editor.learnButton.getButtonText(), "LISTENING");
-    EXPECT_EQ (editor.learnButton.findColour (juce::TextButton::buttonColourId).getARGB(), 0xfff97316u);
+    EXPECT_EQ (editor.customChords.learnButton.getButtonText(), "LISTENING");
+    EXPECT_EQ (editor.customChords.learnButton.findColour (juce::TextButton::buttonColourId).getARGB(), 0xfff97316u);
 
     // Nothing was played: the next tick shows the failure in the error colour and leaves the loop
     // length alone.
-    editor.learnButton.onClick();
+    editor.customChords.learnButton.onClick();
     EXPECT_FALSE (processor.getLearnCapture().isCapturing());
     editor.timerCallback();
-    EXPECT_EQ (editor.learnButton.getButtonText(), "LEARN");
-    EXPECT_FALSE (editor.statusLabel.getText().startsWith ("Listening"));
-    EXPECT_FALSE (editor.statusLabel.getText().isEmpty());
-    EXPECT_EQ (editor.statusLabel.findColour (juce::Label::textColourId).getARGB(), 0xfff87171u);
-    EXPECT_EQ (editor.loopBars, loopBarsBefore);
+    EXPECT_EQ (editor.customChords.learnButton.getButtonText(), "LEARN");
+    EXPECT_FALSE (editor.customChords.statusLabel.getText().startsWith ("Listening"));
+    EXPECT_FALSE (editor.customChords.statusLabel.getText().isEmpty());
+    EXPECT_EQ (editor.customChords.statusLabel.findColour (juce::Label::textColourId).getARGB(), 0xfff87171u);
+    EXPECT_EQ (editor.patternBrowser.loopBars, loopBarsBefore);
 }
 
 TEST_F (EditorControls, UpdateNoticeAppearsWhenANewerVersionIsKnown)
 {
     editor.refreshFromProcessor();
-    EXPECT_FALSE (editor.updateLink.isVisible());
+    EXPECT_FALSE (editor.headerBar.updateLink.isVisible());
 
     UpdateCheckResult found;
     found.ok = true;
@@ -343,9 +343,9 @@ TEST_F (EditorControls, UpdateNoticeAppearsWhenANewerVersionIsKnown)
     auto& checker = processor.getUpdateChecker();
     UpdateChecker::deliverResult (&checker, checker.getAliveFlag(), found);
     editor.refreshFromProcessor();
-    EXPECT_TRUE (editor.updateLink.isVisible());
-    EXPECT_EQ (editor.updateLink.getButtonText(), "Version 1.4.0 is available - click to get it");
-    EXPECT_EQ (editor.updateLink.getURL().toString (true), MISTREL_PRODUCT_PAGE_URL) << "the build's setting";
+    EXPECT_TRUE (editor.headerBar.updateLink.isVisible());
+    EXPECT_EQ (editor.headerBar.updateLink.getButtonText(), "Version 1.4.0 is available - click to get it");
+    EXPECT_EQ (editor.headerBar.updateLink.getURL().toString (true), MISTREL_PRODUCT_PAGE_URL) << "the build's setting";
 }
 
 TEST_F (EditorControls, LoopAndKeyChangesReapplyTheShownPatternInPatternMode)
@@ -353,22 +353,22 @@ TEST_F (EditorControls, LoopAndKeyChangesReapplyTheShownPatternInPatternMode)
     // The window opens on the processor's pattern.
     const int shown = processor.getModel().getSelection().patternIndex;
     ASSERT_GE (shown, 0);
-    ASSERT_EQ (editor.appliedPatternIndex, shown);
+    ASSERT_EQ (editor.patternBrowser.appliedPatternIndex, shown);
 
-    editor.keyBox.setSelectedId (3, juce::dontSendNotification); // D
-    editor.loopButtons[3].onClick();
+    editor.patternBrowser.keyBox.setSelectedId (3, juce::dontSendNotification); // D
+    editor.patternBrowser.loopButtons[3].onClick();
     EXPECT_EQ (processor.getModel().getSelection().loopBars, 8);
     EXPECT_EQ (processor.getModel().getSelection().keyOffset, 2);
-    EXPECT_EQ (editor.appliedPatternIndex, shown);
+    EXPECT_EQ (editor.patternBrowser.appliedPatternIndex, shown);
 
-    editor.keyBox.setSelectedId (10, juce::dontSendNotification); // A
-    editor.keyBox.onChange();
+    editor.patternBrowser.keyBox.setSelectedId (10, juce::dontSendNotification); // A
+    editor.patternBrowser.keyBox.onChange();
     EXPECT_EQ (processor.getModel().getSelection().keyOffset, 9);
     EXPECT_EQ (processor.getModel().getSelection().loopBars, 8);
 
     // Without a chosen key the processor keeps its own.
-    editor.keyBox.setSelectedId (0, juce::dontSendNotification);
-    editor.loopButtons[0].onClick();
+    editor.patternBrowser.keyBox.setSelectedId (0, juce::dontSendNotification);
+    editor.patternBrowser.loopButtons[0].onClick();
     EXPECT_EQ (processor.getModel().getSelection().loopBars, 1);
     EXPECT_EQ (processor.getModel().getSelection().keyOffset, 9);
 }

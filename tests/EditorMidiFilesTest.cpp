@@ -124,11 +124,11 @@ TEST (TakeMidiFile, TicksVelocitiesAndOrigin)
 
 TEST_F (EditorMidiFiles, TheTakeIsWrittenAsAType1FileInTheTemporaryFolder)
 {
-    EXPECT_EQ (editor.writeTakeMidiFile(), juce::File()) << "no take, no file";
+    EXPECT_EQ (editor.previewAndRecord.writeTakeMidiFile(), juce::File()) << "no take, no file";
     EXPECT_FALSE (takeFile().exists());
 
     host.recordTake ({ note (9.0, 10.0, 60, 90) }, 8.0);
-    const auto file = editor.writeTakeMidiFile();
+    const auto file = editor.previewAndRecord.writeTakeMidiFile();
     ASSERT_EQ (file, takeFile());
 
     juce::MemoryBlock bytes;
@@ -149,7 +149,7 @@ TEST_F (EditorMidiFiles, TheTakeIsWrittenAsAType1FileInTheTemporaryFolder)
 
     // Each drag writes the file afresh.
     host.recordTake ({ note (8.0, 8.5, 72) }, 8.0);
-    ASSERT_EQ (editor.writeTakeMidiFile(), takeFile());
+    ASSERT_EQ (editor.previewAndRecord.writeTakeMidiFile(), takeFile());
     juce::FileInputStream again (takeFile());
     ASSERT_TRUE (readBack.readFrom (again));
     ASSERT_EQ (noteEventsOf (readBack).size(), 2u);
@@ -161,18 +161,18 @@ TEST_F (EditorMidiFiles, AFolderInTheWayMeansNoFileAndNoDrag)
     ASSERT_TRUE (takeFile().getChildFile ("kept.txt").create().wasOk());
     host.recordTake ({ note (0.0, 1.0, 60) }, 0.0);
 
-    EXPECT_EQ (editor.writeTakeMidiFile(), juce::File());
+    EXPECT_EQ (editor.previewAndRecord.writeTakeMidiFile(), juce::File());
     EXPECT_TRUE (takeFile().getChildFile ("kept.txt").existsAsFile());
 
-    editor.takeDragArea.mouseDrag (mouseAt (editor.takeDragArea, { 5.0f, 5.0f }));
-    EXPECT_FALSE (editor.takeDragArea.dragging);
+    editor.previewAndRecord.takeDragArea.mouseDrag (mouseAt (editor.previewAndRecord.takeDragArea, { 5.0f, 5.0f }));
+    EXPECT_FALSE (editor.previewAndRecord.takeDragArea.dragging);
 }
 
 TEST_F (EditorMidiFiles, TheDragAreaTellsWhetherThereIsATake)
 {
-    EXPECT_FALSE (editor.takeDragArea.hasRecording());
+    EXPECT_FALSE (editor.previewAndRecord.takeDragArea.hasRecording());
     host.recordTake ({ note (0.0, 1.0, 60) }, 0.0);
-    EXPECT_TRUE (editor.takeDragArea.hasRecording());
+    EXPECT_TRUE (editor.previewAndRecord.takeDragArea.hasRecording());
 }
 
 TEST_F (EditorMidiFiles, OnlyMidiFilesAreTakenAndOnlyWhenNothingIsBeingDraggedOut)
@@ -194,7 +194,7 @@ TEST_F (EditorMidiFiles, OnlyMidiFilesAreTakenAndOnlyWhenNothingIsBeingDraggedOu
 
     for (const auto& c : cases)
     {
-        editor.takeDragArea.dragging = c.takeDragging;
+        editor.previewAndRecord.takeDragArea.dragging = c.takeDragging;
         editor.pianoRoll.externalDragActive = c.mapDragging;
         EXPECT_EQ (editor.isInterestedInFileDrag (c.files), c.interested) << c.files.joinIntoString (", ");
     }
@@ -222,23 +222,23 @@ TEST_F (EditorMidiFiles, ADropImportsTheFirstMidiFileOnly)
 
     editor.filesDropped ({ notes.getFullPathName(), second.getFullPathName(), third.getFullPathName() }, 10, 10);
 
-    EXPECT_EQ (editor.statusLabel.getText(), "Imported 3 chords over 4 bars from second.mid");
-    EXPECT_EQ (editor.statusLabel.findColour (juce::Label::textColourId), Palette::accentLight);
+    EXPECT_EQ (editor.customChords.statusLabel.getText(), "Imported 3 chords over 4 bars from second.mid");
+    EXPECT_EQ (editor.customChords.statusLabel.findColour (juce::Label::textColourId), Palette::accentLight);
     EXPECT_TRUE (processor.getModel().isCustomMode());
     EXPECT_EQ (processor.getModel().getCustomChordCount(), 3);
-    EXPECT_EQ (editor.loopBars, 4);
-    EXPECT_EQ (editor.loopBars, processor.getModel().getSelection().loopBars);
+    EXPECT_EQ (editor.patternBrowser.loopBars, 4);
+    EXPECT_EQ (editor.patternBrowser.loopBars, processor.getModel().getSelection().loopBars);
 }
 
 TEST_F (EditorMidiFiles, ADropWhileDraggingOutIsIgnored)
 {
     const int before = processor.getModel().getSelection().patternIndex;
-    editor.takeDragArea.dragging = true;
+    editor.previewAndRecord.takeDragArea.dragging = true;
     editor.filesDropped ({ dropFile ("song.mid").getFullPathName() }, 10, 10);
 
     EXPECT_FALSE (processor.getModel().isCustomMode());
     EXPECT_EQ (processor.getModel().getSelection().patternIndex, before);
-    EXPECT_TRUE (editor.statusLabel.getText().isEmpty());
+    EXPECT_TRUE (editor.customChords.statusLabel.getText().isEmpty());
 }
 
 TEST_F (EditorMidiFiles, AFailedImportShowsItsMessageAsAnError)
@@ -246,9 +246,9 @@ TEST_F (EditorMidiFiles, AFailedImportShowsItsMessageAsAnError)
     const auto empty = home.folder.getChildFile ("empty.mid");
     writeFile (empty, makeTakeMidiFile ({}, 0.0));
 
-    editor.importMidiFile (empty);
-    EXPECT_EQ (editor.statusLabel.getText(), "There are no notes in empty.mid.");
-    EXPECT_EQ (editor.statusLabel.findColour (juce::Label::textColourId).getARGB(), 0xfff87171u);
+    editor.customChords.importMidiFile (empty);
+    EXPECT_EQ (editor.customChords.statusLabel.getText(), "There are no notes in empty.mid.");
+    EXPECT_EQ (editor.customChords.statusLabel.findColour (juce::Label::textColourId).getARGB(), 0xfff87171u);
     EXPECT_FALSE (processor.getModel().isCustomMode());
 }
 
@@ -256,9 +256,9 @@ TEST_F (EditorMidiFiles, ADragTheSystemRefusesLeavesDropsWorking)
 {
     // With no window under the mouse the system refuses the drag and never calls back.
     host.recordTake ({ note (0.0, 1.0, 60) }, 0.0);
-    editor.takeDragArea.mouseDrag (mouseAt (editor.takeDragArea, { 5.0f, 5.0f }));
+    editor.previewAndRecord.takeDragArea.mouseDrag (mouseAt (editor.previewAndRecord.takeDragArea, { 5.0f, 5.0f }));
 
     EXPECT_TRUE (takeFile().existsAsFile());
-    EXPECT_FALSE (editor.takeDragArea.dragging);
+    EXPECT_FALSE (editor.previewAndRecord.takeDragArea.dragging);
     EXPECT_TRUE (editor.isInterestedInFileDrag ({ "/songs/a.mid" }));
 }

@@ -64,7 +64,7 @@ TEST (EditorRender, SnapshotsAtMinimumDefaultDesignAndMaximumWidth)
     processor.getModel().setCustomChordNotes (2, { 7, 11, 2 });
     processor.getModel().setUseCustomProgression (true);
     editor.refreshFromProcessor();
-    editor.saveButton.onClick();
+    editor.savedChordSets.saveButton.onClick();
 
     for (const auto& [name, width] : { std::pair<const char*, int> { "minimum", limits.minWidth },
                                        { "default", defaultWidth },

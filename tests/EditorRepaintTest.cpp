@@ -171,12 +171,12 @@ TEST_F (EditorRepaint, EachViewRepaintsOnlyWhenWhatItShowsChanges)
          },
           {} },
         { "the next chord comes round", [&] { host.makeChordCurrent (1); }, { &editor.pianoRoll } },
-        { "the shift", [&] { processor.getSnapper().addToShift (1); }, { &editor.shiftStepper } },
-        { "a take is recorded", [&] { host.recordTake ({ { 4.5, 5.0, 75, 100 } }, 4.0); }, { &editor.takeDragArea } },
-        { "snapping switched off", [&] { processor.getSnapper().setBypassed (true); }, { &editor.pianoRoll, &editor.mapButton } },
-        { "the key", [&] { processor.getModel().selectPattern (processor.getModel().getSelection().patternIndex, 2, processor.getModel().getSelection().loopBars); }, { &editor.pianoRoll, &editor.keyBox } },
-        { "snapping to the key", [&] { processor.getSnapper().setSnapMode (SnapMode::key); }, { &editor.pianoRoll, &editor.snapModeButtons[0], &editor.snapModeButtons[2] } },
-        { "a chord edited, without a key", [&] { processor.getModel().setCustomChordNotes (0, { 0, 4, 7 }); processor.getModel().setUseCustomProgression (true); }, { &editor.pianoRoll, &editor.saveButton, &editor.snapModeButtons[2] } },
+        { "the shift", [&] { processor.getSnapper().addToShift (1); }, { &editor.rotateAndShift.shiftStepper } },
+        { "a take is recorded", [&] { host.recordTake ({ { 4.5, 5.0, 75, 100 } }, 4.0); }, { &editor.previewAndRecord.takeDragArea } },
+        { "snapping switched off", [&] { processor.getSnapper().setBypassed (true); }, { &editor.pianoRoll, &editor.headerBar.mapButton } },
+        { "the key", [&] { processor.getModel().selectPattern (processor.getModel().getSelection().patternIndex, 2, processor.getModel().getSelection().loopBars); }, { &editor.pianoRoll, &editor.patternBrowser.keyBox } },
+        { "snapping to the key", [&] { processor.getSnapper().setSnapMode (SnapMode::key); }, { &editor.pianoRoll, &editor.snapControls.snapModeButtons[0], &editor.snapControls.snapModeButtons[2] } },
+        { "a chord edited, without a key", [&] { processor.getModel().setCustomChordNotes (0, { 0, 4, 7 }); processor.getModel().setUseCustomProgression (true); }, { &editor.pianoRoll, &editor.savedChordSets.saveButton, &editor.snapControls.snapModeButtons[2] } },
     };
 
     for (const auto& c : cases)

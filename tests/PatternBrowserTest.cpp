@@ -38,13 +38,13 @@ juce::StringArray itemsOf (const juce::ComboBox& box)
 }
 
 // What the message loop would deliver after a user's action, in the order the boxes notify.
-void deliverChanges (TonvaleMistrelMidiFxEditor& editor)
+void deliverChanges (PatternBrowser& browser)
 {
-    for (auto* box : { &editor.modeBox, &editor.descriptorBox, &editor.patternBox })
+    for (auto* box : { &browser.modeBox, &browser.descriptorBox, &browser.patternBox })
         deliverChange (*box);
 }
 
-class PatternBrowser : public ::testing::Test
+class PatternBrowsing : public ::testing::Test
 {
 protected:
     const ProgressionPattern& patternAt (int catalogueIndex) const
@@ -56,7 +56,7 @@ protected:
     {
         std::vector<const ProgressionPattern*> patterns;
 
-        for (const int index : editor.matchingPatterns)
+        for (const int index : browser.matchingPatterns)
             patterns.push_back (&patternAt (index));
 
         return patterns;
@@ -66,7 +66,7 @@ protected:
     void choose (juce::ComboBox& box, int id)
     {
         box.setSelectedId (id, juce::sendNotification);
-        deliverChanges (editor);
+        deliverChanges (browser);
     }
 
     // The first catalogue pattern of a mode with a chord count.
@@ -93,9 +93,9 @@ protected:
 
     void chooseMood (const juce::String& mood)
     {
-        for (int i = 0; i < editor.descriptorBox.getNumItems(); ++i)
-            if (editor.descriptorBox.getItemText (i) == mood)
-                return choose (editor.descriptorBox, editor.descriptorBox.getItemId (i));
+        for (int i = 0; i < browser.descriptorBox.getNumItems(); ++i)
+            if (browser.descriptorBox.getItemText (i) == mood)
+                return choose (browser.descriptorBox, browser.descriptorBox.getItemId (i));
 
         FAIL() << "no mood " << mood;
     }
@@ -105,6 +105,7 @@ protected:
     TonvaleMistrelMidiFxProcessor& processor = host.processor;
     FixedDisplaySettings display { DisplaySettings::PrimaryDisplay { { 0, 0, 1920, 1040 }, 1.0 }, "96" };
     TonvaleMistrelMidiFxEditor editor { processor, display };
+    PatternBrowser& browser = editor.patternBrowser;
 };
 } // namespace
 
@@ -177,26 +178,26 @@ TEST (PatternBrowserModes, ItemTexts)
     EXPECT_EQ (makePatternItemText (pattern), " " + dot + " 14C " + dot + "  / Moody");
 }
 
-TEST_F (PatternBrowser, TheModeBoxListsTheMakersFavouritesAboveTheUsersOwn)
+TEST_F (PatternBrowsing, TheModeBoxListsTheMakersFavouritesAboveTheUsersOwn)
 {
-    EXPECT_EQ (itemsOf (editor.modeBox),
+    EXPECT_EQ (itemsOf (browser.modeBox),
                juce::StringArray ({ "All Modes", "Natural Minor", "Harmonic Minor", "Phrygian", "Major", "Dorian", "Lydian",
                                     "Mixolydian", "Locrian", "Vorn's Favorites", "Favorites" }));
-    EXPECT_EQ (editor.modeBox.getItemId (9), makerFavoritesId);
-    EXPECT_EQ (editor.modeBox.getItemId (10), favoritesId);
+    EXPECT_EQ (browser.modeBox.getItemId (9), makerFavoritesId);
+    EXPECT_EQ (browser.modeBox.getItemId (10), favoritesId);
 }
 
-TEST_F (PatternBrowser, AWindowOpensOnTheProcessorsPatternKeyAndLoop)
+TEST_F (PatternBrowsing, AWindowOpensOnTheProcessorsPatternKeyAndLoop)
 {
     const int index = processor.getModel().getSelection().patternIndex;
     ASSERT_GE (index, 0);
-    EXPECT_EQ (editor.modeBox.getSelectedId(), naturalMinorId);
-    EXPECT_EQ (editor.appliedPatternIndex, index);
-    ASSERT_GE (editor.patternBox.getSelectedId(), 1);
-    EXPECT_EQ (editor.matchingPatterns[(size_t) editor.patternBox.getSelectedId() - 1], index);
-    EXPECT_EQ (editor.patternBox.getText(), makePatternItemText (patternAt (index)));
-    EXPECT_EQ (editor.keyBox.getSelectedId(), 1);
-    EXPECT_EQ (editor.loopBars, processor.getModel().getSelection().loopBars);
+    EXPECT_EQ (browser.modeBox.getSelectedId(), naturalMinorId);
+    EXPECT_EQ (browser.appliedPatternIndex, index);
+    ASSERT_GE (browser.patternBox.getSelectedId(), 1);
+    EXPECT_EQ (browser.matchingPatterns[(size_t) browser.patternBox.getSelectedId() - 1], index);
+    EXPECT_EQ (browser.patternBox.getText(), makePatternItemText (patternAt (index)));
+    EXPECT_EQ (browser.keyBox.getSelectedId(), 1);
+    EXPECT_EQ (browser.loopBars, processor.getModel().getSelection().loopBars);
 
     // Another pattern, key and loop length chosen before the window opens.
     const auto dorian = std::find_if (processor.getModel().getCatalogue().begin(), processor.getModel().getCatalogue().end(),
@@ -206,23 +207,23 @@ TEST_F (PatternBrowser, AWindowOpensOnTheProcessorsPatternKeyAndLoop)
     processor.getModel().selectPattern (dorianIndex, 7, 8);
 
     TonvaleMistrelMidiFxEditor reopened { processor, display };
-    EXPECT_EQ (reopened.modeBox.getSelectedId(), 6);
-    EXPECT_EQ (reopened.appliedPatternIndex, dorianIndex);
-    EXPECT_EQ (reopened.keyBox.getText(), "G");
-    EXPECT_EQ (reopened.loopBars, 8);
-    EXPECT_TRUE (reopened.loopButtons[3].findColour (juce::TextButton::buttonColourId) == Palette::accent);
+    EXPECT_EQ (reopened.patternBrowser.modeBox.getSelectedId(), 6);
+    EXPECT_EQ (reopened.patternBrowser.appliedPatternIndex, dorianIndex);
+    EXPECT_EQ (reopened.patternBrowser.keyBox.getText(), "G");
+    EXPECT_EQ (reopened.patternBrowser.loopBars, 8);
+    EXPECT_TRUE (reopened.patternBrowser.loopButtons[3].findColour (juce::TextButton::buttonColourId) == Palette::accent);
 
     // Opening a window never selects anything itself.
-    deliverChanges (reopened);
+    deliverChanges (reopened.patternBrowser);
     EXPECT_EQ (processor.getModel().getSelection().patternIndex, dorianIndex);
     EXPECT_EQ (processor.getModel().getSelection().keyOffset, 7);
 }
 
-TEST_F (PatternBrowser, AllModesListsEveryPatternModeByMode)
+TEST_F (PatternBrowsing, AllModesListsEveryPatternModeByMode)
 {
-    choose (editor.modeBox, allModesId);
-    ASSERT_EQ (editor.matchingPatterns.size(), processor.getModel().getCatalogue().size());
-    EXPECT_EQ (editor.patternBox.getNumItems(), 1281);
+    choose (browser.modeBox, allModesId);
+    ASSERT_EQ (browser.matchingPatterns.size(), processor.getModel().getCatalogue().size());
+    EXPECT_EQ (browser.patternBox.getNumItems(), 1281);
 
     const std::pair<const char*, int> expectedRuns[] = { { "natural_minor", 224 }, { "harmonic_minor", 41 }, { "phrygian", 49 }, { "major", 209 }, { "dorian", 182 }, { "lydian", 183 }, { "mixolydian", 184 }, { "locrian", 209 } };
     const auto patterns = listed();
@@ -236,12 +237,12 @@ TEST_F (PatternBrowser, AllModesListsEveryPatternModeByMode)
 
     // Within a mode: degrees in lexicographic order, then the variant letter.
     for (size_t i = 1; i < patterns.size(); ++i)
-        EXPECT_FALSE (editor.patternListLess (editor.matchingPatterns[i], editor.matchingPatterns[i - 1])) << i;
+        EXPECT_FALSE (browser.patternListLess (browser.matchingPatterns[i], browser.matchingPatterns[i - 1])) << i;
 
-    EXPECT_EQ (editor.patternBox.getItemText (0), makePatternItemText (*patterns[0]));
+    EXPECT_EQ (browser.patternBox.getItemText (0), makePatternItemText (*patterns[0]));
 }
 
-TEST_F (PatternBrowser, ListOrderComparesDegreesThenTheLetter)
+TEST_F (PatternBrowsing, ListOrderComparesDegreesThenTheLetter)
 {
     auto catalogue = processor.getModel().getCatalogue();
     const auto add = [&catalogue] (std::vector<int> degrees, const char* letter, const char* mode = "natural_minor") {
@@ -265,25 +266,25 @@ TEST_F (PatternBrowser, ListOrderComparesDegreesThenTheLetter)
 
     for (size_t i = 0; i < std::size (inOrder); ++i)
         for (size_t j = 0; j < std::size (inOrder); ++j)
-            EXPECT_EQ (extendedEditor.patternListLess (inOrder[i], inOrder[j]), i < j) << i << " " << j;
+            EXPECT_EQ (extendedEditor.patternBrowser.patternListLess (inOrder[i], inOrder[j]), i < j) << i << " " << j;
 }
 
-TEST_F (PatternBrowser, ChoosingAModeAppliesItsFirstPatternWithTheShownKeyAndLoop)
+TEST_F (PatternBrowsing, ChoosingAModeAppliesItsFirstPatternWithTheShownKeyAndLoop)
 {
-    editor.keyBox.setSelectedId (4, juce::dontSendNotification); // D#
-    editor.loopButtons[0].onClick();                             // 1 bar
+    browser.keyBox.setSelectedId (4, juce::dontSendNotification); // D#
+    browser.loopButtons[0].onClick();                             // 1 bar
 
-    choose (editor.modeBox, phrygianId);
-    ASSERT_FALSE (editor.matchingPatterns.empty());
-    EXPECT_EQ (editor.patternBox.getSelectedId(), 1);
-    EXPECT_EQ (processor.getModel().getSelection().patternIndex, editor.matchingPatterns[0]);
-    EXPECT_EQ (editor.appliedPatternIndex, editor.matchingPatterns[0]);
+    choose (browser.modeBox, phrygianId);
+    ASSERT_FALSE (browser.matchingPatterns.empty());
+    EXPECT_EQ (browser.patternBox.getSelectedId(), 1);
+    EXPECT_EQ (processor.getModel().getSelection().patternIndex, browser.matchingPatterns[0]);
+    EXPECT_EQ (browser.appliedPatternIndex, browser.matchingPatterns[0]);
     EXPECT_EQ (patternAt (processor.getModel().getSelection().patternIndex).mode, "phrygian");
     EXPECT_EQ (processor.getModel().getSelection().keyOffset, 3);
     EXPECT_EQ (processor.getModel().getSelection().loopBars, 1);
 }
 
-TEST_F (PatternBrowser, MoodWordsFollowTheMode)
+TEST_F (PatternBrowsing, MoodWordsFollowTheMode)
 {
     struct Case
     {
@@ -301,103 +302,103 @@ TEST_F (PatternBrowser, MoodWordsFollowTheMode)
 
     for (const auto& c : cases)
     {
-        choose (editor.modeBox, c.modeId);
-        EXPECT_EQ (itemsOf (editor.descriptorBox), c.moods) << c.modeId;
-        EXPECT_EQ (editor.descriptorBox.isEnabled(), c.enabled) << c.modeId;
-        EXPECT_EQ (editor.descriptorBox.getSelectedId(), 1);
-        EXPECT_EQ (editor.descriptorBox.getTooltip(),
+        choose (browser.modeBox, c.modeId);
+        EXPECT_EQ (itemsOf (browser.descriptorBox), c.moods) << c.modeId;
+        EXPECT_EQ (browser.descriptorBox.isEnabled(), c.enabled) << c.modeId;
+        EXPECT_EQ (browser.descriptorBox.getSelectedId(), 1);
+        EXPECT_EQ (browser.descriptorBox.getTooltip(),
                    c.enabled ? "Filter patterns by mood/style"
                              : "Every pattern in this scale has the same mood, so there is nothing to filter");
     }
 
     // The favourites and "All Modes" offer every mood of the catalogue.
-    choose (editor.modeBox, favoritesId);
-    EXPECT_TRUE (editor.descriptorBox.isEnabled());
-    EXPECT_GT (editor.descriptorBox.getNumItems(), 9);
+    choose (browser.modeBox, favoritesId);
+    EXPECT_TRUE (browser.descriptorBox.isEnabled());
+    EXPECT_GT (browser.descriptorBox.getNumItems(), 9);
 }
 
-TEST_F (PatternBrowser, AChosenMoodFiltersAndSurvivesAModeThatOffersIt)
+TEST_F (PatternBrowsing, AChosenMoodFiltersAndSurvivesAModeThatOffersIt)
 {
-    choose (editor.modeBox, phrygianId);
+    choose (browser.modeBox, phrygianId);
     chooseMood ("Dreamy");
 
     for (const auto* pattern : listed())
         EXPECT_TRUE (pattern->primaryDescriptor == "Dreamy" || pattern->secondaryDescriptor == "Dreamy") << pattern->id;
 
-    ASSERT_FALSE (editor.matchingPatterns.empty());
-    EXPECT_EQ (processor.getModel().getSelection().patternIndex, editor.matchingPatterns[0]);
+    ASSERT_FALSE (browser.matchingPatterns.empty());
+    EXPECT_EQ (processor.getModel().getSelection().patternIndex, browser.matchingPatterns[0]);
 
-    choose (editor.modeBox, harmonicMinorId);
-    EXPECT_EQ (editor.descriptorBox.getText(), "Dreamy");
+    choose (browser.modeBox, harmonicMinorId);
+    EXPECT_EQ (browser.descriptorBox.getText(), "Dreamy");
 
     for (const auto* pattern : listed())
         EXPECT_TRUE (pattern->mode == "harmonic_minor"
                      && (pattern->primaryDescriptor == "Dreamy" || pattern->secondaryDescriptor == "Dreamy"))
             << pattern->id;
 
-    choose (editor.modeBox, phrygianId);
+    choose (browser.modeBox, phrygianId);
     chooseMood ("Dreamy");
-    choose (editor.modeBox, majorId);
-    EXPECT_EQ (editor.descriptorBox.getSelectedId(), 1);
-    EXPECT_EQ (editor.matchingPatterns.size(), 209u);
+    choose (browser.modeBox, majorId);
+    EXPECT_EQ (browser.descriptorBox.getSelectedId(), 1);
+    EXPECT_EQ (browser.matchingPatterns.size(), 209u);
 }
 
-TEST_F (PatternBrowser, ChordCountAndQualityToggles)
+TEST_F (PatternBrowsing, ChordCountAndQualityToggles)
 {
-    choose (editor.modeBox, allModesId);
-    const auto moods = itemsOf (editor.descriptorBox);
+    choose (browser.modeBox, allModesId);
+    const auto moods = itemsOf (browser.descriptorBox);
 
-    editor.chordCountButtons[0].onClick();
-    editor.chordCountButtons[1].onClick();
-    deliverChanges (editor);
-    EXPECT_TRUE (editor.chordCountButtons[0].findColour (juce::TextButton::buttonColourId) == Palette::accent);
-    ASSERT_FALSE (editor.matchingPatterns.empty());
+    browser.chordCountButtons[0].onClick();
+    browser.chordCountButtons[1].onClick();
+    deliverChanges (browser);
+    EXPECT_TRUE (browser.chordCountButtons[0].findColour (juce::TextButton::buttonColourId) == Palette::accent);
+    ASSERT_FALSE (browser.matchingPatterns.empty());
 
     for (const auto* pattern : listed())
         EXPECT_TRUE (pattern->chordCount == 1 || pattern->chordCount == 2) << pattern->id;
 
-    editor.chordCountButtons[0].onClick();
-    editor.chordCountButtons[1].onClick();
-    EXPECT_EQ (editor.chordCountButtons[1].findColour (juce::TextButton::buttonColourId), juce::Colours::transparentBlack);
-    EXPECT_EQ (editor.chordCountButtons[1].findColour (juce::TextButton::textColourOffId), Palette::textPrimary);
+    browser.chordCountButtons[0].onClick();
+    browser.chordCountButtons[1].onClick();
+    EXPECT_EQ (browser.chordCountButtons[1].findColour (juce::TextButton::buttonColourId), juce::Colours::transparentBlack);
+    EXPECT_EQ (browser.chordCountButtons[1].findColour (juce::TextButton::textColourOffId), Palette::textPrimary);
 
-    editor.qualityButtons[2].onClick();
-    deliverChanges (editor);
-    EXPECT_EQ (editor.matchingPatterns.size(), 36u);
+    browser.qualityButtons[2].onClick();
+    deliverChanges (browser);
+    EXPECT_EQ (browser.matchingPatterns.size(), 36u);
 
     for (const auto* pattern : listed())
         EXPECT_EQ (pattern->qualityFolder, "five_notes") << pattern->id;
 
     // With any quality on, the patterns without a quality folder never pass.
-    editor.qualityButtons[0].onClick();
-    editor.qualityButtons[1].onClick();
-    deliverChanges (editor);
-    EXPECT_EQ (editor.matchingPatterns.size(), 1281u - 32u);
+    browser.qualityButtons[0].onClick();
+    browser.qualityButtons[1].onClick();
+    deliverChanges (browser);
+    EXPECT_EQ (browser.matchingPatterns.size(), 1281u - 32u);
 
     // The toggles leave the mood list alone.
-    EXPECT_EQ (itemsOf (editor.descriptorBox), moods);
+    EXPECT_EQ (itemsOf (browser.descriptorBox), moods);
 }
 
-TEST_F (PatternBrowser, AnEmptyListSelectsNothingAndKeepsTheProcessorsPattern)
+TEST_F (PatternBrowsing, AnEmptyListSelectsNothingAndKeepsTheProcessorsPattern)
 {
     const int before = processor.getModel().getSelection().patternIndex;
     ASSERT_TRUE (processor.getLibrary().getUserFavorites().isEmpty());
 
-    choose (editor.modeBox, favoritesId);
-    EXPECT_TRUE (editor.matchingPatterns.empty());
-    EXPECT_EQ (editor.patternBox.getSelectedId(), 0);
+    choose (browser.modeBox, favoritesId);
+    EXPECT_TRUE (browser.matchingPatterns.empty());
+    EXPECT_EQ (browser.patternBox.getSelectedId(), 0);
     EXPECT_EQ (processor.getModel().getSelection().patternIndex, before);
 
     // Stepping through nothing does nothing.
-    editor.patternStepper.onStep (-1);
-    deliverChanges (editor);
-    EXPECT_EQ (editor.patternBox.getSelectedId(), 0);
+    browser.patternStepper.onStep (-1);
+    deliverChanges (browser);
+    EXPECT_EQ (browser.patternBox.getSelectedId(), 0);
     EXPECT_EQ (processor.getModel().getSelection().patternIndex, before);
 }
 
-TEST_F (PatternBrowser, TheMakersFavouritesAreListedInBrowserOrder)
+TEST_F (PatternBrowsing, TheMakersFavouritesAreListedInBrowserOrder)
 {
-    choose (editor.modeBox, makerFavoritesId);
+    choose (browser.modeBox, makerFavoritesId);
 
     std::set<juce::String> shown;
 
@@ -411,14 +412,14 @@ TEST_F (PatternBrowser, TheMakersFavouritesAreListedInBrowserOrder)
 
     EXPECT_EQ (shown, builtIn);
 
-    for (size_t i = 1; i < editor.matchingPatterns.size(); ++i)
-        EXPECT_FALSE (editor.patternListLess (editor.matchingPatterns[i], editor.matchingPatterns[i - 1])) << i;
+    for (size_t i = 1; i < browser.matchingPatterns.size(); ++i)
+        EXPECT_FALSE (browser.patternListLess (browser.matchingPatterns[i], browser.matchingPatterns[i - 1])) << i;
 }
 
-TEST_F (PatternBrowser, TheStepperMovesThroughTheListAndStopsAtTheEnds)
+TEST_F (PatternBrowsing, TheStepperMovesThroughTheListAndStopsAtTheEnds)
 {
-    choose (editor.modeBox, harmonicMinorId);
-    const int count = (int) editor.matchingPatterns.size();
+    choose (browser.modeBox, harmonicMinorId);
+    const int count = (int) browser.matchingPatterns.size();
     ASSERT_GT (count, 2);
 
     struct Case
@@ -439,80 +440,80 @@ TEST_F (PatternBrowser, TheStepperMovesThroughTheListAndStopsAtTheEnds)
 
     for (const auto& c : cases)
     {
-        editor.patternBox.setSelectedId (c.from, juce::dontSendNotification);
-        editor.patternStepper.onStep (c.step);
-        deliverChanges (editor);
-        EXPECT_EQ (editor.patternBox.getSelectedId(), c.to) << c.from << " " << c.step;
+        browser.patternBox.setSelectedId (c.from, juce::dontSendNotification);
+        browser.patternStepper.onStep (c.step);
+        deliverChanges (browser);
+        EXPECT_EQ (browser.patternBox.getSelectedId(), c.to) << c.from << " " << c.step;
 
         if (c.to != c.from)
         {
-            EXPECT_EQ (processor.getModel().getSelection().patternIndex, editor.matchingPatterns[(size_t) c.to - 1]);
+            EXPECT_EQ (processor.getModel().getSelection().patternIndex, browser.matchingPatterns[(size_t) c.to - 1]);
         }
     }
 }
 
-TEST_F (PatternBrowser, TheStarTogglesTheProcessorsPatternAndIsOffInCustomMode)
+TEST_F (PatternBrowsing, TheStarTogglesTheProcessorsPatternAndIsOffInCustomMode)
 {
     const auto& id = patternAt (processor.getModel().getSelection().patternIndex).id;
-    EXPECT_TRUE (editor.favoriteStar.isEnabled());
-    EXPECT_FALSE (editor.favoriteStar.isFavorite);
+    EXPECT_TRUE (browser.favoriteStar.isEnabled());
+    EXPECT_FALSE (browser.favoriteStar.isFavorite);
 
-    editor.favoriteStar.onClick();
+    browser.favoriteStar.onClick();
     EXPECT_TRUE (processor.getLibrary().isFavorite (id));
-    EXPECT_TRUE (editor.favoriteStar.isFavorite);
+    EXPECT_TRUE (browser.favoriteStar.isFavorite);
     EXPECT_TRUE (home.favoritesFile().existsAsFile());
 
     // The user's list now offers it.
-    choose (editor.modeBox, favoritesId);
-    ASSERT_EQ (editor.matchingPatterns.size(), 1u);
-    EXPECT_EQ (patternAt (editor.matchingPatterns[0]).id, id);
+    choose (browser.modeBox, favoritesId);
+    ASSERT_EQ (browser.matchingPatterns.size(), 1u);
+    EXPECT_EQ (patternAt (browser.matchingPatterns[0]).id, id);
 
     // Unstarring keeps it listed until the next rebuild.
-    editor.favoriteStar.onClick();
+    browser.favoriteStar.onClick();
     EXPECT_FALSE (processor.getLibrary().isFavorite (id));
-    EXPECT_FALSE (editor.favoriteStar.isFavorite);
-    EXPECT_EQ (editor.matchingPatterns.size(), 1u);
+    EXPECT_FALSE (browser.favoriteStar.isFavorite);
+    EXPECT_EQ (browser.matchingPatterns.size(), 1u);
 
     processor.getModel().setUseCustomProgression (true);
     editor.refreshFromProcessor();
-    EXPECT_FALSE (editor.favoriteStar.isEnabled());
-    EXPECT_FALSE (editor.favoriteStar.isFavorite);
-    editor.favoriteStar.onClick();
+    EXPECT_FALSE (browser.favoriteStar.isEnabled());
+    EXPECT_FALSE (browser.favoriteStar.isFavorite);
+    browser.favoriteStar.onClick();
     EXPECT_FALSE (processor.getLibrary().isFavorite (id));
 }
 
-TEST_F (PatternBrowser, AnEmptyCatalogueLeavesEverythingEmpty)
+TEST_F (PatternBrowsing, AnEmptyCatalogueLeavesEverythingEmpty)
 {
     ProcessorHarness emptyCatalogue { std::vector<ProgressionPattern> {} };
     auto& nothingToPlay = emptyCatalogue.processor;
     TonvaleMistrelMidiFxEditor empty { nothingToPlay, display };
-    EXPECT_EQ (empty.modeBox.getSelectedId(), naturalMinorId);
-    EXPECT_TRUE (empty.matchingPatterns.empty());
-    EXPECT_EQ (empty.patternBox.getNumItems(), 0);
-    EXPECT_EQ (itemsOf (empty.descriptorBox), juce::StringArray ({ "All" }));
-    EXPECT_FALSE (empty.favoriteStar.isEnabled());
+    EXPECT_EQ (empty.patternBrowser.modeBox.getSelectedId(), naturalMinorId);
+    EXPECT_TRUE (empty.patternBrowser.matchingPatterns.empty());
+    EXPECT_EQ (empty.patternBrowser.patternBox.getNumItems(), 0);
+    EXPECT_EQ (itemsOf (empty.patternBrowser.descriptorBox), juce::StringArray ({ "All" }));
+    EXPECT_FALSE (empty.patternBrowser.favoriteStar.isEnabled());
 
-    empty.modeBox.setSelectedId (allModesId, juce::sendNotification);
-    deliverChanges (empty);
-    EXPECT_EQ (empty.patternBox.getSelectedId(), 0);
-    empty.patternStepper.onStep (1);
-    empty.favoriteStar.onClick();
+    empty.patternBrowser.modeBox.setSelectedId (allModesId, juce::sendNotification);
+    deliverChanges (empty.patternBrowser);
+    EXPECT_EQ (empty.patternBrowser.patternBox.getSelectedId(), 0);
+    empty.patternBrowser.patternStepper.onStep (1);
+    empty.patternBrowser.favoriteStar.onClick();
     EXPECT_TRUE (nothingToPlay.getLibrary().getUserFavorites().isEmpty());
 
     // With no pattern to play, loop and key changes reach nothing, and the controls keep showing
     // the processor's values.
     const int loop = nothingToPlay.getModel().getSelection().loopBars;
-    empty.loopButtons[3].onClick();
-    empty.keyStepper.onStep (+1);
-    deliverChange (empty.keyBox);
+    empty.patternBrowser.loopButtons[3].onClick();
+    empty.patternBrowser.keyStepper.onStep (+1);
+    deliverChange (empty.patternBrowser.keyBox);
     EXPECT_EQ (nothingToPlay.getModel().getSelection().loopBars, loop);
-    EXPECT_EQ (empty.loopBars, loop);
-    EXPECT_FALSE (isLit (empty.loopButtons[3]));
-    EXPECT_EQ (empty.keyBox.getSelectedId(), nothingToPlay.getModel().getSelection().keyOffset + 1);
+    EXPECT_EQ (empty.patternBrowser.loopBars, loop);
+    EXPECT_FALSE (isLit (empty.patternBrowser.loopButtons[3]));
+    EXPECT_EQ (empty.patternBrowser.keyBox.getSelectedId(), nothingToPlay.getModel().getSelection().keyOffset + 1);
 }
 
 //==============================================================================
-TEST_F (PatternBrowser, AHostRestoreWhileOpenMovesEveryBrowserControlWithinOneTick)
+TEST_F (PatternBrowsing, AHostRestoreWhileOpenMovesEveryBrowserControlWithinOneTick)
 {
     const int dorianThree = findPattern ("dorian", 3);
     const int mixolydianTwo = findPattern ("mixolydian", 2);
@@ -537,13 +538,13 @@ TEST_F (PatternBrowser, AHostRestoreWhileOpenMovesEveryBrowserControlWithinOneTi
 
     const Case cases[] = {
         { "another mode, hidden by the chord-count filter", [] (TonvaleMistrelMidiFxEditor& e) {
-             e.chordCountButtons[3].onClick(); // 4-chord patterns only
-             deliverChanges (e);
+             e.patternBrowser.chordCountButtons[3].onClick(); // 4-chord patterns only
+             deliverChanges (e.patternBrowser);
          },
           dorianThree, 2, 8, false, 6, true },
         { "All Modes lists it already", [] (TonvaleMistrelMidiFxEditor& e) {
-             e.modeBox.setSelectedId (allModesId, juce::sendNotification);
-             deliverChanges (e);
+             e.patternBrowser.modeBox.setSelectedId (allModesId, juce::sendNotification);
+             deliverChanges (e.patternBrowser);
          },
           dorianThree, 2, 8, false, allModesId, true },
         { "the custom chords stand in for the pattern", [] (TonvaleMistrelMidiFxEditor&) {}, mixolydianTwo, 4, 1, true, 8, false },
@@ -568,26 +569,26 @@ TEST_F (PatternBrowser, AHostRestoreWhileOpenMovesEveryBrowserControlWithinOneTi
         const auto restoredChords = processor.getModel().buildCustomChordTimeline();
         window.timerCallback();
 
-        EXPECT_EQ (window.modeBox.getSelectedId(), c.modeShown) << c.name;
-        EXPECT_EQ (window.patternBox.getText(), makePatternItemText (patternAt (c.pattern))) << c.name;
-        EXPECT_EQ (window.appliedPatternIndex, c.pattern) << c.name;
-        EXPECT_EQ (window.keyBox.getSelectedId(), c.key + 1) << c.name;
+        EXPECT_EQ (window.patternBrowser.modeBox.getSelectedId(), c.modeShown) << c.name;
+        EXPECT_EQ (window.patternBrowser.patternBox.getText(), makePatternItemText (patternAt (c.pattern))) << c.name;
+        EXPECT_EQ (window.patternBrowser.appliedPatternIndex, c.pattern) << c.name;
+        EXPECT_EQ (window.patternBrowser.keyBox.getSelectedId(), c.key + 1) << c.name;
 
-        for (size_t i = 0; i < window.loopButtons.size(); ++i)
-            EXPECT_EQ (isLit (window.loopButtons[i]), (1 << i) == c.loopBars) << c.name << ", loop button " << i;
+        for (size_t i = 0; i < window.patternBrowser.loopButtons.size(); ++i)
+            EXPECT_EQ (isLit (window.patternBrowser.loopButtons[i]), (1 << i) == c.loopBars) << c.name << ", loop button " << i;
 
-        for (size_t i = 0; i < window.chordCountButtons.size(); ++i)
+        for (size_t i = 0; i < window.patternBrowser.chordCountButtons.size(); ++i)
         {
-            EXPECT_FALSE (window.chordCountOn[i]) << c.name << ", chord count " << i + 1;
-            EXPECT_FALSE (isLit (window.chordCountButtons[i])) << c.name << ", chord count " << i + 1;
+            EXPECT_FALSE (window.patternBrowser.chordCountOn[i]) << c.name << ", chord count " << i + 1;
+            EXPECT_FALSE (isLit (window.patternBrowser.chordCountButtons[i])) << c.name << ", chord count " << i + 1;
         }
 
-        EXPECT_EQ (window.favoriteStar.isFavorite, c.starred) << c.name;
-        EXPECT_EQ (window.favoriteStar.isEnabled(), ! c.customMode) << c.name;
+        EXPECT_EQ (window.patternBrowser.favoriteStar.isFavorite, c.starred) << c.name;
+        EXPECT_EQ (window.patternBrowser.favoriteStar.isEnabled(), ! c.customMode) << c.name;
 
         // The next small edit acts on the restored selection.
-        window.keyStepper.onStep (+1);
-        deliverChange (window.keyBox);
+        window.patternBrowser.keyStepper.onStep (+1);
+        deliverChange (window.patternBrowser.keyBox);
         EXPECT_EQ (processor.getModel().getSelection().patternIndex, c.pattern) << c.name;
         EXPECT_EQ (processor.getModel().getSelection().keyOffset, c.key + 1) << c.name;
         EXPECT_EQ (processor.getModel().getSelection().loopBars, c.loopBars) << c.name;
@@ -608,19 +609,19 @@ TEST_F (PatternBrowser, AHostRestoreWhileOpenMovesEveryBrowserControlWithinOneTi
                 EXPECT_EQ (now.segments[i].pitchClasses, transposed.segments[i].pitchClasses) << c.name << ", chord " << i;
         }
 
-        window.loopButtons[2].onClick(); // 4 BARS
+        window.patternBrowser.loopButtons[2].onClick(); // 4 BARS
         EXPECT_EQ (processor.getModel().getSelection().patternIndex, c.pattern) << c.name;
         EXPECT_EQ (processor.getModel().getSelection().loopBars, 4) << c.name;
         EXPECT_EQ (processor.getModel().isCustomMode(), c.customMode) << c.name;
-        EXPECT_EQ (window.keyBox.getSelectedId(), c.key + 2) << c.name;
+        EXPECT_EQ (window.patternBrowser.keyBox.getSelectedId(), c.key + 2) << c.name;
     }
 }
 
-TEST_F (PatternBrowser, WithAnEmptyListKeyAndLoopChangesActOnThePatternTheMapShows)
+TEST_F (PatternBrowsing, WithAnEmptyListKeyAndLoopChangesActOnThePatternTheMapShows)
 {
     const int shown = processor.getModel().getSelection().patternIndex;
-    choose (editor.modeBox, favoritesId);
-    ASSERT_TRUE (editor.matchingPatterns.empty());
+    choose (browser.modeBox, favoritesId);
+    ASSERT_TRUE (browser.matchingPatterns.empty());
 
     struct Case
     {
@@ -631,18 +632,18 @@ TEST_F (PatternBrowser, WithAnEmptyListKeyAndLoopChangesActOnThePatternTheMapSho
     };
 
     const Case cases[] = {
-        { "8 BARS", [&] { editor.loopButtons[3].onClick(); }, 0, 8 },
+        { "8 BARS", [&] { browser.loopButtons[3].onClick(); }, 0, 8 },
         { "key stepper up", [&] {
-             editor.keyStepper.onStep (+1);
-             deliverChange (editor.keyBox);
+             browser.keyStepper.onStep (+1);
+             deliverChange (browser.keyBox);
          },
           1, 8 },
         { "a key chosen in the box", [&] {
-             editor.keyBox.setSelectedId (8, juce::sendNotification);
-             deliverChange (editor.keyBox);
+             browser.keyBox.setSelectedId (8, juce::sendNotification);
+             deliverChange (browser.keyBox);
          },
           7, 8 },
-        { "1 BAR", [&] { editor.loopButtons[0].onClick(); }, 7, 1 },
+        { "1 BAR", [&] { browser.loopButtons[0].onClick(); }, 7, 1 },
     };
 
     for (const auto& c : cases)
@@ -655,12 +656,12 @@ TEST_F (PatternBrowser, WithAnEmptyListKeyAndLoopChangesActOnThePatternTheMapSho
         EXPECT_EQ (processor.getModel().getSelection().loopBars, c.loopBars) << c.what;
 
         // Every control shows what the processor has, and the chosen filter stays.
-        EXPECT_EQ (editor.keyBox.getSelectedId(), c.key + 1) << c.what;
+        EXPECT_EQ (browser.keyBox.getSelectedId(), c.key + 1) << c.what;
 
-        for (size_t i = 0; i < editor.loopButtons.size(); ++i)
-            EXPECT_EQ (isLit (editor.loopButtons[i]), (1 << i) == c.loopBars) << c.what << ", loop button " << i;
+        for (size_t i = 0; i < browser.loopButtons.size(); ++i)
+            EXPECT_EQ (isLit (browser.loopButtons[i]), (1 << i) == c.loopBars) << c.what << ", loop button " << i;
 
-        EXPECT_EQ (editor.modeBox.getSelectedId(), favoritesId) << c.what;
-        EXPECT_EQ (editor.patternBox.getSelectedId(), 0) << c.what;
+        EXPECT_EQ (browser.modeBox.getSelectedId(), favoritesId) << c.what;
+        EXPECT_EQ (browser.patternBox.getSelectedId(), 0) << c.what;
     }
 }

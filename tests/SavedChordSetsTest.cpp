@@ -335,7 +335,7 @@ protected:
     // Chooses a set in the box as a user's pick does: the box notifies, then the editor reacts.
     void choose (const juce::String& name)
     {
-        auto& box = editor->savedChordsBox;
+        auto& box = editor->savedChordSets.savedChordsBox;
 
         for (int i = 0; i < box.getNumItems(); ++i)
             if (box.getItemText (i) == name)
@@ -405,14 +405,14 @@ TEST_F (SavedChordSets, BoxListsTheSavedSetsSortedWithNothingSelected)
         for (const auto& name : c.saved)
             saveSet (name, evening);
 
-        auto& box = openEditor().savedChordsBox;
+        auto& box = openEditor().savedChordSets.savedChordsBox;
 
         EXPECT_EQ (itemsOf (box), c.listed) << c.saved.joinIntoString (",");
         EXPECT_EQ (shownText (box), c.shown) << c.saved.joinIntoString (",");
         EXPECT_EQ (box.getTextWhenNoChoicesAvailable(), "No saved custom chords yet");
         EXPECT_EQ (box.getSelectedId(), 0);
         EXPECT_TRUE (box.getText().isEmpty());
-        EXPECT_FALSE (editor->deleteSetButton.isEnabled());
+        EXPECT_FALSE (editor->savedChordSets.deleteSetButton.isEnabled());
     }
 }
 
@@ -427,7 +427,7 @@ TEST_F (SavedChordSets, ChoosingASetLoadsItAndEnablesDelete)
     choose ("Evening Set");
     EXPECT_EQ (currentChords(), evening);
     EXPECT_TRUE (customModeOn());
-    EXPECT_TRUE (editor->deleteSetButton.isEnabled());
+    EXPECT_TRUE (editor->savedChordSets.deleteSetButton.isEnabled());
 
     // Picking the set the box already shows is no change: edits since the load stay.
     setChords (edits);
@@ -448,16 +448,16 @@ TEST_F (SavedChordSets, SetWhoseFileVanishedLoadsNothingAndADeleteOnlyRefreshes)
 
     choose ("Gone");
     EXPECT_EQ (currentChords(), edits);
-    EXPECT_TRUE (editor->deleteSetButton.isEnabled());
+    EXPECT_TRUE (editor->savedChordSets.deleteSetButton.isEnabled());
 
-    editor->deleteSetButton.onClick();
+    editor->savedChordSets.deleteSetButton.onClick();
     auto* confirm = shownPopover<DeleteChordsConfirmPopover>();
     ASSERT_NE (confirm, nullptr);
     confirm->confirmButton.onClick();
     runPendingMessages();
 
-    EXPECT_EQ (itemsOf (editor->savedChordsBox), juce::StringArray ("Kept#1"));
-    EXPECT_FALSE (editor->deleteSetButton.isEnabled());
+    EXPECT_EQ (itemsOf (editor->savedChordSets.savedChordsBox), juce::StringArray ("Kept#1"));
+    EXPECT_FALSE (editor->savedChordSets.deleteSetButton.isEnabled());
     EXPECT_EQ (currentChords(), edits);
 }
 
@@ -469,7 +469,7 @@ TEST_F (SavedChordSets, SaveProposesTheChosenNameAndSavesOverThatSet)
     choose ("Evening Set");
     setChords (edits);
 
-    editor->saveButton.onClick();
+    editor->savedChordSets.saveButton.onClick();
     auto* save = shownPopover<SaveChordsPopover>();
     ASSERT_NE (save, nullptr);
     EXPECT_EQ (save->nameField.getText(), "Evening Set");
@@ -478,9 +478,9 @@ TEST_F (SavedChordSets, SaveProposesTheChosenNameAndSavesOverThatSet)
     pressKey (save->nameField, juce::KeyPress::returnKey);
 
     EXPECT_EQ (shownBox(), nullptr);
-    EXPECT_EQ (itemsOf (editor->savedChordsBox), juce::StringArray ("Evening Set#1", "Morning#2"));
-    EXPECT_EQ (editor->savedChordsBox.getSelectedId(), 0);
-    EXPECT_TRUE (editor->deleteSetButton.isEnabled()) << "a save leaves the delete button alone";
+    EXPECT_EQ (itemsOf (editor->savedChordSets.savedChordsBox), juce::StringArray ("Evening Set#1", "Morning#2"));
+    EXPECT_EQ (editor->savedChordSets.savedChordsBox.getSelectedId(), 0);
+    EXPECT_TRUE (editor->savedChordSets.deleteSetButton.isEnabled()) << "a save leaves the delete button alone";
     EXPECT_EQ (currentChords(), edits) << "a save never changes the custom chords";
 
     setChords (morning);
@@ -488,7 +488,7 @@ TEST_F (SavedChordSets, SaveProposesTheChosenNameAndSavesOverThatSet)
     EXPECT_EQ (currentChords(), edits);
 
     // With the box refilled nothing is chosen: the enabled delete button finds no name.
-    editor->deleteSetButton.onClick();
+    editor->savedChordSets.deleteSetButton.onClick();
     EXPECT_EQ (shownBox(), nullptr);
 }
 
@@ -498,7 +498,7 @@ TEST_F (SavedChordSets, SaveWithNothingChosenStartsEmptyAndAddsTheNewSet)
     openEditor();
     setChords (evening);
 
-    editor->saveButton.onClick();
+    editor->savedChordSets.saveButton.onClick();
     auto* save = shownPopover<SaveChordsPopover>();
     ASSERT_NE (save, nullptr);
     EXPECT_TRUE (save->nameField.getText().isEmpty());
@@ -509,8 +509,8 @@ TEST_F (SavedChordSets, SaveWithNothingChosenStartsEmptyAndAddsTheNewSet)
 
     EXPECT_EQ (shownBox(), nullptr);
     EXPECT_TRUE (setFile ("Evening Set").existsAsFile());
-    EXPECT_EQ (itemsOf (editor->savedChordsBox), juce::StringArray ("Evening Set#1", "Morning#2"));
-    EXPECT_FALSE (editor->deleteSetButton.isEnabled());
+    EXPECT_EQ (itemsOf (editor->savedChordSets.savedChordsBox), juce::StringArray ("Evening Set#1", "Morning#2"));
+    EXPECT_FALSE (editor->savedChordSets.deleteSetButton.isEnabled());
 }
 
 TEST_F (SavedChordSets, ClosingAPopoverAnyOtherWaySavesAndDeletesNothing)
@@ -519,7 +519,7 @@ TEST_F (SavedChordSets, ClosingAPopoverAnyOtherWaySavesAndDeletesNothing)
     openEditor();
     choose ("Evening Set");
 
-    editor->saveButton.onClick();
+    editor->savedChordSets.saveButton.onClick();
     auto* save = shownPopover<SaveChordsPopover>();
     ASSERT_NE (save, nullptr);
     save->nameField.setText ("Another", false);
@@ -527,15 +527,15 @@ TEST_F (SavedChordSets, ClosingAPopoverAnyOtherWaySavesAndDeletesNothing)
     EXPECT_EQ (shownBox(), nullptr);
     EXPECT_FALSE (setFile ("Another").existsAsFile());
 
-    editor->deleteSetButton.onClick();
+    editor->savedChordSets.deleteSetButton.onClick();
     auto* box = shownBox();
     ASSERT_NE (box, nullptr);
     ASSERT_NE (shownPopover<DeleteChordsConfirmPopover>(), nullptr);
     pressKey (*box, juce::KeyPress::escapeKey);
     EXPECT_EQ (shownBox(), nullptr);
     EXPECT_TRUE (setFile ("Evening Set").existsAsFile());
-    EXPECT_TRUE (editor->deleteSetButton.isEnabled());
-    EXPECT_EQ (editor->savedChordsBox.getText(), "Evening Set");
+    EXPECT_TRUE (editor->savedChordSets.deleteSetButton.isEnabled());
+    EXPECT_EQ (editor->savedChordSets.savedChordsBox.getText(), "Evening Set");
 }
 
 TEST_F (SavedChordSets, DeleteWithNothingChosenOpensNoPopover)
@@ -543,7 +543,7 @@ TEST_F (SavedChordSets, DeleteWithNothingChosenOpensNoPopover)
     saveSet ("Evening Set", evening);
     openEditor();
 
-    editor->deleteSetButton.onClick();
+    editor->savedChordSets.deleteSetButton.onClick();
 
     EXPECT_EQ (shownBox(), nullptr);
     EXPECT_TRUE (setFile ("Evening Set").existsAsFile());
@@ -557,7 +557,7 @@ TEST_F (SavedChordSets, ConfirmedDeleteRemovesTheFileAndKeepsTheLoadedChords)
     openEditor();
     choose ("Evening Set");
 
-    editor->deleteSetButton.onClick();
+    editor->savedChordSets.deleteSetButton.onClick();
     auto* confirm = shownPopover<DeleteChordsConfirmPopover>();
     ASSERT_NE (confirm, nullptr);
     EXPECT_EQ (confirm->messageLabel.getText(), "Delete \"Evening Set\"? This can't be undone.");
@@ -568,9 +568,9 @@ TEST_F (SavedChordSets, ConfirmedDeleteRemovesTheFileAndKeepsTheLoadedChords)
     EXPECT_EQ (shownBox(), nullptr);
     EXPECT_FALSE (setFile ("Evening Set").existsAsFile());
     EXPECT_TRUE (setFile ("Morning").existsAsFile());
-    EXPECT_EQ (itemsOf (editor->savedChordsBox), juce::StringArray ("Morning#1"));
-    EXPECT_EQ (editor->savedChordsBox.getSelectedId(), 0);
-    EXPECT_FALSE (editor->deleteSetButton.isEnabled());
+    EXPECT_EQ (itemsOf (editor->savedChordSets.savedChordsBox), juce::StringArray ("Morning#1"));
+    EXPECT_EQ (editor->savedChordSets.savedChordsBox.getSelectedId(), 0);
+    EXPECT_FALSE (editor->savedChordSets.deleteSetButton.isEnabled());
     EXPECT_EQ (currentChords(), evening);
 }
 
@@ -580,7 +580,7 @@ TEST_F (SavedChordSets, PopoverOutlivingTheWindowTouchesNothing)
     openEditor();
     choose ("Evening Set");
 
-    editor->deleteSetButton.onClick();
+    editor->savedChordSets.deleteSetButton.onClick();
     juce::Component::SafePointer<DeleteChordsConfirmPopover> confirm (shownPopover<DeleteChordsConfirmPopover>());
     ASSERT_NE (confirm, nullptr);
 
@@ -600,12 +600,12 @@ TEST_F (SavedChordSets, PopoverOutlivingTheWindowTouchesNothing)
 TEST_F (SavedChordSets, TheClosedBoxSaysSoWhenThereAreNoSets)
 {
     openEditor();
-    auto& box = editor->savedChordsBox;
+    auto& box = editor->savedChordSets.savedChordsBox;
     EXPECT_EQ (shownText (box), "No saved custom chords yet");
 
     // The first set saved: the box invites a choice.
     setChords (evening);
-    editor->saveButton.onClick();
+    editor->savedChordSets.saveButton.onClick();
     auto* save = shownPopover<SaveChordsPopover>();
     ASSERT_NE (save, nullptr);
     save->nameField.setText ("Evening Set", false);
@@ -617,7 +617,7 @@ TEST_F (SavedChordSets, TheClosedBoxSaysSoWhenThereAreNoSets)
     EXPECT_EQ (shownText (box), "Evening Set");
 
     // The last set deleted: nothing to load any more.
-    editor->deleteSetButton.onClick();
+    editor->savedChordSets.deleteSetButton.onClick();
     auto* confirm = shownPopover<DeleteChordsConfirmPopover>();
     ASSERT_NE (confirm, nullptr);
     confirm->confirmButton.onClick();
@@ -639,8 +639,8 @@ TEST_F (SavedChordSets, PopoversTakeTheWindowsScaleAndLeaveTheirButtonInSight)
     };
 
     const Opener openers[] = {
-        { "save", editor->saveButton, { 280, 92 } },
-        { "delete", editor->deleteSetButton, { 260, 92 } },
+        { "save", editor->savedChordSets.saveButton, { 280, 92 } },
+        { "delete", editor->savedChordSets.deleteSetButton, { 260, 92 } },
     };
 
     for (const int width : { 511, 940, 1635 })
@@ -682,9 +682,9 @@ TEST_F (SavedChordSets, KeyAndLoopAfterALoadActOnTheLoadedChords)
     openEditor();
 
     // A filter that lists nothing, so the browser shows no pattern while the set plays.
-    editor->modeBox.setSelectedId (10, juce::sendNotification); // Favorites, none yet
-    deliverChange (editor->modeBox);
-    ASSERT_TRUE (editor->matchingPatterns.empty());
+    editor->patternBrowser.modeBox.setSelectedId (10, juce::sendNotification); // Favorites, none yet
+    deliverChange (editor->patternBrowser.modeBox);
+    ASSERT_TRUE (editor->patternBrowser.matchingPatterns.empty());
     const int loop = processor.getModel().getSelection().loopBars;
 
     choose ("Evening Set");
@@ -692,16 +692,16 @@ TEST_F (SavedChordSets, KeyAndLoopAfterALoadActOnTheLoadedChords)
     ASSERT_TRUE (customModeOn());
     ASSERT_EQ (currentChords(), evening);
 
-    editor->keyStepper.onStep (+1);
-    deliverChange (editor->keyBox);
+    editor->patternBrowser.keyStepper.onStep (+1);
+    deliverChange (editor->patternBrowser.keyBox);
     EXPECT_TRUE (customModeOn());
     EXPECT_EQ (currentChords(), (Chords { { 1, 5, 8 }, { 1, 6, 10 }, { 3, 8, 0 } })) << "a semitone up, each chord in its own order";
-    EXPECT_EQ (editor->keyBox.getSelectedId(), processor.getModel().getSelection().keyOffset + 1);
+    EXPECT_EQ (editor->patternBrowser.keyBox.getSelectedId(), processor.getModel().getSelection().keyOffset + 1);
 
     const int other = loop == 4 ? 8 : 4;
-    editor->loopButtons[other == 4 ? 2 : 3].onClick();
+    editor->patternBrowser.loopButtons[other == 4 ? 2 : 3].onClick();
     EXPECT_TRUE (customModeOn());
     EXPECT_EQ (processor.getModel().getSelection().loopBars, other);
-    EXPECT_EQ (editor->loopBars, other);
+    EXPECT_EQ (editor->patternBrowser.loopBars, other);
     EXPECT_EQ (currentChords().size(), 3u);
 }

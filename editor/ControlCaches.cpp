@@ -1,0 +1,21 @@
+#include "editor/ControlCaches.h"
+
+#include "editor/ButtonLooks.h"
+
+void setEnabledThroughCache (juce::Component& control, bool& shownEnabled, bool enabled)
+{
+    if (shownEnabled != enabled)
+    {
+        shownEnabled = enabled;
+        control.setEnabled (enabled);
+    }
+}
+
+void setToggleLookThroughCache (juce::TextButton& button, bool& shownLit, bool lit)
+{
+    if (shownLit != lit)
+    {
+        shownLit = lit;
+        setToggleLook (button, lit);
+    }
+}

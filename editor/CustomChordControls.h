@@ -1,0 +1,64 @@
+#pragma once
+
+#include "editor/EditorSlice.h"
+#include "processor/ChordImportResult.h"
+
+#include <functional>
+#include <memory>
+
+class TonvaleMistrelMidiFxProcessor;
+
+// The ways to a chord map of the user's own, along the bottom row: LEARN listens to chords played
+// in, IMPORT MIDI finds the chords of a file, + CHORD, - CHORD and CLEAR edit the custom chords;
+// and the status line over the chord map that tells what learning and importing found.
+class CustomChordControls final : public EditorSlice
+{
+public:
+    explicit CustomChordControls (TonvaleMistrelMidiFxProcessor& processorToShow);
+    ~CustomChordControls() override;
+
+    struct Areas
+    {
+        juce::Rectangle<int> learn, import, addChord, removeChord, clear, status;
+    };
+
+    void layOut (const Areas& areas);
+
+    // The steps of the refresh timer before the refresh: the status line's timeout, the result of
+    // a finished learn capture, and LEARN's caption while the processor listens.
+    void tick();
+
+    // + CHORD, - CHORD and CLEAR are available when there is something for them to change.
+    void refresh() override;
+
+    // Shows a message in the status line for 12 seconds, in the error colour when isError.
+    void showStatus (const juce::String& text, bool isError);
+
+    // IMPORT MIDI's file chooser, and the import of a chosen or dropped file.
+    void launchImportChooser();
+    void importMidiFile (const juce::File& file);
+
+    // A learned or imported progression replaced the chord map, with a loop length of its own.
+    std::function<void()> onProgressionReplaced;
+
+    // Public for the tests; the other slices never reach them.
+    juce::TextButton learnButton { "LEARN" };
+    bool learnLit = false;
+    juce::TextButton importButton { "IMPORT MIDI" };
+    std::unique_ptr<juce::FileChooser> importChooser;
+    juce::Label statusLabel;
+    juce::uint32 statusStamp = 0;
+    juce::TextButton clearButton { "CLEAR" };
+    bool clearEnabled = true;
+    juce::TextButton addChordButton { "+ CHORD" };
+    bool addChordEnabled = true;
+    juce::TextButton removeChordButton { "- CHORD" };
+    bool removeChordEnabled = true;
+
+private:
+    void showResult (const ChordImportResult& result);
+
+    TonvaleMistrelMidiFxProcessor& audioProcessor;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CustomChordControls)
+};

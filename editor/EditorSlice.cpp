@@ -1,0 +1,8 @@
+#include "editor/EditorSlice.h"
+
+EditorSlice::EditorSlice()
+{
+    setInterceptsMouseClicks (false, true);
+}
+
+EditorSlice::~EditorSlice() = default;

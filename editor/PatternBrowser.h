@@ -1,0 +1,90 @@
+#pragma once
+
+#include "editor/EditorSlice.h"
+#include "editor/FavoriteStarButton.h"
+#include "editor/StepperControl.h"
+#include "processor/ProgressionSelection.h"
+
+#include <array>
+#include <vector>
+
+class TonvaleMistrelMidiFxProcessor;
+struct ProgressionPattern;
+
+// The upper card of the window, where a progression is chosen from the catalogue: the mode (or a
+// favourites list), the chord-count, quality and mood filters, the list of matching patterns with
+// its stepper and the favourite star, and the key and loop length it plays in. What is chosen goes
+// to the processor at once; what the processor plays, however it changed, shows here within one
+// refresh.
+class PatternBrowser final : public EditorSlice
+{
+public:
+    explicit PatternBrowser (TonvaleMistrelMidiFxProcessor& processorToShow);
+    ~PatternBrowser() override;
+
+    // The control areas of the card's sections.
+    struct Areas
+    {
+        juce::Rectangle<int> mode, key, chordCount, quality, mood, loopLength, patterns;
+    };
+
+    void layOut (const Areas& areas);
+
+    // Takes over a selection that changed outside the browser and updates the star.
+    void refresh() override;
+
+    // The loop buttons show the processor's loop length at once (after a learned or imported
+    // progression brought its own).
+    void showProcessorLoopLength();
+
+    void fillDescriptorBox (const juce::String& filterKey);
+    void fillMatchingPatterns (const juce::String& filterKey);
+    bool passesFilters (const ProgressionPattern& pattern) const;
+    bool patternListLess (int a, int b) const;
+    void rebuildMatchingPatterns();
+    void applySelectedPattern();
+    // Key and loop changes act on the pattern the processor plays, the one the chord map shows,
+    // also while the list is empty or shows another.
+    void applyKeyAndLoop();
+    // After the browser changed the processor's selection itself: the key and loop controls show
+    // what the processor took, and the refresh does not take it for a change made elsewhere.
+    void showOwnSelectionChange();
+    void stepPatternSelection (int step);
+    void toggleSelectedFavorite();
+    void updateFavoriteStar();
+    void updateLoopButtons();
+    void syncBrowserWithProcessor();
+    // The browser takes over a selection that changed outside it (a host's state restore, a loaded
+    // chord set, a learned or imported progression); called by every refresh.
+    void followProcessorSelection();
+    // Selects a pattern in the list as filtered now or, when the filters hide it, in its own mode
+    // with the filters that hide it switched off.
+    void showPatternInBrowser (int catalogueIndex);
+    // The key box and the loop buttons show the processor's key and loop length.
+    void showKeyAndLoop (const ProgressionSelection& selection);
+
+    // Public for the tests; the other slices never reach them.
+    juce::ComboBox modeBox;
+    std::array<juce::TextButton, 4> chordCountButtons;
+    std::array<bool, 4> chordCountOn {};
+    std::array<juce::TextButton, 3> qualityButtons;
+    std::array<bool, 3> qualityOn {};
+    juce::ComboBox descriptorBox;
+    juce::ComboBox patternBox;
+    StepperControl patternStepper { 1, false };
+    FavoriteStarButton favoriteStar;
+    juce::ComboBox keyBox;
+    StepperControl keyStepper { 1, false };
+    std::array<juce::TextButton, 4> loopButtons;
+    int loopBars = 4;
+
+    std::vector<int> matchingPatterns;
+    int appliedPatternIndex = -1;
+    // The processor's selection as the browser last showed it.
+    ProgressionSelection followedSelection;
+
+private:
+    TonvaleMistrelMidiFxProcessor& audioProcessor;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatternBrowser)
+};

@@ -1,0 +1,45 @@
+#include "editor/RotateAndShiftSteppers.h"
+
+#include "processor/TonvaleMistrelMidiFxProcessor.h"
+
+namespace
+{
+void showValue (StepperControl& stepper, int value)
+{
+    if (value != stepper.value)
+    {
+        stepper.value = value;
+        stepper.repaint();
+    }
+}
+} // namespace
+
+RotateAndShiftSteppers::RotateAndShiftSteppers (TonvaleMistrelMidiFxProcessor& processorToShow)
+    : audioProcessor (processorToShow)
+{
+    rotateStepper.setTooltip ("Rotate which chord starts the progression");
+    // The left arrow makes the second chord the first, the right arrow the last chord.
+    rotateStepper.onStep = [this] (int step) { audioProcessor.getModel().rotateProgression (step <= 0 ? 1 : -1); };
+    addAndMakeVisible (rotateStepper);
+
+    shiftStepper.setTooltip ("Shift snapped notes up or down the chord");
+    shiftStepper.onStep = [this] (int step) { audioProcessor.getSnapper().addToShift (step); };
+    addAndMakeVisible (shiftStepper);
+}
+
+RotateAndShiftSteppers::~RotateAndShiftSteppers() = default;
+
+void RotateAndShiftSteppers::layOut (juce::Rectangle<int> chordMapArea)
+{
+    rotateStepper.setSize (104, 26);
+    rotateStepper.setCentrePosition (chordMapArea.getCentreX(), chordMapArea.getBottom() - 23);
+    shiftStepper.setSize (30, 84);
+    shiftStepper.setCentrePosition (chordMapArea.getRight() - 25, chordMapArea.getCentreY());
+}
+
+void RotateAndShiftSteppers::refresh()
+{
+    const auto& model = audioProcessor.getModel();
+    showValue (rotateStepper, model.isCustomMode() ? model.getCustomRotationOffset() : model.getPatternRotation());
+    showValue (shiftStepper, audioProcessor.getSnapper().getShift());
+}

@@ -1,0 +1,125 @@
+#include "editor/SavedChordSetsPanel.h"
+
+#include "editor/ControlCaches.h"
+#include "editor/DeleteChordsConfirmPopover.h"
+#include "editor/LayoutHelpers.h"
+#include "editor/SaveChordsPopover.h"
+#include "processor/TonvaleMistrelMidiFxProcessor.h"
+
+namespace
+{
+using PanelPointer = juce::Component::SafePointer<SavedChordSetsPanel>;
+
+const char* const loadSetPrompt = "Load a saved custom chord set...";
+} // namespace
+
+SavedChordSetsPanel::SavedChordSetsPanel (TonvaleMistrelMidiFxProcessor& processorToShow)
+    : audioProcessor (processorToShow)
+{
+    savedChordsBox.setTextWhenNoChoicesAvailable ("No saved custom chords yet");
+    savedChordsBox.setTooltip ("Load one of your own saved custom chord sets");
+    savedChordsBox.onChange = [this] { loadChosenChordSet(); };
+    addAndMakeVisible (savedChordsBox);
+    refreshSavedChordSets();
+
+    saveButton.setTooltip ("Save the current custom chords under a name, to reload later");
+    saveButton.onClick = [this] { showSaveChordsPopover(); };
+    addAndMakeVisible (saveButton);
+    deleteSetButton.setEnabled (false);
+    deleteSetButton.setTooltip ("Delete the selected saved custom chord set");
+    deleteSetButton.onClick = [this] { showDeleteChordsConfirm(); };
+    addAndMakeVisible (deleteSetButton);
+}
+
+SavedChordSetsPanel::~SavedChordSetsPanel() = default;
+
+void SavedChordSetsPanel::layOut (juce::Rectangle<int> area)
+{
+    saveButton.setBounds (takeRight (area, 90));
+    takeRight (area, 16);
+    deleteSetButton.setBounds (takeRight (area, 36));
+    takeRight (area, 4);
+    savedChordsBox.setBounds (area);
+}
+
+void SavedChordSetsPanel::refresh()
+{
+    setEnabledThroughCache (saveButton, saveEnabled, audioProcessor.getModel().countNonEmptyCustomChords() > 0);
+}
+
+void SavedChordSetsPanel::refreshSavedChordSets()
+{
+    // No selection survives a refill, and a refill loads nothing.
+    savedChordsBox.clear (juce::dontSendNotification);
+
+    const auto names = UserLibrary::getCustomChordSetNames();
+
+    for (int i = 0; i < names.size(); ++i)
+        if (names[i].isNotEmpty())
+            savedChordsBox.addItem (names[i], i + 1);
+
+    // A closed box shows only its nothing-selected text (the no-choices text appears in the list it
+    // opens), so with no sets that text says so.
+    savedChordsBox.setTextWhenNothingSelected (savedChordsBox.getNumItems() > 0 ? juce::String (loadSetPrompt)
+                                                                                : savedChordsBox.getTextWhenNoChoicesAvailable());
+}
+
+void SavedChordSetsPanel::loadChosenChordSet()
+{
+    const auto name = savedChordsBox.getText();
+
+    // A set whose file has gone or broke loads nothing, and says nothing.
+    if (name.isNotEmpty())
+        audioProcessor.loadCustomChordSet (name);
+
+    deleteSetButton.setEnabled (name.isNotEmpty());
+}
+
+void SavedChordSetsPanel::showSaveChordsPopover()
+{
+    auto popover = std::make_unique<SaveChordsPopover> (savedChordsBox.getText());
+    auto& nameField = popover->nameField;
+
+    // The call-out box can outlive the window when the host closes it with the box open.
+    popover->onSave = [panel = PanelPointer (this)] (const juce::String& name) {
+        if (panel == nullptr)
+            return;
+
+        panel->audioProcessor.saveCustomChordSet (name);
+        panel->refreshSavedChordSets();
+    };
+
+    launchPopover (std::move (popover), saveButton);
+
+    // Typing replaces the proposed name.
+    nameField.grabKeyboardFocus();
+    nameField.selectAll();
+}
+
+void SavedChordSetsPanel::showDeleteChordsConfirm()
+{
+    const auto name = savedChordsBox.getText();
+
+    if (name.isEmpty())
+        return;
+
+    auto popover = std::make_unique<DeleteChordsConfirmPopover> (name);
+
+    popover->onConfirm = [panel = PanelPointer (this), name] {
+        if (panel == nullptr)
+            return;
+
+        UserLibrary::deleteCustomChordSet (name);
+        panel->refreshSavedChordSets();
+        panel->deleteSetButton.setEnabled (false);
+    };
+
+    launchPopover (std::move (popover), deleteSetButton);
+}
+
+void SavedChordSetsPanel::launchPopover (std::unique_ptr<juce::Component> popover, const juce::Component& opener)
+{
+    // Inside the content the box takes the window's scale, like everything around it, and lies
+    // over every slice.
+    juce::CallOutBox::launchAsynchronously (std::move (popover), opener.getBounds() + getPosition(), getParentComponent());
+}
