@@ -6,3 +6,8 @@ EditorSlice::EditorSlice()
 }
 
 EditorSlice::~EditorSlice() = default;
+
+std::unique_ptr<juce::AccessibilityHandler> EditorSlice::createAccessibilityHandler()
+{
+    return createIgnoredAccessibilityHandler (*this);
+}

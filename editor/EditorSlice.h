@@ -2,6 +2,8 @@
 
 #include <JuceHeader.h>
 
+#include <memory>
+
 // One slice of the plug-in window: the controls that belong together, their callbacks and the
 // caches of what they last showed. A slice spans the whole fixed design and lets clicks through to
 // its controls, which therefore sit at their design coordinates like everything else in the
@@ -18,6 +20,9 @@ public:
     // Shows the processor's state on the controls, touching a control only when what it shows has
     // changed, so that an idle window repaints nothing.
     virtual void refresh() = 0;
+
+    // A slice is no element of its own to a screen reader, which meets its controls directly.
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorSlice)

@@ -63,10 +63,12 @@ TonvaleMistrelMidiFxEditor::TonvaleMistrelMidiFxEditor (TonvaleMistrelMidiFxProc
     // frequent repaints never repaint the window behind it.
     pianoRoll.setBackdrop ([this] (juce::Graphics& g) { paintBehindChordMap (g); });
 
-    // Back to front; the rotate and shift steppers float over the chord map.
-    for (auto* slice : std::initializer_list<juce::Component*> { &headerBar, &patternBrowser, &snapControls, &previewAndRecord,
-                                                                 &pianoRoll, &savedChordSets, &customChords })
-        contentShell.addAndMakeVisible (slice);
+    // Tab takes the controls in the order of their parents' children and, within a slice, row by
+    // row; with the slices in this order it moves through the whole window row by row. The rotate
+    // and shift steppers float over the chord map, on top.
+    for (auto* part : std::initializer_list<juce::Component*> { &headerBar, &patternBrowser, &previewAndRecord, &snapControls,
+                                                                &pianoRoll, &customChords, &savedChordSets })
+        contentShell.addAndMakeVisible (part);
 
     contentShell.addChildComponent (dropOverlay);
     contentShell.addAndMakeVisible (rotateAndShift);
