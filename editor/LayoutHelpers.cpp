@@ -14,3 +14,9 @@ juce::Rectangle<int> takeTop (juce::Rectangle<int>& area, int height)
 {
     return area.removeFromTop (juce::jmin (height, area.getHeight()));
 }
+
+void placeAtRight (juce::Rectangle<int>& area, juce::Component& control, int width, int gap)
+{
+    control.setBounds (takeRight (area, width));
+    takeRight (area, gap);
+}

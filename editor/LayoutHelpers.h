@@ -11,6 +11,9 @@ juce::Rectangle<int> takeLeft (juce::Rectangle<int>& area, int width);
 juce::Rectangle<int> takeRight (juce::Rectangle<int>& area, int width);
 juce::Rectangle<int> takeTop (juce::Rectangle<int>& area, int height);
 
+// Places a control at the right of an area and cuts it off, with the gap to its left.
+void placeAtRight (juce::Rectangle<int>& area, juce::Component& control, int width, int gap);
+
 // Buttons side by side with 4-pixel gaps; the last takes what is left.
 template <size_t count>
 void layoutButtonRow (juce::Rectangle<int> area, std::array<juce::TextButton, count>& buttons)

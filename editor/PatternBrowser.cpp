@@ -173,8 +173,7 @@ void PatternBrowser::layOut (const Areas& areas)
     modeBox.setBounds (areas.mode);
 
     auto keyArea = areas.key;
-    keyStepper.setBounds (takeRight (keyArea, 20));
-    takeRight (keyArea, 4);
+    placeAtRight (keyArea, keyStepper, 20, 4);
     keyBox.setBounds (keyArea);
 
     layoutButtonRow (areas.chordCount, chordCountButtons);
@@ -183,10 +182,8 @@ void PatternBrowser::layOut (const Areas& areas)
     layoutButtonRow (areas.loopLength, loopButtons);
 
     auto patternArea = areas.patterns;
-    favoriteStar.setBounds (takeRight (patternArea, 22));
-    takeRight (patternArea, 4);
-    patternStepper.setBounds (takeRight (patternArea, 20));
-    takeRight (patternArea, 4);
+    placeAtRight (patternArea, favoriteStar, 22, 4);
+    placeAtRight (patternArea, patternStepper, 20, 4);
     patternBox.setBounds (patternArea);
 }
 

@@ -35,10 +35,8 @@ SavedChordSetsPanel::~SavedChordSetsPanel() = default;
 
 void SavedChordSetsPanel::layOut (juce::Rectangle<int> area)
 {
-    saveButton.setBounds (takeRight (area, 90));
-    takeRight (area, 16);
-    deleteSetButton.setBounds (takeRight (area, 36));
-    takeRight (area, 4);
+    placeAtRight (area, saveButton, 90, 16);
+    placeAtRight (area, deleteSetButton, 36, 4);
     savedChordsBox.setBounds (area);
 }
 

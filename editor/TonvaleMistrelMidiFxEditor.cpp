@@ -173,9 +173,11 @@ void TonvaleMistrelMidiFxEditor::layoutContent()
         return section;
     };
 
-    for (auto* fillsTheDesign : std::initializer_list<juce::Component*> { &helpOverlay, &dropOverlay })
-        fillsTheDesign->setBounds (0, 0, W, H);
+    for (auto* overlay : std::initializer_list<juce::Component*> { &helpOverlay, &dropOverlay })
+        overlay->setBounds (0, 0, W, H);
 
+    // Every slice spans the design too (EditorSlice.h says why) and places its controls in the
+    // areas given to it.
     for (auto* slice : slices())
         slice->setBounds (0, 0, W, H);
 
