@@ -104,6 +104,11 @@ PianoRollDisplay::PianoRollDisplay (TonvaleMistrelMidiFxProcessor* processorToSh
 PianoRollDisplay::~PianoRollDisplay()
 {
     stopTimer();
+
+    // A window closed while a boundary is held never gets the release: the preview would stay
+    // paused for as long as the plug-in lives.
+    if (draggedBoundary >= 0)
+        processor->getPreview().setSuppressed (false);
 }
 
 void PianoRollDisplay::resized() {}
