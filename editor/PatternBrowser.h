@@ -84,6 +84,11 @@ public:
     ProgressionSelection followedSelection;
 
 private:
+    // The filters one at a time: each passes every pattern while it is off.
+    bool passesChordCountFilter (const ProgressionPattern& pattern) const;
+    bool passesQualityFilter (const ProgressionPattern& pattern) const;
+    bool passesMoodFilter (const ProgressionPattern& pattern) const;
+
     TonvaleMistrelMidiFxProcessor& audioProcessor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatternBrowser)
