@@ -193,12 +193,6 @@ void PatternBrowser::refresh()
     updateFavoriteStar();
 }
 
-void PatternBrowser::showProcessorLoopLength()
-{
-    loopBars = audioProcessor.getModel().getSelection().loopBars;
-    updateLoopButtons();
-}
-
 void PatternBrowser::updateLoopButtons()
 {
     for (size_t i = 0; i < loopButtons.size(); ++i)

@@ -33,10 +33,6 @@ public:
     // Takes over a selection that changed outside the browser and updates the star.
     void refresh() override;
 
-    // The loop buttons show the processor's loop length at once (after a learned or imported
-    // progression brought its own).
-    void showProcessorLoopLength();
-
     void fillDescriptorBox (const juce::String& filterKey);
     void fillMatchingPatterns (const juce::String& filterKey);
     bool passesFilters (const ProgressionPattern& pattern) const;

@@ -57,7 +57,8 @@ TonvaleMistrelMidiFxEditor::TonvaleMistrelMidiFxEditor (TonvaleMistrelMidiFxProc
     helpOverlay.onClose = [this] { helpOverlay.setVisible (false); };
     contentShell.addChildComponent (helpOverlay);
     headerBar.onHelpRequested = [this] { showHelp(); };
-    customChords.onProgressionReplaced = [this] { patternBrowser.showProcessorLoopLength(); };
+    // A learned or imported progression brings its own loop length, which the browser shows at once.
+    customChords.onProgressionReplaced = [this] { patternBrowser.refresh(); };
 
     // The map paints the content's background behind its own rounded corners, so that its
     // frequent repaints never repaint the window behind it.
