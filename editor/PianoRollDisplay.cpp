@@ -831,11 +831,10 @@ int PianoRollDisplay::getShownNote (int chordIndex, int pitchClass) const
         return fallback;
 
     const auto& segment = timeline.segments[(size_t) chordIndex];
-    const auto voicing = shiftVoicingTowardMiddle (buildChordVoicing (segment.pitchClasses, segment.rootPitchClass, Geometry::lowestNote));
     int shown = -1;
 
-    for (const int note : voicing)
-        if (note >= Geometry::lowestNote && note <= Geometry::highestNote && note % 12 == pitchClass)
+    for (const int note : getVoicedNotes (segment.pitchClasses, segment.rootPitchClass))
+        if (note % 12 == pitchClass)
             shown = juce::jmax (shown, note);
 
     return shown >= 0 ? shown : fallback;
