@@ -252,8 +252,8 @@ void TonvaleMistrelMidiFxEditor::paintContent (juce::Graphics& g)
 {
     drawGridBackground (g, { 0, 0, EditorSizing::contentWidth, EditorSizing::contentHeight });
 
-    // The logo's glow is blurred afresh each time it is drawn, which is far too slow for the small
-    // repaints the refresh timer makes elsewhere in the window.
+    // The logo's large text and glow image are drawn only by repaints that reach them (the glow
+    // spreads well beyond the header), not by the small repaints of controls elsewhere.
     if (g.clipRegionIntersects (headerArea.expanded (120)))
         drawLogo (g, headerArea, 50.0f);
 
