@@ -193,12 +193,6 @@ void PatternBrowser::refresh()
     updateFavoriteStar();
 }
 
-void PatternBrowser::showProcessorLoopLength()
-{
-    loopBars = audioProcessor.getModel().getSelection().loopBars;
-    updateLoopButtons();
-}
-
 void PatternBrowser::updateLoopButtons()
 {
     for (size_t i = 0; i < loopButtons.size(); ++i)
@@ -289,27 +283,29 @@ void PatternBrowser::fillMatchingPatterns (const juce::String& filterKey)
 
 bool PatternBrowser::passesFilters (const ProgressionPattern& pattern) const
 {
-    if (anyOn (chordCountOn))
-    {
-        if (pattern.chordCount < 1 || pattern.chordCount > 4 || ! chordCountOn[(size_t) pattern.chordCount - 1])
-            return false;
-    }
+    return passesChordCountFilter (pattern) && passesQualityFilter (pattern) && passesMoodFilter (pattern);
+}
 
-    if (anyOn (qualityOn))
-    {
-        const int quality = qualityIndexOf (pattern.qualityFolder);
+bool PatternBrowser::passesChordCountFilter (const ProgressionPattern& pattern) const
+{
+    if (! anyOn (chordCountOn))
+        return true;
 
-        if (quality < 0 || ! qualityOn[(size_t) quality])
-            return false;
-    }
+    return pattern.chordCount >= 1 && pattern.chordCount <= 4 && chordCountOn[(size_t) pattern.chordCount - 1];
+}
 
-    if (descriptorBox.getSelectedId() >= 2)
-    {
-        if (! hasMood (pattern, descriptorBox.getText()))
-            return false;
-    }
+bool PatternBrowser::passesQualityFilter (const ProgressionPattern& pattern) const
+{
+    if (! anyOn (qualityOn))
+        return true;
 
-    return true;
+    const int quality = qualityIndexOf (pattern.qualityFolder);
+    return quality >= 0 && qualityOn[(size_t) quality];
+}
+
+bool PatternBrowser::passesMoodFilter (const ProgressionPattern& pattern) const
+{
+    return descriptorBox.getSelectedId() < 2 || hasMood (pattern, descriptorBox.getText());
 }
 
 bool PatternBrowser::patternListLess (int a, int b) const
@@ -473,18 +469,16 @@ void PatternBrowser::showPatternInBrowser (int catalogueIndex)
 
     const auto& pattern = catalogue[(size_t) catalogueIndex];
 
-    if (anyOn (chordCountOn) && ! (pattern.chordCount >= 1 && pattern.chordCount <= 4 && chordCountOn[(size_t) pattern.chordCount - 1]))
+    if (! passesChordCountFilter (pattern))
         switchOff (chordCountOn, chordCountButtons);
 
-    const int quality = qualityIndexOf (pattern.qualityFolder);
-
-    if (anyOn (qualityOn) && ! (quality >= 0 && qualityOn[(size_t) quality]))
+    if (! passesQualityFilter (pattern))
         switchOff (qualityOn, qualityButtons);
 
     modeBox.setSelectedId (modeKeyToComboId (pattern.mode), juce::dontSendNotification);
     fillDescriptorBox (pattern.mode);
 
-    if (descriptorBox.getSelectedId() >= 2 && ! hasMood (pattern, descriptorBox.getText()))
+    if (! passesMoodFilter (pattern))
         descriptorBox.setSelectedId (1, juce::dontSendNotification);
 
     fillMatchingPatterns (pattern.mode);

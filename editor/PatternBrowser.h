@@ -33,10 +33,6 @@ public:
     // Takes over a selection that changed outside the browser and updates the star.
     void refresh() override;
 
-    // The loop buttons show the processor's loop length at once (after a learned or imported
-    // progression brought its own).
-    void showProcessorLoopLength();
-
     void fillDescriptorBox (const juce::String& filterKey);
     void fillMatchingPatterns (const juce::String& filterKey);
     bool passesFilters (const ProgressionPattern& pattern) const;
@@ -84,6 +80,11 @@ public:
     ProgressionSelection followedSelection;
 
 private:
+    // The filters one at a time: each passes every pattern while it is off.
+    bool passesChordCountFilter (const ProgressionPattern& pattern) const;
+    bool passesQualityFilter (const ProgressionPattern& pattern) const;
+    bool passesMoodFilter (const ProgressionPattern& pattern) const;
+
     TonvaleMistrelMidiFxProcessor& audioProcessor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatternBrowser)

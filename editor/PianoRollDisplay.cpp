@@ -104,6 +104,11 @@ PianoRollDisplay::PianoRollDisplay (TonvaleMistrelMidiFxProcessor* processorToSh
 PianoRollDisplay::~PianoRollDisplay()
 {
     stopTimer();
+
+    // A window closed while a boundary is held never gets the release: the preview would stay
+    // paused for as long as the plug-in lives.
+    if (draggedBoundary >= 0)
+        processor->getPreview().setSuppressed (false);
 }
 
 void PianoRollDisplay::resized() {}
@@ -826,11 +831,10 @@ int PianoRollDisplay::getShownNote (int chordIndex, int pitchClass) const
         return fallback;
 
     const auto& segment = timeline.segments[(size_t) chordIndex];
-    const auto voicing = shiftVoicingTowardMiddle (buildChordVoicing (segment.pitchClasses, segment.rootPitchClass, Geometry::lowestNote));
     int shown = -1;
 
-    for (const int note : voicing)
-        if (note >= Geometry::lowestNote && note <= Geometry::highestNote && note % 12 == pitchClass)
+    for (const int note : getVoicedNotes (segment.pitchClasses, segment.rootPitchClass))
+        if (note % 12 == pitchClass)
             shown = juce::jmax (shown, note);
 
     return shown >= 0 ? shown : fallback;

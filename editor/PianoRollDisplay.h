@@ -152,8 +152,8 @@ private:
 
     ShownState captureShownState() const;
     std::array<bool, 12> getSoundingPitchClasses() const;
-    // The notes a column draws strongly: its chord as the snap mode sees it, voiced up from C3 and
-    // moved toward the middle, within the two octaves.
+    // A chord's notes as the map voices them: up from C3, moved toward the middle, within the two
+    // octaves. A column draws its chord as the snap mode sees it this way, strongly.
     static std::vector<int> getVoicedNotes (const std::vector<int>& pitchClasses, int root);
     std::vector<int> getCurrentColumnNotes (const ShownState& state) const;
 

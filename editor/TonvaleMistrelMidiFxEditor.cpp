@@ -57,7 +57,8 @@ TonvaleMistrelMidiFxEditor::TonvaleMistrelMidiFxEditor (TonvaleMistrelMidiFxProc
     helpOverlay.onClose = [this] { helpOverlay.setVisible (false); };
     contentShell.addChildComponent (helpOverlay);
     headerBar.onHelpRequested = [this] { showHelp(); };
-    customChords.onProgressionReplaced = [this] { patternBrowser.showProcessorLoopLength(); };
+    // A learned or imported progression brings its own loop length, which the browser shows at once.
+    customChords.onProgressionReplaced = [this] { patternBrowser.refresh(); };
 
     // The map paints the content's background behind its own rounded corners, so that its
     // frequent repaints never repaint the window behind it.
@@ -251,8 +252,8 @@ void TonvaleMistrelMidiFxEditor::paintContent (juce::Graphics& g)
 {
     drawGridBackground (g, { 0, 0, EditorSizing::contentWidth, EditorSizing::contentHeight });
 
-    // The logo's glow is blurred afresh each time it is drawn, which is far too slow for the small
-    // repaints the refresh timer makes elsewhere in the window.
+    // The logo's large text and glow image are drawn only by repaints that reach them (the glow
+    // spreads well beyond the header), not by the small repaints of controls elsewhere.
     if (g.clipRegionIntersects (headerArea.expanded (120)))
         drawLogo (g, headerArea, 50.0f);
 

@@ -517,8 +517,14 @@ TEST_F (PatternBrowsing, AHostRestoreWhileOpenMovesEveryBrowserControlWithinOneT
 {
     const int dorianThree = findPattern ("dorian", 3);
     const int mixolydianTwo = findPattern ("mixolydian", 2);
+    const auto& catalogue = processor.getModel().getCatalogue();
+    const auto notDreamy = std::find_if (catalogue.begin(), catalogue.end(), [] (const ProgressionPattern& p) {
+        return p.mode == "phrygian" && p.primaryDescriptor != "Dreamy" && p.secondaryDescriptor != "Dreamy";
+    });
     ASSERT_GE (dorianThree, 0);
     ASSERT_GE (mixolydianTwo, 0);
+    ASSERT_NE (notDreamy, catalogue.end());
+    const int phrygianNotDreamy = (int) (notDreamy - catalogue.begin());
     processor.getLibrary().setFavorite (patternAt (dorianThree).id, true);
 
     juce::MemoryBlock opening;
@@ -548,6 +554,18 @@ TEST_F (PatternBrowsing, AHostRestoreWhileOpenMovesEveryBrowserControlWithinOneT
          },
           dorianThree, 2, 8, false, allModesId, true },
         { "the custom chords stand in for the pattern", [] (TonvaleMistrelMidiFxEditor&) {}, mixolydianTwo, 4, 1, true, 8, false },
+        { "its own mode, hidden by a mood it lacks", [] (TonvaleMistrelMidiFxEditor& e) {
+             e.patternBrowser.modeBox.setSelectedId (phrygianId, juce::sendNotification);
+             deliverChanges (e.patternBrowser);
+
+             for (int i = 0; i < e.patternBrowser.descriptorBox.getNumItems(); ++i)
+                 if (e.patternBrowser.descriptorBox.getItemText (i) == "Dreamy")
+                     e.patternBrowser.descriptorBox.setSelectedItemIndex (i, juce::sendNotification);
+
+             deliverChanges (e.patternBrowser);
+             ASSERT_EQ (e.patternBrowser.descriptorBox.getText(), "Dreamy");
+         },
+          phrygianNotDreamy, 2, 8, false, phrygianId, false },
     };
 
     for (const auto& c : cases)

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -457,6 +458,23 @@ TEST_F (PianoRollEditing, APressNearABoundaryDragsItAndTheReleaseLandsOnAHalfBea
     EXPECT_EQ (display.draggedBoundary, -1);
     EXPECT_EQ (customChords(), (Chords { { { 0, 4, 7 }, 0 }, { { 0, 5, 9 }, 5 } })) << "no note was toggled";
     EXPECT_TRUE (takeAuditions().empty());
+}
+
+TEST_F (PianoRollEditing, AMapClosedDuringABoundaryDragLetsThePreviewPlayAgain)
+{
+    // The host closes the window while the boundary is held: no release ever reaches the map.
+    useChordsOfLengths ({ { { 0 }, 0 }, { { 7 }, 7 } }, { 4.0, 4.0 });
+    auto closing = std::make_unique<PianoRollDisplay> (&processor);
+    closing->setSize (912, 430);
+    closing->mouseDown (mouseAt (*closing, { xOfBeat (4.0), 100.0f }));
+    closing->mouseDrag (mouseAt (*closing, { xOfBeat (2.0), 100.0f }));
+    ASSERT_EQ (closing->draggedBoundary, 0);
+    ASSERT_TRUE (processor.getPreview().isSuppressed());
+
+    closing.reset();
+
+    EXPECT_FALSE (processor.getPreview().isSuppressed());
+    EXPECT_EQ (liveLengths(), (std::vector<double> { 2.0, 6.0 })) << "the move already sent stays";
 }
 
 TEST_F (PianoRollEditing, ABoundaryDragSendsAtMostOneMovePer80Ms)
