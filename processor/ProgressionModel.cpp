@@ -215,6 +215,7 @@ void ProgressionModel::setPatternRotation (int steps)
 {
     const juce::ScopedLock scope (lock);
     patternRotation = steps;
+    rebuildChordTimeline();
 }
 
 void ProgressionModel::setUseCustomProgression (bool on)
