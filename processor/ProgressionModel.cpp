@@ -459,13 +459,15 @@ void ProgressionModel::restore (const SavedPluginState& state)
 {
     const juce::ScopedLock scope (lock);
 
-    // Selecting the saved pattern may erase its timing override and move the current custom chords;
-    // both are replaced below.
+    // Everything is put in place before the one rebuild, so that the audio thread never snaps to a
+    // half-restored map. A pattern the catalogue does not hold leaves the selection, its key and its
+    // rotation as they were.
     for (size_t i = 0; i < catalogue.size(); ++i)
     {
         if (catalogue[i].id == state.patternId)
         {
-            selectPattern ((int) i, state.keyOffset, state.loopBars);
+            selectedPatternIndex = (int) i;
+            keyOffset = state.keyOffset;
             patternRotation = boundedPatternRotation (state.patternRotation, catalogue[i].chordCount);
             break;
         }
@@ -474,13 +476,6 @@ void ProgressionModel::restore (const SavedPluginState& state)
     loopBars = state.loopBars;
     chordTimingOverrides = state.chordTimingOverrides;
     custom.restore (state.customChords);
-
-    // Switching custom mode on resets the rotation offset, as setUseCustomProgression does; the saved
-    // offset is put back once the timeline is rebuilt.
-    if (state.useCustomProgression && ! useCustomProgression)
-        custom.setRotationOffset (0);
-
     useCustomProgression = state.useCustomProgression;
     rebuildChordTimeline();
-    custom.setRotationOffset (state.customChords.rotationOffset);
 }

@@ -271,10 +271,14 @@ TEST_F (Progression, RejectedCallsChangeNothingAndDoNotRebuild)
 // One change publishes one chord map, so the audio thread never snaps to a half-made one.
 TEST_F (Progression, EveryCompletedChangeCountsOneGeneration)
 {
+    juce::MemoryBlock savedState;
+    processor.getStateInformation (savedState);
+
     const std::function<void()> operations[] = {
         [&] { processor.getModel().selectPattern (162, 2, 4); },
         [&] { processor.getModel().rotateProgression (1); },
         [&] { processor.getModel().setPatternRotation (4); },
+        [&] { processor.setStateInformation (savedState.getData(), (int) savedState.getSize()); },
         [&] { processor.getModel().movePatternChordBoundary (0, 3.0); },
         [&] { processor.getModel().resetPatternTiming(); },
         [&] { processor.getModel().setLoopBars (8); },
