@@ -420,10 +420,12 @@ ChordImportResult ProgressionModel::applyDetectedChords (const ChordDetectionRes
         return result;
     }
 
+    // The detected chords bring their own lengths and start unrotated; one rebuild publishes them.
     const juce::ScopedLock scope (lock);
-    setLoopBars (detection.loopBars);
+    loopBars = detection.loopBars;
     custom.replaceWithDetected (detection.chords);
-    setUseCustomProgression (true);
+    useCustomProgression = true;
+    rebuildChordTimeline();
 
     const auto numChords = custom.getCount();
     result.ok = true;

@@ -274,6 +274,11 @@ TEST_F (Progression, EveryCompletedChangeCountsOneGeneration)
     juce::MemoryBlock savedState;
     processor.getStateInformation (savedState);
 
+    ChordDetectionResult detection;
+    detection.ok = true;
+    detection.loopBars = 1;
+    detection.chords = { { { 0, 4, 7 }, 0, 0.0, 2.0 }, { { 2, 7, 11 }, 7, 2.0, 4.0 } };
+
     const std::function<void()> operations[] = {
         [&] { processor.getModel().selectPattern (162, 2, 4); },
         [&] { processor.getModel().rotateProgression (1); },
@@ -287,6 +292,7 @@ TEST_F (Progression, EveryCompletedChangeCountsOneGeneration)
         [&] { processor.getModel().setCustomChordNotes (0, { 0, 4, 7 }); },
         [&] { processor.getModel().addCustomChord(); },
         [&] { processor.getModel().clearCustomChordDurations(); },
+        [&] { processor.getModel().applyDetectedChords (detection, "x.mid"); },
     };
 
     for (size_t i = 0; i < std::size (operations); ++i)
