@@ -1,5 +1,6 @@
 #include "processor/ProgressionModel.h"
 
+#include "theory/ChordTimeline.h"
 #include "theory/MidiFileNotes.h"
 #include "theory/Modes.h"
 #include "theory/PatternChords.h"
@@ -15,12 +16,6 @@ namespace
 constexpr int minimumBoundaryTicks = 24;
 
 const juce::String noNotesDetectionMessage { "There are no notes to work with." };
-
-// Drags land on the half-beat grid; halves go away from zero.
-double snapToHalfBeat (double beat)
-{
-    return std::round (2.0 * beat) / 2.0;
-}
 
 juce::String describeImport (int chordCount, int loopBars, const juce::String& sourceName, bool truncated)
 {
