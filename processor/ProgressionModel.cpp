@@ -193,15 +193,13 @@ void ProgressionModel::rotateProgression (int steps)
         return;
     }
 
-    if (selectedPatternIndex < 0)
+    if (! isValidPatternIndex (selectedPatternIndex))
         return;
 
     // The count keeps every step (the stepper shows it) and is reduced only where it is used.
     patternRotation = (int) juce::jlimit ((juce::int64) -maxPatternRotationSteps, (juce::int64) maxPatternRotationSteps,
                                           (juce::int64) patternRotation + steps);
-
-    if (isValidPatternIndex (selectedPatternIndex))
-        chordTimingOverrides.erase (catalogue[(size_t) selectedPatternIndex].id);
+    chordTimingOverrides.erase (catalogue[(size_t) selectedPatternIndex].id);
 
     rebuildChordTimeline();
 }
