@@ -40,12 +40,6 @@ int rotatedIndex (int index, int steps, int count)
     return (count + (int) (((juce::int64) steps + index) % count)) % count;
 }
 
-// Drags land on the half-beat grid; halves go away from zero.
-double snapToHalfBeat (double beat)
-{
-    return std::round (2.0 * beat) / 2.0;
-}
-
 // A detected slot holds distinct pitch classes 0..11 in ascending order, as the detection delivers
 // them; anything else in a hand-made result is left out.
 std::vector<int> toSlotPitchClasses (const std::vector<int>& pitchClasses)

@@ -1,5 +1,6 @@
 #include "processor/ProgressionModel.h"
 
+#include "theory/ChordTimeline.h"
 #include "theory/MidiFileNotes.h"
 #include "theory/Modes.h"
 #include "theory/PatternChords.h"
@@ -15,12 +16,6 @@ namespace
 constexpr int minimumBoundaryTicks = 24;
 
 const juce::String noNotesDetectionMessage { "There are no notes to work with." };
-
-// Drags land on the half-beat grid; halves go away from zero.
-double snapToHalfBeat (double beat)
-{
-    return std::round (2.0 * beat) / 2.0;
-}
 
 juce::String describeImport (int chordCount, int loopBars, const juce::String& sourceName, bool truncated)
 {
@@ -198,15 +193,13 @@ void ProgressionModel::rotateProgression (int steps)
         return;
     }
 
-    if (selectedPatternIndex < 0)
+    if (! isValidPatternIndex (selectedPatternIndex))
         return;
 
     // The count keeps every step (the stepper shows it) and is reduced only where it is used.
     patternRotation = (int) juce::jlimit ((juce::int64) -maxPatternRotationSteps, (juce::int64) maxPatternRotationSteps,
                                           (juce::int64) patternRotation + steps);
-
-    if (isValidPatternIndex (selectedPatternIndex))
-        chordTimingOverrides.erase (catalogue[(size_t) selectedPatternIndex].id);
+    chordTimingOverrides.erase (catalogue[(size_t) selectedPatternIndex].id);
 
     rebuildChordTimeline();
 }
@@ -215,6 +208,7 @@ void ProgressionModel::setPatternRotation (int steps)
 {
     const juce::ScopedLock scope (lock);
     patternRotation = steps;
+    rebuildChordTimeline();
 }
 
 void ProgressionModel::setUseCustomProgression (bool on)
@@ -419,10 +413,12 @@ ChordImportResult ProgressionModel::applyDetectedChords (const ChordDetectionRes
         return result;
     }
 
+    // The detected chords bring their own lengths and start unrotated; one rebuild publishes them.
     const juce::ScopedLock scope (lock);
-    setLoopBars (detection.loopBars);
+    loopBars = detection.loopBars;
     custom.replaceWithDetected (detection.chords);
-    setUseCustomProgression (true);
+    useCustomProgression = true;
+    rebuildChordTimeline();
 
     const auto numChords = custom.getCount();
     result.ok = true;
@@ -458,13 +454,15 @@ void ProgressionModel::restore (const SavedPluginState& state)
 {
     const juce::ScopedLock scope (lock);
 
-    // Selecting the saved pattern may erase its timing override and move the current custom chords;
-    // both are replaced below.
+    // Everything is put in place before the one rebuild, so that the audio thread never snaps to a
+    // half-restored map. A pattern the catalogue does not hold leaves the selection, its key and its
+    // rotation as they were.
     for (size_t i = 0; i < catalogue.size(); ++i)
     {
         if (catalogue[i].id == state.patternId)
         {
-            selectPattern ((int) i, state.keyOffset, state.loopBars);
+            selectedPatternIndex = (int) i;
+            keyOffset = state.keyOffset;
             patternRotation = boundedPatternRotation (state.patternRotation, catalogue[i].chordCount);
             break;
         }
@@ -473,13 +471,6 @@ void ProgressionModel::restore (const SavedPluginState& state)
     loopBars = state.loopBars;
     chordTimingOverrides = state.chordTimingOverrides;
     custom.restore (state.customChords);
-
-    // Switching custom mode on resets the rotation offset, as setUseCustomProgression does; the saved
-    // offset is put back once the timeline is rebuilt.
-    if (state.useCustomProgression && ! useCustomProgression)
-        custom.setRotationOffset (0);
-
     useCustomProgression = state.useCustomProgression;
     rebuildChordTimeline();
-    custom.setRotationOffset (state.customChords.rotationOffset);
 }

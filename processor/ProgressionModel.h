@@ -90,7 +90,8 @@ public:
     // Rotates the custom chords or the selected pattern by a number of chord steps.
     void rotateProgression (int steps);
 
-    // Sets the pattern's rotation count as the state restore finds it.
+    // Sets the pattern's rotation count to a number of steps taken, as it stands (no bound is
+    // applied), and rebuilds.
     void setPatternRotation (int steps);
 
     void setUseCustomProgression (bool on);

@@ -27,7 +27,8 @@ public:
     std::vector<TimedNote> getNotes() { return recorder.getNotes(); }
     bool hasNotes() { return recorder.hasNotes(); }
 
-    // The host position of the first block recorded, -1 before; the take file counts from it.
+    // The host position of the first block recorded, -1 before; the take file counts from the bar
+    // line at or before it, or before the first note when that came earlier.
     double getStartPpq() const noexcept { return startPpq.load(); }
 
     // Pairs what the audio thread recorded (the processor's timer).

@@ -150,6 +150,12 @@ TEST (ProgressionModelChanges, WhatEachChangeKeepsAndDrops)
               EXPECT_EQ (p.getModel().getPatternRotation(), 5);
               EXPECT_EQ (roots (p), (std::vector<int> { 10, 0, 8 }));
           } },
+        { "setting the rotation count plays the chords in that order", none,
+          [] (Processor& p) { p.getModel().setPatternRotation (4); },
+          [&] (Processor& p) {
+              EXPECT_EQ (p.getModel().getPatternRotation(), 4);
+              EXPECT_EQ (roots (p), (std::vector<int> { 8, 10, 0 }));
+          } },
         { "the rotation count stops at its bound", [] (Processor& p) { p.getModel().setPatternRotation (maxPatternRotationSteps); },
           [] (Processor& p) { p.getModel().rotateProgression (1); },
           [&] (Processor& p) {
@@ -262,11 +268,22 @@ TEST_F (Progression, RejectedCallsChangeNothingAndDoNotRebuild)
     EXPECT_EQ (processor.getModel().getSelection().keyOffset, 0);
 }
 
+// One change publishes one chord map, so the audio thread never snaps to a half-made one.
 TEST_F (Progression, EveryCompletedChangeCountsOneGeneration)
 {
+    juce::MemoryBlock savedState;
+    processor.getStateInformation (savedState);
+
+    ChordDetectionResult detection;
+    detection.ok = true;
+    detection.loopBars = 1;
+    detection.chords = { { { 0, 4, 7 }, 0, 0.0, 2.0 }, { { 2, 7, 11 }, 7, 2.0, 4.0 } };
+
     const std::function<void()> operations[] = {
         [&] { processor.getModel().selectPattern (162, 2, 4); },
         [&] { processor.getModel().rotateProgression (1); },
+        [&] { processor.getModel().setPatternRotation (4); },
+        [&] { processor.setStateInformation (savedState.getData(), (int) savedState.getSize()); },
         [&] { processor.getModel().movePatternChordBoundary (0, 3.0); },
         [&] { processor.getModel().resetPatternTiming(); },
         [&] { processor.getModel().setLoopBars (8); },
@@ -275,6 +292,7 @@ TEST_F (Progression, EveryCompletedChangeCountsOneGeneration)
         [&] { processor.getModel().setCustomChordNotes (0, { 0, 4, 7 }); },
         [&] { processor.getModel().addCustomChord(); },
         [&] { processor.getModel().clearCustomChordDurations(); },
+        [&] { processor.getModel().applyDetectedChords (detection, "x.mid"); },
     };
 
     for (size_t i = 0; i < std::size (operations); ++i)

@@ -40,6 +40,11 @@ const ChordSegment& ChordTimeline::segmentAt (double beat) const
     return segments[(size_t) indexAt (beat)];
 }
 
+double snapToHalfBeat (double beat)
+{
+    return std::round (2.0 * beat) / 2.0;
+}
+
 std::vector<int> collectSnapCandidates (const std::vector<int>& pitchClasses, int rootPitchClass)
 {
     std::vector<int> candidates;

@@ -31,6 +31,9 @@ struct ChordTimeline
     int indexAt (double beat) const;
 };
 
+// Where a dragged chord boundary lands: on the half-beat grid, halves going away from zero.
+double snapToHalfBeat (double beat);
+
 // Ascending MIDI notes whose pitch class is in the set, from the lowest root note at or above A0 (21)
 // up to 119. Without a root the list starts at 21.
 std::vector<int> collectSnapCandidates (const std::vector<int>& pitchClasses, int rootPitchClass);
