@@ -1,8 +1,9 @@
 // The block callback never allocates, whatever it does: snapping in every mode with any shift and with
 // spread voicing on or off, chords of any size on every channel, the preview (also when an edit or a
 // snap mode change restarts it), the audition, learning, recording a take, a transport stop and a
-// re-prepare. A replaced global operator new counts the allocations made on the calling thread while a
-// block is processed; what the message thread does between blocks is not counted.
+// re-prepare. Replaced allocation functions (operator new and the C library's malloc family) count the
+// allocations made on the calling thread while a block is processed; what the message thread does
+// between blocks is not counted.
 #include "tests/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@
 #define MISTREL_ADDRESS_SANITIZER 1
 #endif
 
-// AddressSanitizer brings its own operator new; the count runs in the other builds.
+// AddressSanitizer brings its own allocator; the count runs in the other builds.
 #if ! MISTREL_ADDRESS_SANITIZER
 
 namespace
@@ -31,15 +32,45 @@ thread_local int allocationCount = 0;
 
 void* allocate (std::size_t size)
 {
-    if (countingAllocations)
-        ++allocationCount;
-
     if (void* memory = std::malloc (size == 0 ? 1 : size))
         return memory;
 
     throw std::bad_alloc();
 }
 } // namespace
+
+// JUCE's containers (juce::Array, juce::MidiBuffer, juce::HeapBlock) grow through the C allocator,
+// not operator new: it is replaced too, forwarding to the C library's own functions.
+extern "C" void* __libc_malloc (std::size_t);
+extern "C" void* __libc_calloc (std::size_t, std::size_t);
+extern "C" void* __libc_realloc (void*, std::size_t);
+extern "C" void __libc_free (void*);
+
+extern "C" void* malloc (std::size_t size)
+{
+    if (countingAllocations)
+        ++allocationCount;
+
+    return __libc_malloc (size);
+}
+
+extern "C" void* calloc (std::size_t count, std::size_t size)
+{
+    if (countingAllocations)
+        ++allocationCount;
+
+    return __libc_calloc (count, size);
+}
+
+extern "C" void* realloc (void* memory, std::size_t size)
+{
+    if (countingAllocations)
+        ++allocationCount;
+
+    return __libc_realloc (memory, size);
+}
+
+extern "C" void free (void* memory) { __libc_free (memory); }
 
 void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }
@@ -73,12 +104,14 @@ protected:
     void SetUp() override
     {
         host.playHead.set (0.0, 120.0, true);
+        hostMidi.ensureSize (hostMidiBytes);
     }
 
     // Allocations made by one block; the transport moves on by the block while it plays.
     int allocationsIn (const Events& events, int samples = 512)
     {
-        juce::MidiBuffer midi;
+        auto& midi = hostMidi;
+        midi.clear();
 
         for (const auto& [message, position] : events)
             midi.addEvent (message, position);
@@ -102,18 +135,44 @@ protected:
     }
 
     ProcessorHarness host;
+
+    // A host keeps one MIDI buffer from block to block, reserved up front (JUCE's VST3 wrapper
+    // reserves 2 KB; this one has room for every key of every channel).
+    static constexpr size_t hostMidiBytes = 32 * 1024;
+    juce::MidiBuffer hostMidi;
 };
 } // namespace
 
 TEST_F (RealtimeAllocation, TheCountSeesAnAllocation)
 {
-    countingAllocations = true;
-    allocationCount = 0;
-    auto* allocated = new int (7);
-    countingAllocations = false;
+    const struct
+    {
+        const char* name;
+        std::function<void()> allocate;
+    } cases[] = {
+        { "operator new", [] {
+             int* volatile number = new int (7);
+             delete number;
+         } },
+        { "a growing MIDI buffer", [] {
+             juce::MidiBuffer midi;
+             midi.addEvent (on (60), 0);
+         } },
+        { "a growing array", [] {
+             juce::Array<int> numbers;
+             numbers.add (1);
+         } },
+    };
 
-    EXPECT_EQ (allocationCount, 1);
-    delete allocated;
+    for (const auto& c : cases)
+    {
+        countingAllocations = true;
+        allocationCount = 0;
+        c.allocate();
+        countingAllocations = false;
+
+        EXPECT_GE (allocationCount, 1) << c.name;
+    }
 }
 
 TEST_F (RealtimeAllocation, SteadyBlocksAllocateNothing)
