@@ -48,14 +48,15 @@ bool ProgressionPreview::setSuppressed (bool shouldBeSuppressed)
 }
 
 //==============================================================================
-void ProgressionPreview::emit (const PreviewEvent& event, int offset, int numSamples, juce::MidiBuffer& output) noexcept
+void ProgressionPreview::emit (const PreviewEvent& event, juce::MidiBuffer& output) noexcept
 {
     const int note = event.noteNumber;
 
     if (note < 0 || note > 127)
         return;
 
-    const int position = juce::jlimit (0, juce::jmax (0, numSamples - 1), offset);
+    // Due events lie at or before the block's first sample, so every one goes out at sample 0.
+    constexpr int position = 0;
     auto& sounding = noteSounding[(size_t) note];
 
     if (event.isNoteOn)
@@ -122,10 +123,8 @@ void ProgressionPreview::playDueEvents (const std::vector<PreviewEvent>& events,
                                         double previous,
                                         double current,
                                         bool restart,
-                                        int numSamples,
                                         juce::MidiBuffer& output) noexcept
 {
-    // Due events lie at or before the block's first sample, so all of them go out at sample 0.
     if (current >= previous)
     {
         for (const auto& event : events)
@@ -135,7 +134,7 @@ void ProgressionPreview::playDueEvents (const std::vector<PreviewEvent>& events,
 
             // A restart skips the note-offs of the chord before: those notes never sounded.
             if (event.beat > previous && (event.isNoteOn || ! restart))
-                emit (event, 0, numSamples, output);
+                emit (event, output);
         }
 
         return;
@@ -144,14 +143,14 @@ void ProgressionPreview::playDueEvents (const std::vector<PreviewEvent>& events,
     // The loop wrapped: the end of the loop, then its start.
     for (const auto& event : events)
         if (event.beat > previous)
-            emit (event, 0, numSamples, output);
+            emit (event, output);
 
     for (const auto& event : events)
     {
         if (event.beat > current)
             break;
 
-        emit (event, 0, numSamples, output);
+        emit (event, output);
     }
 }
 
@@ -214,7 +213,7 @@ void ProgressionPreview::play (const BlockContext& context,
 
     if (context.isPlaying && ! keyHeld && ! paused && loopLength > 0.0)
     {
-        playDueEvents (map->previewFor (playedMode), positionBeats, current, restart, context.numSamples, output);
+        playDueEvents (map->previewFor (playedMode), positionBeats, current, restart, output);
         positionBeats = current;
         return;
     }

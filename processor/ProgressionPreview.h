@@ -45,10 +45,10 @@ public:
     void play (const BlockContext& context, const ChordMapSnapshot* map, SnapMode mode, bool keyHeld, juce::MidiBuffer& output) noexcept;
 
 private:
-    void emit (const PreviewEvent& event, int offset, int numSamples, juce::MidiBuffer& output) noexcept;
+    void emit (const PreviewEvent& event, juce::MidiBuffer& output) noexcept;
     void allNotesOff (juce::MidiBuffer& output) noexcept;
     double restartPosition (const ChordTimeline& timeline, double loopPosition) const noexcept;
-    void playDueEvents (const std::vector<PreviewEvent>& events, double previous, double current, bool restart, int numSamples, juce::MidiBuffer& output) noexcept;
+    void playDueEvents (const std::vector<PreviewEvent>& events, double previous, double current, bool restart, juce::MidiBuffer& output) noexcept;
 
     SoundingNotes& soundingNotes;
 
