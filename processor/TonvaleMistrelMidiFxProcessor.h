@@ -125,8 +125,9 @@ private:
     double sampleRate = 44100.0;
     int blockSize = 512;
 
-    // Collects everything one block sends; kept as a member so that its storage, sized in
-    // prepareToPlay, is reused instead of allocated on the audio thread.
+    // Collects everything one block sends, then trades storage with the host's buffer at the block's
+    // end. Both keep the capacity they reach and this one is reserved up front, so with a host that
+    // keeps a reserved buffer of its own neither grows on the audio thread.
     juce::MidiBuffer blockOutput;
 
     int lastEditorWidth = 0;

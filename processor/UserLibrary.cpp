@@ -102,8 +102,8 @@ juce::String UserLibrary::toChordSetFileName (const juce::String& name)
     // one that finds the file: "Refrain :" is stored and listed as "Refrain".
     auto fileName = juce::File::createLegalFileName (name.trim()).trim();
 
-    // The 128-character limit above counts characters; a long name in a script of several bytes per
-    // character is cut further, a whole character at a time, until it fits with its extension.
+    // createLegalFileName's 128-character limit counts characters; a long name in a script of several
+    // bytes per character is cut further, a whole character at a time, until it fits with its extension.
     const auto extensionBytes = (int) chordSetExtension.getNumBytesAsUTF8();
 
     while ((int) fileName.getNumBytesAsUTF8() + extensionBytes > maxFileNameBytes)
