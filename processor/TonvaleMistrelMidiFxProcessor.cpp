@@ -46,6 +46,9 @@ TonvaleMistrelMidiFxProcessor::TonvaleMistrelMidiFxProcessor (std::vector<Progre
         startPreview();
     }
 
+    // The piano plays at the assumed rate until the host names its own: a synthesiser without a
+    // rate divides by zero and leaves every note silent.
+    piano.prepare (sampleRate);
     blockOutput.ensureSize (outputMidiReserveBytes);
     updateChecker.start();
     housekeeping.startTimer (housekeepingIntervalMs);

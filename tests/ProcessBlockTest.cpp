@@ -827,6 +827,18 @@ TEST (ProcessBlockBadInput, BlocksBeforePrepareAndOddPrepareValues)
     processor.processBlock (audio, midi);
     EXPECT_EQ (midi.getNumEvents(), 1);
 
+    // The piano plays at the rate the processor assumes until the host names one.
+    float loudest = audio.getMagnitude (0, audio.getNumSamples());
+
+    for (int block = 0; block < 64; ++block)
+    {
+        midi.clear();
+        processor.processBlock (audio, midi);
+        loudest = juce::jmax (loudest, audio.getMagnitude (0, audio.getNumSamples()));
+    }
+
+    EXPECT_GT (loudest, 0.05f) << "a key played before the first prepare sounds on the piano";
+
     processor.prepareToPlay (48000.0, 0);
     EXPECT_EQ (processor.getPreparedBlockSize(), 1);
 
