@@ -585,8 +585,7 @@ TEST_F (PianoRender, AfterSwitchingOnOnlyNotesThatStartAfterwardsSound)
 }
 
 // A note that sounded when the piano went off, and was released while it was off, must not come
-// back, still held, when the piano comes on again. Disabled until the block callback drops the
-// synthesiser's voices while the piano is off: today the voice resumes where it stopped.
+// back, still held, when the piano comes on again: the piano drops its voices while it is off.
 TEST_F (PianoRender, ANoteReleasedWhileThePianoIsOffStaysSilent)
 {
     EXPECT_GT (peakOf (render ({ { on (60, 127), 0 } }, 4096)), 0.05f);
