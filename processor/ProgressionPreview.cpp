@@ -198,6 +198,13 @@ void ProgressionPreview::play (const BlockContext& context,
         return;
     }
 
+    // The host jumped back (a loop of its own, or the playhead moved): the chord found there starts
+    // again, where walking on from the old position would strike every chord in between at once.
+    if (context.isPlaying && lastPlayingPpq.has_value() && context.ppq < *lastPlayingPpq - loopJumpToleranceBeats)
+        positionBeats = -1.0;
+
+    lastPlayingPpq = context.isPlaying ? std::optional<double> (context.ppq) : std::nullopt;
+
     const double loopLength = map->timeline.loopLengthBeats;
     const double current = positiveModulo (context.ppq, loopLength);
     bool restart = false;

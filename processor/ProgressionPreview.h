@@ -8,11 +8,12 @@
 
 #include <array>
 #include <atomic>
+#include <optional>
 
 // PREVIEW MAP: the chord map as gently strummed chords, in step with the host's transport. The events
 // come ready-made with each published chord map, one list per snap mode; the audio thread plays them
-// and starts the current chord again whenever the map or the snap mode changes. The message thread
-// only switches it on and off, through atomics.
+// and starts the current chord again whenever the map or the snap mode changes or the host jumps
+// back. The message thread only switches it on and off, through atomics.
 class ProgressionPreview
 {
 public:
@@ -62,6 +63,7 @@ private:
     int playedGeneration = -1;
     SnapMode playedMode = SnapMode::chords;
     double positionBeats = -1.0;
+    std::optional<double> lastPlayingPpq; // the host's position at the last block that played
     std::array<bool, 128> noteSounding {};
 
     JUCE_DECLARE_NON_COPYABLE (ProgressionPreview)

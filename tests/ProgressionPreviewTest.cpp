@@ -140,6 +140,34 @@ TEST_F (PreviewPlayback, AtTheLoopWrapTheEndAndTheStartGoOutInOneBlock)
     EXPECT_EQ (block (8.005), "-65 -69 -72 +60 ");
 }
 
+// A host loop that is not the map's own loop jumps back into the middle of the map: the chord found
+// there starts again, and the chords between the two positions are not struck at once on the way.
+TEST_F (PreviewPlayback, AHostJumpingBackStartsTheChordThereAgain)
+{
+    const struct
+    {
+        const char* name;
+        double before;
+        double after;
+        const char* expected;
+    } cases[] = {
+        { "a host loop inside the second chord", 5.99, 4.0, "-65 -69 -72 +65 " },
+        { "a host loop into the middle of the second chord", 7.99, 4.5, "-65 -69 -72 +65 +69 +72 " },
+        { "a host loop of two passes of the map", 15.99, 0.0, "-65 -69 -72 +60 " },
+    };
+
+    for (const auto& c : cases)
+    {
+        host.processor.startPreview();
+        block (4.0);
+        EXPECT_EQ (block (4.3), "+69 +72 ") << c.name;
+        EXPECT_EQ (block (c.before), "") << c.name;
+        EXPECT_EQ (block (c.after), c.expected) << c.name;
+        host.processor.getPreview().stop();
+        block (c.after, false);
+    }
+}
+
 TEST_F (PreviewPlayback, StartingMidChordSoundsThatChordAtOnceWithoutNoteOffs)
 {
     host.processor.startPreview();
