@@ -46,6 +46,11 @@ void PianoPlayer::render (juce::AudioBuffer<float>& audio, const juce::MidiBuffe
 
     synth.renderNextBlock (audio, midi, 0, audio.getNumSamples());
 
+    // No voice wrote to the cleared buffer: it stays silent, as tanh (0) is 0, without a tanh for
+    // every sample of every idle block.
+    if (audio.hasBeenCleared())
+        return;
+
     for (int channel = 0; channel < audio.getNumChannels(); ++channel)
     {
         auto* samples = audio.getWritePointer (channel);
