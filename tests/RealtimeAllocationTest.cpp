@@ -46,7 +46,7 @@ extern "C" void* __libc_calloc (std::size_t, std::size_t);
 extern "C" void* __libc_realloc (void*, std::size_t);
 extern "C" void __libc_free (void*);
 
-extern "C" void* malloc (std::size_t size)
+extern "C" void* malloc (std::size_t size) noexcept
 {
     if (countingAllocations)
         ++allocationCount;
@@ -54,7 +54,7 @@ extern "C" void* malloc (std::size_t size)
     return __libc_malloc (size);
 }
 
-extern "C" void* calloc (std::size_t count, std::size_t size)
+extern "C" void* calloc (std::size_t count, std::size_t size) noexcept
 {
     if (countingAllocations)
         ++allocationCount;
@@ -62,7 +62,7 @@ extern "C" void* calloc (std::size_t count, std::size_t size)
     return __libc_calloc (count, size);
 }
 
-extern "C" void* realloc (void* memory, std::size_t size)
+extern "C" void* realloc (void* memory, std::size_t size) noexcept
 {
     if (countingAllocations)
         ++allocationCount;
@@ -70,7 +70,7 @@ extern "C" void* realloc (void* memory, std::size_t size)
     return __libc_realloc (memory, size);
 }
 
-extern "C" void free (void* memory) { __libc_free (memory); }
+extern "C" void free (void* memory) noexcept { __libc_free (memory); }
 
 void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }
