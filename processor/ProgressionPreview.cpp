@@ -9,6 +9,10 @@ constexpr juce::uint8 previewVelocity = 102;
 // The restart position lies just before a chord's start, so that the chord's first note is due.
 constexpr double positionMarginBeats = 0.000001;
 
+// A block that starts more than this beyond where the last one ended follows a seek, not the song:
+// tempo changes and hosts' rounding move a block's start by far less.
+constexpr double seekToleranceBeats = 1.0;
+
 juce::MidiMessage noteOffMessage (int note)
 {
     return juce::MidiMessage::noteOff (1, note, (juce::uint8) 0);
@@ -198,12 +202,20 @@ void ProgressionPreview::play (const BlockContext& context,
         return;
     }
 
-    // The host jumped back (a loop of its own, or the playhead moved): the chord found there starts
-    // again, where walking on from the old position would strike every chord in between at once.
-    if (context.isPlaying && lastPlayingPpq.has_value() && context.ppq < *lastPlayingPpq - loopJumpToleranceBeats)
-        positionBeats = -1.0;
+    // The host jumped (a loop of its own, or the playhead moved back or on while playing): the chord
+    // found there starts again, where walking on from the old position would strike every chord in
+    // between at once.
+    if (context.isPlaying && lastPlayingPpq.has_value())
+    {
+        const auto jumpedBack = context.ppq < *lastPlayingPpq - loopJumpToleranceBeats;
+        const auto jumpedOn = context.ppq > *lastPlayingPpq + lastPlayingBlockBeats + seekToleranceBeats;
+
+        if (jumpedBack || jumpedOn)
+            positionBeats = -1.0;
+    }
 
     lastPlayingPpq = context.isPlaying ? std::optional<double> (context.ppq) : std::nullopt;
+    lastPlayingBlockBeats = context.blockBeats();
 
     const double loopLength = map->timeline.loopLengthBeats;
     const double current = positiveModulo (context.ppq, loopLength);

@@ -64,6 +64,7 @@ private:
     SnapMode playedMode = SnapMode::chords;
     double positionBeats = -1.0;
     std::optional<double> lastPlayingPpq; // the host's position at the last block that played
+    double lastPlayingBlockBeats = 0.0;   // and that block's length
     std::array<bool, 128> noteSounding {};
 
     JUCE_DECLARE_NON_COPYABLE (ProgressionPreview)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -107,12 +108,29 @@ protected:
         host.useChords ({ { { 0, 4, 7 }, 0 }, { { 5, 9, 0 }, 5 } }, cMajorScale, 0);
     }
 
+    // One block of the host, starting at ppq.
     std::string block (double ppq, bool playing = true, const std::vector<std::pair<juce::MidiMessage, int>>& events = {})
     {
         host.playHead.set (ppq, 120.0, playing);
         const auto sent = host.run (events);
+        lastPpq = ppq;
         return describe (sent, host.lastSamplePositions);
     }
+
+    // The song plays on from the last block to ppq, block by block as a host plays it; what every
+    // block sends is the answer.
+    std::string playTo (double ppq)
+    {
+        std::string sent;
+
+        for (auto between = lastPpq + blockBeats; between < ppq - blockBeats / 2; between += blockBeats)
+            sent += block (between);
+
+        return sent + block (ppq);
+    }
+
+    static constexpr double blockBeats = 512.0 / 48000.0 * 2.0;
+    double lastPpq = 0.0;
 
     ProcessorHarness host;
 };
@@ -136,7 +154,7 @@ TEST_F (PreviewPlayback, AtTheLoopWrapTheEndAndTheStartGoOutInOneBlock)
 {
     host.processor.startPreview();
     block (4.0);
-    EXPECT_EQ (block (7.99), "+69 +72 ");
+    EXPECT_EQ (playTo (7.99), "+69 +72 ");
     EXPECT_EQ (block (8.005), "-65 -69 -72 +60 ");
 }
 
@@ -161,10 +179,39 @@ TEST_F (PreviewPlayback, AHostJumpingBackStartsTheChordThereAgain)
         host.processor.startPreview();
         block (4.0);
         EXPECT_EQ (block (4.3), "+69 +72 ") << c.name;
-        EXPECT_EQ (block (c.before), "") << c.name;
+        playTo (c.before);
         EXPECT_EQ (block (c.after), c.expected) << c.name;
         host.processor.getPreview().stop();
         block (c.after, false);
+    }
+}
+
+// The playhead moved on while the song plays (a click further along the timeline): the chord found
+// there starts, and the chords it skipped are not struck at once on the way.
+TEST_F (PreviewPlayback, AHostSeekingForwardStartsTheChordThere)
+{
+    host.useChords ({ { { 0, 4, 7 }, 0 }, { { 2, 5, 9 }, 2 }, { { 4, 7, 11 }, 4 }, { { 5, 9, 0 }, 5 } }, cMajorScale, 0);
+
+    const struct
+    {
+        const char* name;
+        double to;
+        const char* expected;
+    } cases[] = {
+        { "over two chords to the last", 13.0, "-60 -64 -67 +65 +69 +72 " },
+        { "to the next chord", 6.0, "-60 -64 -67 +62 +65 +69 " },
+        { "within the chord it is in", 3.0, "-60 -64 -67 +60 +64 +67 " },
+        { "less than a beat on, as a late block would", 1.9, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        host.processor.startPreview();
+        block (0.0);
+        EXPECT_EQ (playTo (1.0), "+64 +67 ") << c.name;
+        EXPECT_EQ (block (c.to), c.expected) << c.name;
+        host.processor.getPreview().stop();
+        block (c.to, false);
     }
 }
 
@@ -264,14 +311,14 @@ TEST_F (PreviewPlayback, StopAndSuppressionEndTheNotesAtTheNextBlock)
 
     EXPECT_FALSE (host.processor.getPreview().setSuppressed (true));
     EXPECT_EQ (block (0.32), "-60 -64 -67 ");
-    EXPECT_EQ (block (4.01), "");
+    EXPECT_EQ (playTo (4.01), "");
     EXPECT_TRUE (host.processor.getPreview().setSuppressed (false));
     EXPECT_EQ (block (4.2), "+69 ");
 
     host.processor.getPreview().stop();
     EXPECT_FALSE (host.processor.getPreview().isOn());
     EXPECT_EQ (block (4.3), "-69 ");
-    EXPECT_EQ (block (8.01), "");
+    EXPECT_EQ (playTo (8.01), "");
 }
 
 TEST_F (PreviewPlayback, AnEditOrASnapModeChangeRestartsTheCurrentChord)
