@@ -724,7 +724,9 @@ TEST (ChordMapGuide, NotesAndRepetitionsPerSnapMode)
             (e.on ? ons : offs) += 1;
 
             if (e.on)
+            {
                 EXPECT_EQ (e.velocity, 100);
+            }
         }
 
         EXPECT_EQ (ons, offs);
