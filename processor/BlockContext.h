@@ -13,7 +13,10 @@ struct BlockContext
 
     double beatOffsetOf (int samplePosition) const noexcept { return samplePosition * beatsPerSample; }
     double blockBeats() const noexcept { return numSamples * beatsPerSample; }
-};
 
-// The host counts as having jumped back (a loop) when a block starts this far before the last one.
-constexpr double loopJumpToleranceBeats = 0.001;
+    // The host counts as having jumped back (a loop of its own, or the playhead moved) when a block
+    // that plays starts this far before the last one.
+    static constexpr double loopJumpToleranceBeats = 0.001;
+
+    bool jumpedBackFrom (double lastPpq) const noexcept { return isPlaying && ppq < lastPpq - loopJumpToleranceBeats; }
+};

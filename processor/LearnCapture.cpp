@@ -61,7 +61,7 @@ void LearnCapture::advanceClock (const BlockContext& context) noexcept
     if (! context.hasPosition)
         return;
 
-    const auto jumpedBack = context.isPlaying && context.ppq < lastPpq - loopJumpToleranceBeats;
+    const auto jumpedBack = context.jumpedBackFrom (lastPpq);
 
     if (lastPpq >= 0.0 && (jumpedBack || context.stopped))
     {

@@ -207,7 +207,7 @@ void ProgressionPreview::play (const BlockContext& context,
     // between at once.
     if (context.isPlaying && lastPlayingPpq.has_value())
     {
-        const auto jumpedBack = context.ppq < *lastPlayingPpq - loopJumpToleranceBeats;
+        const auto jumpedBack = context.jumpedBackFrom (*lastPlayingPpq);
         const auto jumpedOn = context.ppq > *lastPlayingPpq + lastPlayingBlockBeats + seekToleranceBeats;
 
         if (jumpedBack || jumpedOn)

@@ -36,7 +36,7 @@ void TakeRecorder::record (const BlockContext& context, const juce::MidiBuffer& 
         started = true;
     }
 
-    const auto jumpedBack = context.isPlaying && lastPpq >= 0.0 && context.ppq < lastPpq - loopJumpToleranceBeats;
+    const auto jumpedBack = lastPpq >= 0.0 && context.jumpedBackFrom (lastPpq);
 
     if (jumpedBack || context.stopped)
     {
