@@ -17,6 +17,7 @@ $SUDO apt-get install -y -q --no-install-recommends \
     libflac-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev libfreetype-dev libbrotli-dev libcurl4-gnutls-dev \
     libgtest-dev libgmock-dev libbenchmark-dev \
     clang lld libclang-rt-14-dev \
+    g++-mingw-w64-x86-64-posix \
     xvfb xauth \
     flac sox libsox-fmt-all
 

@@ -1,0 +1,21 @@
+# The Linux build, where the plug-in is developed and tested: Debian's JUCE, with the system's
+# codecs linked statically and kept inside the bundle, and HTTPS through the system's libcurl,
+# loaded only when a request runs (cmake/SystemCodecs.cmake).
+include (${CMAKE_CURRENT_LIST_DIR}/SystemCodecs.cmake)
+
+# JUCE's settings for this system: its own web stream loads libcurl lazily too.
+set (MISTREL_PLATFORM_DEFINITIONS JUCE_USE_CURL=1 JUCE_LOAD_CURL_SYMBOLS_LAZILY=1)
+
+# What the plug-in links besides JUCE's modules.
+set (MISTREL_PLATFORM_LIBRARIES MistrelSystemCodecs MistrelCurl)
+
+# The VST3 module: the archives' symbols stay inside it.
+function (mistrel_set_up_vst3_bundle target)
+    mistrel_keep_codecs_private (${target})
+
+    # The sanitizer runtime lives in the executable that loads the plug-in, so an instrumented
+    # bundle leaves those symbols to be resolved when it is loaded.
+    if (MISTREL_SANITIZE)
+        target_link_options (${target} PRIVATE -Wl,-z,undefs)
+    endif()
+endfunction()
