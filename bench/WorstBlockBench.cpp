@@ -2,7 +2,10 @@
 // the 99.9th percentile of 100,000 blocks of 128 samples at 48 kHz, with a chord struck on every beat
 // and the piano sounding, once with nothing else running and once while the message thread edits the
 // progression and paints the chord map as fast as it can. Both are given as ratios to a floor measured
-// in the same run: the same timing of an instrument whose block only clears its audio.
+// in the same run: the same timing of an instrument whose block only clears its audio. One spike on a
+// shared machine decides a maximum, so the whole measurement runs several times and each figure is
+// reported over the runs (median, least and most) beside the 99.9th percentile, which one spike cannot
+// move.
 #include "editor/PianoRollDisplay.h"
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
 #include "tests/FakePlayHead.h"
@@ -243,6 +246,14 @@ void worstBlock (benchmark::State& state)
         state.counters["realtime_priority"] = audioThreadWasRealtime.load() ? 1.0 : 0.0;
     }
 }
+
+double leastOf (const std::vector<double>& values) { return *std::min_element (values.begin(), values.end()); }
+double mostOf (const std::vector<double>& values) { return *std::max_element (values.begin(), values.end()); }
 } // namespace
 
-BENCHMARK (worstBlock)->Iterations (1)->Unit (benchmark::kSecond);
+BENCHMARK (worstBlock)
+    ->Iterations (1)
+    ->Repetitions (5)
+    ->ComputeStatistics ("least", leastOf)
+    ->ComputeStatistics ("most", mostOf)
+    ->Unit (benchmark::kSecond);

@@ -15,7 +15,7 @@ function (mistrel_set_up_vst3_bundle target)
 
     # The sanitizer runtime lives in the executable that loads the plug-in, so an instrumented
     # bundle leaves those symbols to be resolved when it is loaded.
-    if (MISTREL_SANITIZE)
+    if (MISTREL_SANITIZE OR MISTREL_TSAN)
         target_link_options (${target} PRIVATE -Wl,-z,undefs)
     endif()
 endfunction()

@@ -35,11 +35,8 @@ public:
     int getRotationOffset() const noexcept { return rotationOffset; }
     void setRotationOffset (int offset) noexcept { rotationOffset = offset; }
 
-    // The chord lengths in beats stored with the chords (used when there is one per chord), and
-    // whether they come from a drag, a forked pattern's timing or an import, so that adding or removing
-    // a chord carries them along.
-    const std::vector<double>& getStoredLengths() const noexcept { return lengthsBeats; }
-    bool isTimingDragged() const noexcept { return timingDragged; }
+    // Forgets the chord lengths stored with the chords (from a drag, a forked pattern's timing or an
+    // import), which adding or removing a chord otherwise carries along.
     void clearLengths() noexcept;
 
     // The key of the pattern the chords were forked from; an empty scale for none.
@@ -102,6 +99,8 @@ private:
     int rotationOffset = 0;
     std::vector<int> rememberedScale;
     int rememberedTonic = -1;
+    // The chord lengths in beats stored with the chords (used when there is one per chord), and
+    // whether they come from a drag, a forked pattern's timing or an import.
     std::vector<double> lengthsBeats;
     bool timingDragged = false;
 };

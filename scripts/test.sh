@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: unit tests, the end-to-end VST3 host test and the data checks.
 # The update feed of a test build points at a closed local port, so no test waits on the network.
-# MISTREL_BUILD_DIR and MISTREL_CMAKE_ARGS select another build (the sanitizer build in CI).
+# MISTREL_BUILD_DIR and MISTREL_CMAKE_ARGS select another build (the sanitizer builds in CI), and
+# MISTREL_BUILD_TARGET builds one target instead of all.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -10,7 +11,7 @@ build="${MISTREL_BUILD_DIR:-build-tests}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${MISTREL_BUILD_TYPE:-Release}" \
     -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DMISTREL_BUILD_TESTS=ON \
     -DMISTREL_UPDATE_FEED_HOST=127.0.0.1:1 ${MISTREL_CMAKE_ARGS:-}
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "$(nproc)" ${MISTREL_BUILD_TARGET:+--target "$MISTREL_BUILD_TARGET"}
 
 # Editor and window tests need a display; a virtual one is started when none is there.
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
