@@ -6,6 +6,7 @@
 
 HelpOverlay::HelpOverlay()
 {
+    setComponentID ("helpOverlay");
     setWantsKeyboardFocus (true); // for Escape
 
     buildPages();
@@ -29,6 +30,7 @@ HelpOverlay::HelpOverlay()
 
     viewport.setScrollBarsShown (true, false, false, false);
     viewport.setScrollBarThickness (10);
+    viewport.setComponentID ("helpPage");
     addAndMakeVisible (viewport);
 
     showPage (0);

@@ -76,6 +76,7 @@ TonvaleMistrelMidiFxEditor::TonvaleMistrelMidiFxEditor (TonvaleMistrelMidiFxProc
     // Tooltips inside the content shell take the window's scale; they stay on top of everything.
     contentShell.addChildComponent (tooltipWindow);
 
+    contentShell.setComponentID ("content");
     addAndMakeVisible (contentShell);
     contentShell.onPaint = [this] (juce::Graphics& g) { paintContent (g); };
     contentShell.onResized = [this] { layoutContent(); };
