@@ -17,6 +17,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TonvaleMistrelMidiFxProcessor;
@@ -50,12 +51,18 @@ public:
     void timerCallback() override;
 
     //==============================================================================
-    // The fixed-size design area; the editor scales it to the window.
+    // The fixed-size design area; the editor scales it to the window. It keeps the keyboard focus
+    // among its own controls, in reading order, and holds the focus itself while none of them has
+    // it (the window just got the focus, or a click landed between controls), so that the first
+    // Tab starts at the top row.
     class ContentShell : public juce::Component
     {
     public:
+        ContentShell();
+
         void paint (juce::Graphics& g) override;
         void resized() override;
+        std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
         std::function<void (juce::Graphics&)> onPaint;
         std::function<void()> onResized;

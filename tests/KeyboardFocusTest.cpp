@@ -1,0 +1,191 @@
+// The editor used from the keyboard, in a window of its own that has the system's focus: the order
+// Tab takes. Keys and clicks go in through the window's peer, as the system's do;
+// controls are found by what the user sees (a caption) or by their component id.
+#include "editor/TonvaleMistrelMidiFxEditor.h"
+#include "processor/TonvaleMistrelMidiFxProcessor.h"
+#include "tests/ComponentTestHelpers.h"
+#include "tests/CustomChordNotes.h"
+#include "tests/MessageLoop.h"
+#include "tests/ProcessorHarness.h"
+#include "tests/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+namespace
+{
+const juce::KeyPress tab { juce::KeyPress::tabKey };
+const juce::KeyPress shiftTab { juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0 };
+const juce::KeyPress returnKey { juce::KeyPress::returnKey };
+const juce::KeyPress escape { juce::KeyPress::escapeKey };
+
+// The editor at its design size (one window pixel per design pixel) in a window on the screen,
+// playing two custom chords in C major, so that every control of the window is enabled but the
+// delete button of the saved sets (which the tests enable where they need it).
+class KeyboardUse : public ::testing::Test
+{
+protected:
+    KeyboardUse()
+    {
+        EXPECT_EQ (editor.getWidth(), 940);
+        host.useChords ({ { { 0, 4, 7 }, 0 }, { { 5, 9, 0 }, 5 } }, { 0, 2, 4, 5, 7, 9, 11 }, 0);
+        editor.refreshFromProcessor();
+
+        editor.addToDesktop (0);
+        editor.setVisible (true);
+        peer = editor.getPeer();
+
+        // The window takes the focus, as a host's window does when it opens, and hands it on inside.
+        holdSystemFocus();
+        peer->handleFocusGain();
+        runPendingMessages();
+    }
+
+    ~KeyboardUse() override
+    {
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        runPendingMessages();
+        editor.removeFromDesktop();
+    }
+
+    // The X server maps the window in its own time, and another window opened meanwhile (another
+    // test's) may take the focus: the window takes it (back) before it is given keys.
+    void holdSystemFocus()
+    {
+        for (int tries = 0; tries < 1000 && ! peer->isFocused(); ++tries)
+        {
+            peer->grabFocus();
+            runPendingMessages();
+            juce::Thread::sleep (2);
+        }
+
+        ASSERT_TRUE (peer->isFocused());
+    }
+
+    // A key as the system hands it to the window: it goes down, is pressed, comes up.
+    void press (const juce::KeyPress& key, int times = 1)
+    {
+        for (int i = 0; i < times; ++i)
+        {
+            holdSystemFocus();
+            peer->handleKeyUpOrDown (true);
+            peer->handleKeyPress (key);
+            peer->handleKeyUpOrDown (false);
+            runPendingMessages();
+        }
+    }
+
+    void click (juce::Component& control)
+    {
+        clickAt (editor.getLocalPoint (&control, control.getLocalBounds().getCentre()));
+    }
+
+    // A click at a point of the window.
+    void clickAt (juce::Point<int> point)
+    {
+        const auto at = point.toFloat();
+        const auto now = juce::Time::currentTimeMillis();
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys::leftButtonModifier,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now);
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys(),
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now + 1);
+        runPendingMessages();
+    }
+
+    void pressWithoutFocus (const juce::String& caption)
+    {
+        dynamic_cast<juce::Button&> (control (caption)).triggerClick();
+        runPendingMessages();
+    }
+
+    static juce::Component* focused()
+    {
+        return juce::Component::getCurrentlyFocusedComponent();
+    }
+
+    juce::Component& control (const juce::String& name)
+    {
+        auto* found = findControl (editor, name);
+
+        if (found == nullptr)
+            throw std::runtime_error ("no control " + name.toStdString());
+
+        return *found;
+    }
+
+    juce::Component& helpOverlay()
+    {
+        return control ("helpOverlay");
+    }
+
+    // Tab from where the focus is until it comes round again; the names of the stops in order.
+    juce::StringArray walk (const juce::KeyPress& key)
+    {
+        juce::StringArray stops;
+        std::vector<juce::Component*> seen;
+
+        for (int i = 0; i < 80; ++i)
+        {
+            press (key);
+
+            if (std::find (seen.begin(), seen.end(), focused()) != seen.end())
+                break;
+
+            seen.push_back (focused());
+            stops.add (nameOf (focused()));
+        }
+
+        return stops;
+    }
+
+    TemporaryHome home; // no saved chord sets
+    ProcessorHarness host;
+    TonvaleMistrelMidiFxProcessor& processor = host.processor;
+    // A screen on which the window opens at the design width.
+    FixedDisplaySettings display { DisplaySettings::PrimaryDisplay { { 0, 0, 1920, 1062 }, 1.0 }, "96" };
+    TonvaleMistrelMidiFxEditor editor { processor, display };
+    juce::ComponentPeer* peer = nullptr;
+};
+
+const juce::String cross = juce::String::charToString ((juce::juce_wchar) 0x2715);
+} // namespace
+
+TEST_F (KeyboardUse, TabTakesTheWholeWindowRowByRow)
+{
+    // The update notice and the delete button are shown and enabled, so they are on the way too.
+    UpdateCheckResult found;
+    found.ok = true;
+    found.newer = true;
+    found.latestVersion = "1.4.0";
+    auto& checker = processor.getUpdateChecker();
+    UpdateChecker::deliverResult (&checker, checker.getAliveFlag(), found);
+    editor.refreshFromProcessor();
+    control (cross).setEnabled (true);
+
+    // Header, update notice, the browser's two rows, the snap card, the bottom row.
+    const juce::StringArray rows[] = {
+        { "MAP", "PIANO", "i" },
+        { "Version 1.4.0 is available - click to get it" },
+        { "modeBox", "keyBox", "1", "2", "3", "4", "TRIADS", "4 NOTES", "5 NOTES", "descriptorBox" },
+        { "1 BAR", "2 BARS", "4 BARS", "8 BARS", "patternBox", "PREVIEW MAP" },
+        { "CHORDS", "ROOT", "KEY", "SPREAD VOICING", "RECORD MELODY" },
+        { "LEARN", "IMPORT MIDI", "+ CHORD", "- CHORD", "CLEAR", "savedChordsBox", cross, "SAVE" },
+    };
+
+    juce::StringArray expected;
+    for (const auto& row : rows)
+        expected.addArray (row);
+
+    const auto forwards = walk (tab);
+    EXPECT_EQ (forwards.joinIntoString (" | "), expected.joinIntoString (" | "));
+
+    // Shift+Tab takes the same stops backwards, from the last.
+    juce::StringArray backwards;
+    for (int i = expected.size(); --i >= 0;)
+        backwards.add (expected[i]);
+
+    EXPECT_EQ (walk (shiftTab).joinIntoString (" | "), backwards.joinIntoString (" | "));
+}
