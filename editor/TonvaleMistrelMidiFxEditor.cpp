@@ -66,7 +66,7 @@ TonvaleMistrelMidiFxEditor::TonvaleMistrelMidiFxEditor (TonvaleMistrelMidiFxProc
 {
     setLookAndFeel (&lookAndFeel);
 
-    helpOverlay.onClose = [this] { helpOverlay.setVisible (false); };
+    helpOverlay.onClose = [this] { closeHelp(); };
     contentShell.addChildComponent (helpOverlay);
     headerBar.onHelpRequested = [this] { showHelp(); };
     // A learned or imported progression brings its own loop length, which the browser shows at once.
@@ -359,10 +359,22 @@ std::array<EditorSlice*, 7> TonvaleMistrelMidiFxEditor::slices() noexcept
 
 void TonvaleMistrelMidiFxEditor::showHelp()
 {
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    focusBeforeHelp = contentShell.isParentOf (focused) ? focused : nullptr;
+
     helpOverlay.showPage (0);
     helpOverlay.setVisible (true);
     helpOverlay.toFront (true);
     helpOverlay.grabKeyboardFocus();
+}
+
+void TonvaleMistrelMidiFxEditor::closeHelp()
+{
+    // Hiding the overlay hands the focus to the content first.
+    helpOverlay.setVisible (false);
+
+    if (focusBeforeHelp != nullptr && focusBeforeHelp->isShowing())
+        focusBeforeHelp->grabKeyboardFocus();
 }
 
 //==============================================================================

@@ -90,7 +90,10 @@ public:
 
     // Asks every slice to show the processor's state.
     void refreshFromProcessor();
+    // The help covers the window and keeps the keyboard focus until it closes; the focus then goes
+    // back where it was.
     void showHelp();
+    void closeHelp();
     bool isDraggingFileOut() const;
 
     //==============================================================================
@@ -126,6 +129,7 @@ private:
     std::array<EditorSlice*, 7> slices() noexcept;
 
     const DisplaySettings& displaySettings;
+    juce::Component::SafePointer<juce::Component> focusBeforeHelp;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TonvaleMistrelMidiFxEditor)
 };

@@ -1,5 +1,5 @@
 // The editor used from the keyboard, in a window of its own that has the system's focus: the order
-// Tab takes. Keys and clicks go in through the window's peer, as the system's do;
+// Tab takes, and the help overlay keeping the focus while it covers the window. Keys and clicks go in through the window's peer, as the system's do;
 // controls are found by what the user sees (a caption) or by their component id.
 #include "editor/TonvaleMistrelMidiFxEditor.h"
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
@@ -188,4 +188,73 @@ TEST_F (KeyboardUse, TabTakesTheWholeWindowRowByRow)
         backwards.add (expected[i]);
 
     EXPECT_EQ (walk (shiftTab).joinIntoString (" | "), backwards.joinIntoString (" | "));
+}
+
+// Each row opens the help from the keyboard (Return on "i"), presses a key a number of times
+// and then Return wherever the focus is: nothing behind the overlay may take the focus or act,
+// whichever stop of the overlay the keys reach. The two filled custom chords must survive CLEAR.
+TEST_F (KeyboardUse, TheOpenHelpKeepsTheFocusAndTheKeysToItself)
+{
+    const auto chords = customChordNotesOf (processor);
+    ASSERT_EQ (processor.getModel().countNonEmptyCustomChords(), 2);
+
+    for (const auto& key : { tab, shiftTab })
+    {
+        for (int presses = 0; presses <= 40; ++presses)
+        {
+            const auto what = key.getTextDescription() + " x " + juce::String (presses);
+
+            if (helpOverlay().isVisible())
+                press (escape);
+
+            control ("i").grabKeyboardFocus();
+            press (returnKey);
+            ASSERT_TRUE (helpOverlay().isVisible()) << what;
+
+            for (int i = 0; i < presses; ++i)
+            {
+                press (key);
+                ASSERT_TRUE (focused() == &helpOverlay() || helpOverlay().isParentOf (focused()))
+                    << what << ": the focus went to " << nameOf (focused());
+            }
+
+            press (returnKey);
+            EXPECT_EQ (customChordNotesOf (processor), chords) << what;
+        }
+    }
+}
+
+// Each row puts the focus somewhere, opens the help and closes it: the focus comes back there.
+TEST_F (KeyboardUse, ClosingTheHelpReturnsTheFocusWhereItWas)
+{
+    struct Case
+    {
+        const char* what;
+        const char* focusedBefore;
+        std::function<void()> open;
+        std::function<void()> close;
+    };
+
+    const Case cases[] = {
+        { "Return on i, Escape", "i", [this] { press (returnKey); }, [this] { press (escape); } },
+        { "Return on i, Tab to CLOSE and Return", "i", [this] { press (returnKey); }, [this] { press (tab); press (returnKey); } },
+        { "i clicked, CLOSE clicked", "i", [this] { click (control ("i")); }, [this] { click (control ("CLOSE")); } },
+        // A screen reader presses a button without moving the focus to it.
+        { "i pressed while CLEAR has the focus, Escape", "CLEAR", [this] { pressWithoutFocus ("i"); }, [this] { press (escape); } },
+        { "i pressed while the key box has the focus, CLOSE pressed", "keyBox", [this] { pressWithoutFocus ("i"); }, [this] { pressWithoutFocus ("CLOSE"); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        control (c.focusedBefore).grabKeyboardFocus();
+        ASSERT_EQ (nameOf (focused()), juce::String (c.focusedBefore)) << c.what;
+
+        c.open();
+        ASSERT_TRUE (helpOverlay().isVisible()) << c.what;
+        ASSERT_TRUE (focused() == &helpOverlay() || helpOverlay().isParentOf (focused())) << c.what;
+
+        c.close();
+        EXPECT_FALSE (helpOverlay().isVisible()) << c.what;
+        EXPECT_EQ (nameOf (focused()), juce::String (c.focusedBefore)) << c.what;
+    }
 }
