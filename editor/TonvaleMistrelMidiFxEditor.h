@@ -5,6 +5,7 @@
 #include "editor/CustomChordControls.h"
 #include "editor/HeaderBar.h"
 #include "editor/HelpOverlay.h"
+#include "editor/KeyboardFocusRing.h"
 #include "editor/MidiDropOverlay.h"
 #include "editor/PatternBrowser.h"
 #include "editor/PianoRollDisplay.h"
@@ -129,6 +130,7 @@ private:
     std::array<EditorSlice*, 7> slices() noexcept;
 
     const DisplaySettings& displaySettings;
+    KeyboardFocusRing focusRing { contentShell };
     juce::Component::SafePointer<juce::Component> focusBeforeHelp;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TonvaleMistrelMidiFxEditor)

@@ -1,6 +1,8 @@
 // The editor used from the keyboard, in a window of its own that has the system's focus: the order
-// Tab takes, and the help overlay keeping the focus while it covers the window. Keys and clicks go in through the window's peer, as the system's do;
+// Tab takes, the help overlay keeping the focus while it covers the window, and the ring that
+// shows where the focus is. Keys and clicks go in through the window's peer, as the system's do;
 // controls are found by what the user sees (a caption) or by their component id.
+#include "editor/Palette.h"
 #include "editor/TonvaleMistrelMidiFxEditor.h"
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
 #include "tests/ComponentTestHelpers.h"
@@ -17,6 +19,13 @@
 
 namespace
 {
+bool isAccent (juce::Colour colour)
+{
+    const auto near = [] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b) <= 6; };
+    return near (colour.getRed(), Palette::accent.getRed()) && near (colour.getGreen(), Palette::accent.getGreen())
+           && near (colour.getBlue(), Palette::accent.getBlue());
+}
+
 const juce::KeyPress tab { juce::KeyPress::tabKey };
 const juce::KeyPress shiftTab { juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0 };
 const juce::KeyPress returnKey { juce::KeyPress::returnKey };
@@ -141,6 +150,16 @@ protected:
         return stops;
     }
 
+    // Whether the ring runs round a control: its colour 2 pixels above the middle of its top edge
+    // and left of the middle of its left edge, where nothing else is drawn in it.
+    bool ringedInPicture (juce::Component& target)
+    {
+        const auto bounds = editor.getLocalArea (&target, target.getLocalBounds());
+        const auto picture = editor.createComponentSnapshot (bounds.expanded (8), true, 1.0f);
+        const auto pixel = [&] (int x, int y) { return picture.getPixelAt (x - bounds.getX() + 8, y - bounds.getY() + 8); };
+        return isAccent (pixel (bounds.getCentreX(), bounds.getY() - 2)) && isAccent (pixel (bounds.getX() - 2, bounds.getCentreY()));
+    }
+
     TemporaryHome home; // no saved chord sets
     ProcessorHarness host;
     TonvaleMistrelMidiFxProcessor& processor = host.processor;
@@ -257,4 +276,117 @@ TEST_F (KeyboardUse, ClosingTheHelpReturnsTheFocusWhereItWas)
         EXPECT_FALSE (helpOverlay().isVisible()) << c.what;
         EXPECT_EQ (nameOf (focused()), juce::String (c.focusedBefore)) << c.what;
     }
+}
+
+// Every stop that Tab reaches, in the window, the open help and a popover, gets the ring.
+TEST_F (KeyboardUse, EveryControlTabReachesIsRingedInTheAccent)
+{
+    control (cross).setEnabled (true);
+
+    struct Case
+    {
+        const char* where;
+        std::function<void()> open;
+        int stops;
+    };
+
+    const Case cases[] = {
+        { "window", [] {}, 32 },
+        { "help", [this] { control ("i").grabKeyboardFocus(); press (returnKey); }, 9 },
+        // The name field, then the popover's own SAVE.
+        { "save popover", [this] { control ("SAVE").grabKeyboardFocus(); press (returnKey); }, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        c.open();
+
+        for (int i = 0; i < c.stops; ++i)
+        {
+            press (tab);
+            auto* stop = focused();
+            ASSERT_NE (stop, nullptr) << c.where << " stop " << i;
+
+            // A text field lights its own outline in the accent.
+            if (dynamic_cast<juce::TextEditor*> (stop) != nullptr)
+                continue;
+
+            EXPECT_TRUE (ringedInPicture (*stop)) << c.where << ": " << nameOf (stop);
+        }
+
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        runPendingMessages();
+
+        if (helpOverlay().isVisible())
+            press (escape);
+    }
+}
+
+// The ring marks focus the keyboard moved: a click gives a control the focus, as in any JUCE
+// window, but leaves no ring; the next key shows it again.
+TEST_F (KeyboardUse, TheRingFollowsTheKeyboardNotTheMouse)
+{
+    auto& map = control ("MAP");
+    auto& twoBars = control ("2 BARS");
+    const auto before = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    ASSERT_FALSE (ringedInPicture (map));
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        juce::Component* focusedAfter;
+        bool ringed;
+    };
+
+    const Step steps[] = {
+        { "Tab to MAP", [this] { press (tab); }, &map, true },
+        { "MAP clicked", [this, &map] { click (map); }, &map, false },
+        { "Tab on from MAP", [this] { press (tab); }, &control ("PIANO"), true },
+        { "2 BARS clicked", [this, &twoBars] { click (twoBars); }, &twoBars, false },
+        { "Shift+Tab", [this] { press (shiftTab); }, &control ("1 BAR"), true },
+    };
+
+    for (const auto& step : steps)
+    {
+        step.act();
+        EXPECT_EQ (nameOf (focused()), nameOf (step.focusedAfter)) << step.what;
+        EXPECT_EQ (ringedInPicture (*step.focusedAfter), step.ringed) << step.what;
+    }
+
+    // A click between the controls takes the focus off them, and the ring with it: the window is
+    // drawn as it was before anything had the focus.
+    auto& oneBar = control ("1 BAR");
+    clickAt ({ 6, 440 });
+    EXPECT_EQ (focused(), &control ("content"));
+
+    const auto after = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    const auto around = editor.getLocalArea (&oneBar, oneBar.getLocalBounds()).expanded (3);
+    for (int y = around.getY(); y < around.getBottom(); ++y)
+        for (int x = around.getX(); x < around.getRight(); ++x)
+            ASSERT_EQ (after.getPixelAt (x, y), before.getPixelAt (x, y)) << x << ", " << y;
+}
+
+// Pictures of the focus ring for a person to look at: on the key box in the window, on a tab of
+// the open help, on the save popover's own SAVE.
+TEST_F (KeyboardUse, RendersTheRingInTheWindowTheHelpAndAPopover)
+{
+    control ("keyBox").grabKeyboardFocus();
+    press (tab);
+    press (shiftTab);
+    ASSERT_EQ (nameOf (focused()), "keyBox");
+    writeSnapshot (editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f), "focus-key-box.png");
+
+    control ("i").grabKeyboardFocus();
+    press (returnKey);
+    press (tab, 4); // CLOSE, then the tabs
+    ASSERT_EQ (nameOf (focused()), "DRAG THE MAP");
+    writeSnapshot (editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f), "focus-help-tab.png");
+    press (escape);
+
+    control ("SAVE").grabKeyboardFocus();
+    press (returnKey);
+    press (tab);
+    ASSERT_TRUE (dynamic_cast<juce::Button*> (focused()) != nullptr && focused() != &control ("SAVE")) << nameOf (focused());
+    writeSnapshot (editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f), "focus-save-popover.png");
 }
