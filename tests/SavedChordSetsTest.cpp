@@ -700,6 +700,11 @@ TEST_F (SavedChordSets, PopoversTakeTheWindowsScaleAndLeaveTheirButtonInSight)
     openEditor();
     choose ("Evening Set");
 
+    // Let the start-up size correction settle first, or a tick of it that comes due while a popover
+    // closes puts the window back at its start width.
+    while (! editor->resizeDone)
+        editor->stepSizeCorrection();
+
     struct Opener
     {
         const char* what;
