@@ -336,12 +336,7 @@ TEST_F (EditorControls, UpdateNoticeAppearsWhenANewerVersionIsKnown)
     editor.refreshFromProcessor();
     EXPECT_FALSE (editor.headerBar.updateLink.isVisible());
 
-    UpdateCheckResult found;
-    found.ok = true;
-    found.newer = true;
-    found.latestVersion = "1.4.0";
-    auto& checker = processor.getUpdateChecker();
-    UpdateChecker::deliverResult (&checker, checker.getAliveFlag(), found);
+    reportNewerVersion (processor, "1.4.0");
     editor.refreshFromProcessor();
     EXPECT_TRUE (editor.headerBar.updateLink.isVisible());
     EXPECT_EQ (editor.headerBar.updateLink.getButtonText(), "Version 1.4.0 is available - click to get it");

@@ -175,12 +175,7 @@ const juce::String cross = juce::String::charToString ((juce::juce_wchar) 0x2715
 TEST_F (KeyboardUse, TabTakesTheWholeWindowRowByRow)
 {
     // The update notice and the delete button are shown and enabled, so they are on the way too.
-    UpdateCheckResult found;
-    found.ok = true;
-    found.newer = true;
-    found.latestVersion = "1.4.0";
-    auto& checker = processor.getUpdateChecker();
-    UpdateChecker::deliverResult (&checker, checker.getAliveFlag(), found);
+    reportNewerVersion (processor, "1.4.0");
     editor.refreshFromProcessor();
     control (cross).setEnabled (true);
 
