@@ -20,5 +20,11 @@ public:
     juce::TextButton confirmButton { "DELETE" };
 
 private:
+    // Puts the question in the label, with the set's name shortened as far as the label's size
+    // asks, so that a long name never pushes the end of the question out of sight.
+    void showQuestion();
+
+    const juce::String setName;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeleteChordsConfirmPopover)
 };

@@ -52,13 +52,22 @@ void FavoriteStarButton::paint (juce::Graphics& g)
 {
     const auto star = getStarPath();
 
+    // Disabled, the star is dimmed as the captions of the other disabled controls are.
+    const auto strength = isEnabled() ? 1.0f : 0.5f;
+
     if (isFavorite)
     {
-        g.setColour (Palette::activeOrange);
+        g.setColour (Palette::activeOrange.withMultipliedAlpha (strength));
         g.fillPath (star);
         return;
     }
 
-    g.setColour (isMouseOver (false) ? Palette::textPrimary : Palette::textSecondary);
+    const bool hovered = isEnabled() && isMouseOver (false);
+    g.setColour ((hovered ? Palette::textPrimary : Palette::textSecondary).withMultipliedAlpha (strength));
     g.strokePath (star, juce::PathStrokeType (1.4f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+}
+
+void FavoriteStarButton::enablementChanged()
+{
+    repaint();
 }

@@ -5,8 +5,8 @@
 #include <functional>
 
 // A ten-point star: filled orange when the selected pattern is a favourite, outlined otherwise
-// (brighter while the mouse is over it). A click reports through onClick; the owner decides what
-// it means and sets isFavorite. Message thread only.
+// (brighter while the mouse is over it), and at half strength while disabled. A click reports
+// through onClick; the owner decides what it means and sets isFavorite. Message thread only.
 class FavoriteStarButton : public juce::Component,
                            public juce::SettableTooltipClient
 {
@@ -18,6 +18,7 @@ public:
     void mouseExit (const juce::MouseEvent& event) override;
     void mouseUp (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
+    void enablementChanged() override;
 
     // The star's outline; its size follows the width alone, so a tall box leaves room above and
     // below and a wide one clips the outer points.

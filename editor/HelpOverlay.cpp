@@ -3,10 +3,13 @@
 #include "editor/Fonts.h"
 #include "editor/PaintingHelpers.h"
 #include "editor/Palette.h"
+#include "editor/ReadingOrderFocusTraverser.h"
 
 HelpOverlay::HelpOverlay()
 {
+    setComponentID ("helpOverlay");
     setWantsKeyboardFocus (true); // for Escape
+    setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
 
     buildPages();
 
@@ -29,6 +32,7 @@ HelpOverlay::HelpOverlay()
 
     viewport.setScrollBarsShown (true, false, false, false);
     viewport.setScrollBarThickness (10);
+    viewport.setComponentID ("helpPage");
     addAndMakeVisible (viewport);
 
     showPage (0);
@@ -75,6 +79,11 @@ bool HelpOverlay::keyPressed (const juce::KeyPress& key)
     }
 
     return false;
+}
+
+std::unique_ptr<juce::ComponentTraverser> HelpOverlay::createKeyboardFocusTraverser()
+{
+    return std::make_unique<ReadingOrderFocusTraverser>();
 }
 
 void HelpOverlay::resized()

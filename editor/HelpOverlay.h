@@ -75,6 +75,10 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
     void resized() override;
 
+    // While it is open the overlay keeps the keyboard focus: Tab and Shift+Tab go round its own
+    // controls, row by row, and never reach the window beneath.
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+
     // Shows one page scrolled to the top; out-of-range indices are clamped.
     void showPage (int index);
 

@@ -74,6 +74,7 @@ PatternBrowser::PatternBrowser (TonvaleMistrelMidiFxProcessor& processorToShow)
         fillDescriptorBox (comboIdToModeKey (modeBox.getSelectedId()));
         rebuildMatchingPatterns();
     };
+    modeBox.setComponentID ("modeBox");
     addAndMakeVisible (modeBox);
 
     for (size_t i = 0; i < chordCountButtons.size(); ++i)
@@ -109,15 +110,18 @@ PatternBrowser::PatternBrowser (TonvaleMistrelMidiFxProcessor& processorToShow)
     // Every mood word of the whole catalogue, until a mode narrows it.
     fillDescriptorBox (favoritesFilterId);
     descriptorBox.onChange = [this] { rebuildMatchingPatterns(); };
+    descriptorBox.setComponentID ("descriptorBox");
     addAndMakeVisible (descriptorBox);
     patternBox.setTooltip ("Choose a chord progression");
     patternBox.onChange = [this] { applySelectedPattern(); };
+    patternBox.setComponentID ("patternBox");
     addAndMakeVisible (patternBox);
     patternStepper.setTooltip ("Step through matching patterns");
     patternStepper.onStep = [this] (int step) { stepPatternSelection (step); };
     addAndMakeVisible (patternStepper);
     favoriteStar.setTooltip ("Favorite this pattern");
     favoriteStar.onClick = [this] { toggleSelectedFavorite(); };
+    favoriteStar.setComponentID ("favoriteStar");
     addAndMakeVisible (favoriteStar);
 
     for (int i = 0; i < 12; ++i)
@@ -125,6 +129,7 @@ PatternBrowser::PatternBrowser (TonvaleMistrelMidiFxProcessor& processorToShow)
 
     keyBox.setTooltip ("Key (root note) of the progression");
     keyBox.onChange = [this] { applyKeyAndLoop(); };
+    keyBox.setComponentID ("keyBox");
     addAndMakeVisible (keyBox);
 
     keyStepper.setTooltip ("Step the key up or down a semitone");

@@ -19,6 +19,7 @@ SavedChordSetsPanel::SavedChordSetsPanel (TonvaleMistrelMidiFxProcessor& process
     savedChordsBox.setTextWhenNoChoicesAvailable ("No saved custom chords yet");
     savedChordsBox.setTooltip ("Load one of your own saved custom chord sets");
     savedChordsBox.onChange = [this] { loadChosenChordSet(); };
+    savedChordsBox.setComponentID ("savedChordsBox");
     addAndMakeVisible (savedChordsBox);
     refreshSavedChordSets();
 

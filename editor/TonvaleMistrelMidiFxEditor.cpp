@@ -5,6 +5,7 @@
 #include "editor/LayoutHelpers.h"
 #include "editor/PaintingHelpers.h"
 #include "editor/Palette.h"
+#include "editor/ReadingOrderFocusTraverser.h"
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
 
 #include <algorithm>
@@ -26,6 +27,17 @@ bool isMidiFile (const juce::String& path)
 } // namespace
 
 //==============================================================================
+TonvaleMistrelMidiFxEditor::ContentShell::ContentShell()
+{
+    setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
+    setWantsKeyboardFocus (true);
+}
+
+std::unique_ptr<juce::ComponentTraverser> TonvaleMistrelMidiFxEditor::ContentShell::createKeyboardFocusTraverser()
+{
+    return std::make_unique<ReadingOrderFocusTraverser>();
+}
+
 void TonvaleMistrelMidiFxEditor::ContentShell::paint (juce::Graphics& g)
 {
     if (onPaint != nullptr)
@@ -54,7 +66,7 @@ TonvaleMistrelMidiFxEditor::TonvaleMistrelMidiFxEditor (TonvaleMistrelMidiFxProc
 {
     setLookAndFeel (&lookAndFeel);
 
-    helpOverlay.onClose = [this] { helpOverlay.setVisible (false); };
+    helpOverlay.onClose = [this] { closeHelp(); };
     contentShell.addChildComponent (helpOverlay);
     headerBar.onHelpRequested = [this] { showHelp(); };
     // A learned or imported progression brings its own loop length, which the browser shows at once.
@@ -64,9 +76,8 @@ TonvaleMistrelMidiFxEditor::TonvaleMistrelMidiFxEditor (TonvaleMistrelMidiFxProc
     // frequent repaints never repaint the window behind it.
     pianoRoll.setBackdrop ([this] (juce::Graphics& g) { paintBehindChordMap (g); });
 
-    // Tab takes the controls in the order of their parents' children and, within a slice, row by
-    // row; with the slices in this order it moves through the whole window row by row. The rotate
-    // and shift steppers float over the chord map, on top.
+    // The slices join the content in reading order (Tab crosses them row by row, ContentShell). The
+    // rotate and shift steppers float over the chord map, on top.
     for (auto* part : std::initializer_list<juce::Component*> { &headerBar, &patternBrowser, &previewAndRecord, &snapControls,
                                                                 &pianoRoll, &customChords, &savedChordSets })
         contentShell.addAndMakeVisible (part);
@@ -76,6 +87,7 @@ TonvaleMistrelMidiFxEditor::TonvaleMistrelMidiFxEditor (TonvaleMistrelMidiFxProc
     // Tooltips inside the content shell take the window's scale; they stay on top of everything.
     contentShell.addChildComponent (tooltipWindow);
 
+    contentShell.setComponentID ("content");
     addAndMakeVisible (contentShell);
     contentShell.onPaint = [this] (juce::Graphics& g) { paintContent (g); };
     contentShell.onResized = [this] { layoutContent(); };
@@ -347,10 +359,22 @@ std::array<EditorSlice*, 7> TonvaleMistrelMidiFxEditor::slices() noexcept
 
 void TonvaleMistrelMidiFxEditor::showHelp()
 {
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    focusBeforeHelp = contentShell.isParentOf (focused) ? focused : nullptr;
+
     helpOverlay.showPage (0);
     helpOverlay.setVisible (true);
     helpOverlay.toFront (true);
     helpOverlay.grabKeyboardFocus();
+}
+
+void TonvaleMistrelMidiFxEditor::closeHelp()
+{
+    // Hiding the overlay hands the focus to the content first.
+    helpOverlay.setVisible (false);
+
+    if (focusBeforeHelp != nullptr && focusBeforeHelp->isShowing())
+        focusBeforeHelp->grabKeyboardFocus();
 }
 
 //==============================================================================

@@ -5,6 +5,7 @@
 #include "editor/CustomChordControls.h"
 #include "editor/HeaderBar.h"
 #include "editor/HelpOverlay.h"
+#include "editor/KeyboardFocusRing.h"
 #include "editor/MidiDropOverlay.h"
 #include "editor/PatternBrowser.h"
 #include "editor/PianoRollDisplay.h"
@@ -17,6 +18,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TonvaleMistrelMidiFxProcessor;
@@ -50,12 +52,18 @@ public:
     void timerCallback() override;
 
     //==============================================================================
-    // The fixed-size design area; the editor scales it to the window.
+    // The fixed-size design area; the editor scales it to the window. It keeps the keyboard focus
+    // among its own controls, in reading order, and holds the focus itself while none of them has
+    // it (the window just got the focus, or a click landed between controls), so that the first
+    // Tab starts at the top row.
     class ContentShell : public juce::Component
     {
     public:
+        ContentShell();
+
         void paint (juce::Graphics& g) override;
         void resized() override;
+        std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
         std::function<void (juce::Graphics&)> onPaint;
         std::function<void()> onResized;
@@ -83,7 +91,10 @@ public:
 
     // Asks every slice to show the processor's state.
     void refreshFromProcessor();
+    // The help covers the window and keeps the keyboard focus until it closes; the focus then goes
+    // back where it was.
     void showHelp();
+    void closeHelp();
     bool isDraggingFileOut() const;
 
     //==============================================================================
@@ -119,6 +130,8 @@ private:
     std::array<EditorSlice*, 7> slices() noexcept;
 
     const DisplaySettings& displaySettings;
+    KeyboardFocusRing focusRing { contentShell };
+    juce::Component::SafePointer<juce::Component> focusBeforeHelp;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TonvaleMistrelMidiFxEditor)
 };

@@ -2,6 +2,9 @@
 
 #include <JuceHeader.h>
 
+#include <functional>
+#include <iostream>
+
 // A left-button mouse event at a position inside a component, as the component itself receives it.
 inline juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position)
 {
@@ -28,4 +31,67 @@ inline juce::Component* topmostChild (const juce::Component& parent, int fromTop
             return child;
 
     return nullptr;
+}
+
+// The first component under root, depth first, that matches.
+inline juce::Component* findDescendant (juce::Component& root, const std::function<bool (juce::Component&)>& matches)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (matches (*child))
+            return child;
+
+        if (auto* found = findDescendant (*child, matches))
+            return found;
+    }
+
+    return nullptr;
+}
+
+// What names a control for the user: a button's caption, else its component id.
+inline juce::String nameOf (const juce::Component* control)
+{
+    if (control == nullptr)
+        return "(nothing)";
+
+    if (auto* button = dynamic_cast<const juce::Button*> (control))
+        return button->getButtonText();
+
+    return control->getComponentID();
+}
+
+// The first control under root with this caption or component id.
+inline juce::Component* findControl (juce::Component& root, const juce::String& name)
+{
+    return findDescendant (root, [&name] (juce::Component& c) { return nameOf (&c) == name; });
+}
+
+// Where the pictures for a person to look at go: $MISTREL_EDITOR_SNAPSHOT_DIR, or a folder in the
+// temporary directory.
+inline juce::File snapshotFolder()
+{
+    const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("MISTREL_EDITOR_SNAPSHOT_DIR", {});
+
+    if (fromEnvironment.isNotEmpty())
+        return juce::File (fromEnvironment);
+
+    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("MistrelEditorSnapshots");
+}
+
+// Writes a picture there as PNG and says where; false when it could not.
+inline bool writeSnapshot (const juce::Image& image, const juce::String& fileName)
+{
+    const auto folder = snapshotFolder();
+    const auto file = folder.getChildFile (fileName);
+
+    if (! folder.createDirectory() || (file.exists() && ! file.deleteFile()))
+        return false;
+
+    juce::FileOutputStream stream (file);
+
+    if (! stream.openedOk() || ! juce::PNGImageFormat().writeImageToStream (image, stream))
+        return false;
+
+    std::cout << "[ snapshot ] " << file.getFullPathName() << std::endl;
+    return true;
 }

@@ -336,12 +336,7 @@ TEST_F (EditorControls, UpdateNoticeAppearsWhenANewerVersionIsKnown)
     editor.refreshFromProcessor();
     EXPECT_FALSE (editor.headerBar.updateLink.isVisible());
 
-    UpdateCheckResult found;
-    found.ok = true;
-    found.newer = true;
-    found.latestVersion = "1.4.0";
-    auto& checker = processor.getUpdateChecker();
-    UpdateChecker::deliverResult (&checker, checker.getAliveFlag(), found);
+    reportNewerVersion (processor, "1.4.0");
     editor.refreshFromProcessor();
     EXPECT_TRUE (editor.headerBar.updateLink.isVisible());
     EXPECT_EQ (editor.headerBar.updateLink.getButtonText(), "Version 1.4.0 is available - click to get it");
@@ -371,4 +366,44 @@ TEST_F (EditorControls, LoopAndKeyChangesReapplyTheShownPatternInPatternMode)
     editor.patternBrowser.loopButtons[0].onClick();
     EXPECT_EQ (processor.getModel().getSelection().loopBars, 1);
     EXPECT_EQ (processor.getModel().getSelection().keyOffset, 9);
+}
+
+// The star can favour only a pattern of the catalogue: while custom chords play it is disabled, and
+// drawn so, at half strength like the captions of the other disabled controls.
+TEST_F (EditorControls, FavouriteStarIsDrawnDisabledWhileCustomChordsPlay)
+{
+    auto* star = findControl (editor, "favoriteStar");
+    ASSERT_NE (star, nullptr);
+    editor.setSize (940, 880);
+    const auto area = editor.getLocalArea (star, star->getLocalBounds());
+
+    const struct
+    {
+        const char* mode;
+        std::function<void()> enter;
+        bool enabled;
+    } modes[] = {
+        { "pattern", [] {}, true },
+        { "custom", [this] { host.useSingleChord ({ 0, 4, 7 }, 0); }, false },
+    };
+
+    std::vector<juce::Image> pictures;
+
+    for (const auto& m : modes)
+    {
+        m.enter();
+        editor.refreshFromProcessor();
+        EXPECT_EQ (star->isEnabled(), m.enabled) << m.mode;
+        pictures.push_back (editor.createComponentSnapshot (area, true, 1.0f));
+
+        // Four times the size, with its neighbours, for a person to look at.
+        writeSnapshot (editor.createComponentSnapshot (area.expanded (40, 6), true, 4.0f), juce::String ("star-") + m.mode + "-mode.png");
+    }
+
+    // The top stroke of the outline over the card: the disabled one lies halfway to the card.
+    const auto card = pictures[0].getPixelAt (3, 27);
+    const auto enabledStroke = pictures[0].getPixelAt (11, 7);
+    const auto disabledStroke = pictures[1].getPixelAt (11, 7);
+    ASSERT_GT (enabledStroke.getBrightness(), card.getBrightness() + 0.2f);
+    EXPECT_NEAR (disabledStroke.getBrightness(), (enabledStroke.getBrightness() + card.getBrightness()) / 2.0f, 0.06f);
 }

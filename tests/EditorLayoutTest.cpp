@@ -245,37 +245,6 @@ TEST_F (EditorLayout, EverySliceFillsTheDesignAndHoldsItsControlsWithTheSteppers
     EXPECT_FALSE (allowsClicks || allowsClicksOnChildren) << "the drop veil must never swallow clicks";
 }
 
-TEST_F (EditorLayout, TabMovesThroughTheControlsRowByRowAcrossTheSlices)
-{
-    editor.savedChordSets.deleteSetButton.setEnabled (true); // on the way too
-
-    juce::KeyboardFocusTraverser traverser;
-    const auto order = traverser.getAllComponents (&editor);
-    ASSERT_GE (order.size(), 25u);
-
-    const auto rowThenColumn = [this] (juce::Component* control) {
-        const auto area = editor.contentShell.getLocalArea (control, control->getLocalBounds());
-        return std::make_pair (area.getY(), area.getX());
-    };
-
-    for (size_t i = 1; i < order.size(); ++i)
-        EXPECT_LT (rowThenColumn (order[i - 1]), rowThenColumn (order[i])) << describe (order[i]->getBounds()) << " comes too late";
-
-    // Where Tab leaves one slice for the next.
-    const struct
-    {
-        juce::Component& from;
-        juce::Component& to;
-    } steps[] = {
-        { editor.patternBrowser.patternBox, editor.previewAndRecord.previewButton },
-        { editor.previewAndRecord.recordButton, editor.snapControls.spreadVoicingButton },
-        { editor.customChords.clearButton, editor.savedChordSets.savedChordsBox },
-    };
-
-    for (const auto& step : steps)
-        EXPECT_EQ (traverser.getNextComponent (&step.from), &step.to) << describe (step.from.getBounds());
-}
-
 TEST_F (EditorLayout, ContentIsScaledByTheWindowWidth)
 {
     const struct

@@ -6,6 +6,7 @@
 #include "editor/Palette.h"
 #include "editor/TonvaleMistrelMidiFxEditor.h"
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
+#include "tests/ComponentTestHelpers.h"
 #include "tests/MessageLoop.h"
 #include "tests/TemporaryHome.h"
 
@@ -13,16 +14,6 @@
 
 namespace
 {
-juce::File snapshotFolder()
-{
-    const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("MISTREL_EDITOR_SNAPSHOT_DIR", {});
-
-    if (fromEnvironment.isNotEmpty())
-        return juce::File (fromEnvironment);
-
-    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("MistrelEditorSnapshots");
-}
-
 const juce::Colour cardOverGlow = Palette::backgroundGlow.overlaidWith (juce::Colour (0x8006142d));
 
 struct Probe
@@ -56,8 +47,6 @@ TEST (EditorRender, SnapshotsAtMinimumDefaultDesignAndMaximumWidth)
 
     const auto limits = EditorSizing::computeLimits (editor.getPreferredWidth());
     const int defaultWidth = editor.getWidth();
-    const auto folder = snapshotFolder();
-    ASSERT_TRUE (folder.createDirectory());
 
     // Three custom chords, the middle one empty, with the save popover open over the bottom row.
     processor.getModel().setCustomChordNotes (0, { 0, 4, 7 });
@@ -76,14 +65,7 @@ TEST (EditorRender, SnapshotsAtMinimumDefaultDesignAndMaximumWidth)
         ASSERT_EQ (image.getWidth(), width) << name;
         ASSERT_EQ (image.getHeight(), EditorSizing::heightForWidth (width)) << name;
 
-        const auto file = folder.getChildFile (juce::String ("editor-") + name + "-" + juce::String (width) + ".png");
-        file.deleteFile();
-        {
-            juce::FileOutputStream stream (file);
-            ASSERT_TRUE (stream.openedOk()) << file.getFullPathName();
-            ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
-        }
-        std::cout << "[ snapshot ] " << file.getFullPathName() << std::endl;
+        ASSERT_TRUE (writeSnapshot (image, juce::String ("editor-") + name + "-" + juce::String (width) + ".png")) << snapshotFolder().getFullPathName();
 
         const auto scale = (float) width / 940.0f;
 

@@ -176,7 +176,8 @@ TEST_F (EditorRepaint, EachViewRepaintsOnlyWhenWhatItShowsChanges)
         { "snapping switched off", [&] { processor.getSnapper().setBypassed (true); }, { &editor.pianoRoll, &editor.headerBar.mapButton } },
         { "the key", [&] { processor.getModel().selectPattern (processor.getModel().getSelection().patternIndex, 2, processor.getModel().getSelection().loopBars); }, { &editor.pianoRoll, &editor.patternBrowser.keyBox } },
         { "snapping to the key", [&] { processor.getSnapper().setSnapMode (SnapMode::key); }, { &editor.pianoRoll, &editor.snapControls.snapModeButtons[0], &editor.snapControls.snapModeButtons[2] } },
-        { "a chord edited, without a key", [&] { processor.getModel().setCustomChordNotes (0, { 0, 4, 7 }); processor.getModel().setUseCustomProgression (true); }, { &editor.pianoRoll, &editor.savedChordSets.saveButton, &editor.snapControls.snapModeButtons[2] } },
+        // The star dims: custom chords are no pattern to favour.
+        { "a chord edited, without a key", [&] { processor.getModel().setCustomChordNotes (0, { 0, 4, 7 }); processor.getModel().setUseCustomProgression (true); }, { &editor.pianoRoll, &editor.savedChordSets.saveButton, &editor.snapControls.snapModeButtons[2], &editor.patternBrowser.favoriteStar } },
     };
 
     for (const auto& c : cases)

@@ -62,3 +62,32 @@ TEST_F (FavoriteStar, EveryReleaseReportsAClick)
     EXPECT_EQ (clicks, 2);
     EXPECT_FALSE (star.isFavorite) << "the owner decides the state";
 }
+
+// A disabled star (custom mode, no pattern to favour) is dimmed like the other disabled controls,
+// whose captions drop to half strength; the hover brightening is for a star that can be clicked.
+TEST_F (FavoriteStar, DisabledStarIsDrawnAtHalfStrength)
+{
+    const struct
+    {
+        bool favourite;
+        juce::Point<int> probe; // inside the fill, or on the outline's top stroke
+    } looks[] = {
+        { true, { 11, 15 } },
+        { false, { 11, 7 } },
+    };
+
+    for (const auto& look : looks)
+    {
+        star.isFavorite = look.favourite;
+
+        star.setEnabled (true);
+        const auto enabled = render (star).getPixelAt (look.probe.x, look.probe.y);
+        star.setEnabled (false);
+        const auto disabled = render (star).getPixelAt (look.probe.x, look.probe.y);
+
+        ASSERT_GT (enabled.getAlpha(), 100) << look.favourite;
+        EXPECT_NEAR (disabled.getAlpha(), enabled.getAlpha() / 2, 2) << look.favourite;
+        EXPECT_NEAR (disabled.getRed(), enabled.getRed(), 2) << look.favourite;
+        EXPECT_NEAR (disabled.getBlue(), enabled.getBlue(), 2) << look.favourite;
+    }
+}

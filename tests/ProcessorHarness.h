@@ -38,6 +38,17 @@ inline std::string describe (const std::vector<juce::MidiMessage>& sent, const s
     return text.str();
 }
 
+// The processor's update check learns of a newer version, as when its request comes back.
+inline void reportNewerVersion (TonvaleMistrelMidiFxProcessor& processor, const juce::String& version)
+{
+    UpdateCheckResult found;
+    found.ok = true;
+    found.newer = true;
+    found.latestVersion = version;
+    auto& checker = processor.getUpdateChecker();
+    UpdateChecker::deliverResult (&checker, checker.getAliveFlag(), found);
+}
+
 // Drives a processor block by block, as a host would, and collects what each block sends.
 struct ProcessorHarness
 {

@@ -207,6 +207,75 @@ TEST (DeleteChordsConfirmPopover, AsksAboutTheNamedSet)
     EXPECT_EQ (popover.confirmButton.findColour (juce::TextButton::textColourOffId), juce::Colours::white);
 }
 
+namespace
+{
+// The characters that a label draws, as JUCE's look draws a label's text: fitted into its area
+// less its border, on as many lines as the area's height holds, squeezed at most to its minimum
+// horizontal scale, and cut short with an ellipsis when it still does not fit.
+juce::String drawnText (const juce::Label& label)
+{
+    const auto font = label.getFont();
+    const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds()).toFloat();
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText (font, label.getText(), area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                          label.getJustificationType(), juce::jmax (1, (int) (area.getHeight() / font.getHeight())),
+                          label.getMinimumHorizontalScale());
+
+    juce::String drawn;
+    for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+        if (! glyphs.getGlyph (i).isWhitespace())
+            drawn += juce::String::charToString (glyphs.getGlyph (i).getCharacter());
+
+    return drawn;
+}
+} // namespace
+
+// However long the set's name, the question keeps its end: the name is shortened with an ellipsis
+// so that "This can't be undone." is drawn whole.
+TEST (DeleteChordsConfirmPopover, ALongNameIsShortenedSoTheWholeQuestionShows)
+{
+    const juce::String ellipsis = juce::String::charToString ((juce::juce_wchar) 0x2026);
+    TonvaleLookAndFeel lookAndFeel;
+
+    const struct
+    {
+        const char* name;
+        bool shortened;
+    } cases[] = {
+        { "Evening Set", false },
+        { "Verse and chorus for the long summer evening ballad, second version, with the bridge moved to the very end", true },
+        { "AVeryLongNameWithoutAnyBlanksThatCannotBeBrokenAnywhereAtAllNotEvenOnceNoMatterHowNarrowTheLabelIs", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        const juce::String name (c.name);
+        DeleteChordsConfirmPopover popover (name);
+        popover.setLookAndFeel (&lookAndFeel);
+        const auto text = popover.messageLabel.getText();
+
+        EXPECT_TRUE (text.startsWith ("Delete \"")) << text;
+        EXPECT_TRUE (text.endsWith ("\"? This can't be undone.")) << text;
+        EXPECT_EQ (drawnText (popover.messageLabel), text.removeCharacters (" ")) << "cut when drawn: " << text;
+
+        const auto shownName = text.fromFirstOccurrenceOf ("\"", false, false).upToLastOccurrenceOf ("\"", false, false);
+
+        if (c.shortened)
+        {
+            EXPECT_TRUE (shownName.endsWith (ellipsis)) << shownName;
+            EXPECT_TRUE (name.startsWith (shownName.dropLastCharacters (1).trimEnd())) << shownName;
+            EXPECT_GT (shownName.length(), 10) << "as much of the name as fits";
+        }
+        else
+        {
+            EXPECT_EQ (shownName, name);
+        }
+
+        writeSnapshot (render (popover), juce::String ("popover-delete-") + (c.shortened ? juce::String (name.length()) : juce::String ("short")) + ".png");
+        popover.setLookAndFeel (nullptr);
+    }
+}
+
 TEST (DeleteChordsConfirmPopover, LaysOutTheQuestionAboveTheButton)
 {
     // size, confirmButton, messageLabel
@@ -630,6 +699,11 @@ TEST_F (SavedChordSets, PopoversTakeTheWindowsScaleAndLeaveTheirButtonInSight)
     saveSet ("Evening Set", evening);
     openEditor();
     choose ("Evening Set");
+
+    // Let the start-up size correction settle first, or a tick of it that comes due while a popover
+    // closes puts the window back at its start width.
+    while (! editor->resizeDone)
+        editor->stepSizeCorrection();
 
     struct Opener
     {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/TemporaryHome.h"
+#include "tests/WindowManagerAtoms.h"
 
 int main (int argc, char** argv)
 {
@@ -10,6 +11,9 @@ int main (int argc, char** argv)
 
     // Every processor reads the user's favourites from Documents: no test may see the real ones.
     TemporaryHome home;
+
+    // The keyboard tests put the editor in a window of its own on the bare X server.
+    internWindowManagerAtoms();
 
     // Processors, timers and fonts need JUCE's message thread and singletons.
     juce::ScopedJuceInitialiser_GUI juceInitialiser;

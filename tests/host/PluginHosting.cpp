@@ -1,9 +1,5 @@
 #include "tests/host/PluginHosting.h"
 
-#if JUCE_LINUX
-#include <dlfcn.h>
-#endif
-
 namespace PluginHosting
 {
 std::unique_ptr<juce::PluginDescription> describe (const juce::String& bundlePath)
@@ -30,36 +26,6 @@ std::unique_ptr<juce::AudioPluginInstance> createInstance (const juce::PluginDes
         instance->enableAllBuses();
 
     return instance;
-}
-
-bool internWindowManagerAtoms()
-{
-#if JUCE_LINUX
-    auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-
-    if (x11 == nullptr)
-        return false;
-
-    using OpenDisplay = void* (*) (const char*);
-    using InternAtom = unsigned long (*) (void*, const char*, int);
-    auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
-    auto internAtom = reinterpret_cast<InternAtom> (dlsym (x11, "XInternAtom"));
-
-    if (openDisplay == nullptr || internAtom == nullptr)
-        return false;
-
-    auto* display = openDisplay (nullptr);
-
-    if (display == nullptr)
-        return false;
-
-    for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_STATE", "WM_CHANGE_STATE" })
-        internAtom (display, name, 0);
-
-    return true;
-#else
-    return false;
-#endif
 }
 
 void runMessageLoop (int milliseconds)

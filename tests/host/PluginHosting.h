@@ -5,6 +5,8 @@
 // benchmark.
 #include <JuceHeader.h>
 
+#include "tests/WindowManagerAtoms.h"
+
 #include <memory>
 
 namespace PluginHosting
@@ -19,12 +21,8 @@ std::unique_ptr<juce::AudioPluginInstance> createInstance (const juce::PluginDes
                                                            int blockSize,
                                                            juce::String& error);
 
-// JUCE 7 sets window-manager properties on every new window using atoms it only looks up, never
-// creates, and a missing atom is a fatal X error. A bare X server (Xvfb without a window manager)
-// has none of them; this interns them, as a window manager would have, before any JUCE code opens
-// the display. The connection stays open: Xvfb forgets its atoms when its last client leaves.
-// False when there is no display.
-bool internWindowManagerAtoms();
+// A window of the host's own needs the window manager's atoms (tests/WindowManagerAtoms.h).
+using ::internWindowManagerAtoms;
 
 // Runs the message loop for a while, as a host's idle time does.
 void runMessageLoop (int milliseconds);
