@@ -44,6 +44,13 @@ using Bars = std::vector<SoundingChord>;
 // The note a mode adds to major or natural minor; the other three modes have none to prove.
 const std::map<juce::String, int> colourNotes { { "dorian", 9 }, { "phrygian", 1 }, { "lydian", 6 }, { "mixolydian", 10 }, { "harmonic_minor", 11 } };
 
+// The diminished triad that is the upper part of the mode's dominant seventh a third below it: dorian
+// Adim is F7 without F, lydian F#dim is D7, mixolydian Edim is C7.
+const std::map<juce::String, int> rootlessSevenths { { "dorian", 6 }, { "lydian", 4 }, { "mixolydian", 3 } };
+
+// Moves that make bVII or V a new tonic: dorian F or Adim to Bb, lydian D or F#dim to G.
+const std::map<juce::String, std::set<std::pair<int, int>>> driftingMoves { { "dorian", { { 4, 7 }, { 6, 7 } } }, { "lydian", { { 2, 5 }, { 4, 5 } } } };
+
 const std::vector<ProgressionPattern>& catalogue()
 {
     return embeddedCatalogue();
@@ -87,8 +94,8 @@ bool soundsColourNote (const juce::String& mode, const std::vector<int>& degrees
 }
 
 // A diminished chord other than the tonic leads a semitone up to the next root, is a minor key's ii
-// going to the dominant, or is a link in a chain of falling fifths; an augmented chord goes to i, iv
-// or VI. At most one such chord per progression.
+// going to the dominant, is a link in a chain of falling fifths, or, as a mode's rootless seventh, goes
+// home to the tonic; an augmented chord goes to i, iv or VI. At most one such chord per progression.
 bool unstableChordsDoTheirJobs (const juce::String& mode, const std::vector<int>& degrees)
 {
     const int n = (int) degrees.size();
@@ -117,23 +124,24 @@ bool unstableChordsDoTheirJobs (const juce::String& mode, const std::vector<int>
         const bool leadingTone = toPitchClass (getModeStep (mode, after) - getModeStep (mode, here)) == 1;
         const bool minorSupertonic = here == 2 && after == 5 && qualityOf (mode, 1) == Quality::minor;
         const bool fallingFifths = (after - here + 7) % 7 == 3 && (here - before + 7) % 7 == 3;
+        const bool seventhHome = rootlessSevenths.count (mode) != 0 && rootlessSevenths.at (mode) == here && after == 1;
 
-        if (! (leadingTone || minorSupertonic || fallingFifths))
+        if (! (leadingTone || minorSupertonic || fallingFifths || seventhHome))
             return false;
     }
 
     return unstable.size() <= 1;
 }
 
-// Two, three or four chords from the tonic; neighbours differ around the loop, but four chords may
-// hold the tonic across it.
+// Two, three or four chords from the tonic; neighbours differ around the loop, but three or four
+// chords may hold the tonic across it (i-IV-i, I-IV-V-I).
 bool isProgressionShape (const std::vector<int>& degrees)
 {
     const auto n = degrees.size();
 
     for (size_t i = 0; i < n; ++i)
     {
-        const bool heldCadence = n == 4 && i == n - 1 && degrees[i] == 1;
+        const bool heldCadence = n >= 3 && i == n - 1 && degrees[i] == 1;
 
         if (degrees[i] == degrees[(i + 1) % n] && ! heldCadence)
             return false;
@@ -171,12 +179,27 @@ Bars triadBars (const juce::String& mode, const std::vector<int>& degrees)
     return bars;
 }
 
-// One key for a loop whichever bar it starts on; a loop of two chords one bar each is the same loop as
-// those two chords two bars each played twice as fast.
+// Whether a loop makes bVII or V a new tonic.
+bool drifts (const juce::String& mode, const std::vector<int>& degrees)
+{
+    if (driftingMoves.count (mode) == 0)
+        return false;
+
+    for (size_t i = 0; i < degrees.size(); ++i)
+        if (driftingMoves.at (mode).count ({ degrees[i], degrees[(i + 1) % degrees.size()] }) != 0)
+            return true;
+
+    return false;
+}
+
+// One key for a loop whichever bar it starts on; two chords are one vamp whatever their rhythm (two
+// bars each, one bar each twice, or the tonic three bars and the other one).
 Bars loopKey (Bars bars)
 {
-    if (bars[0] == bars[2] && bars[1] == bars[3])
-        bars = { bars[0], bars[0], bars[1], bars[1] };
+    const std::set<SoundingChord> chords (bars.begin(), bars.end());
+
+    if (chords.size() == 2)
+        bars = { *chords.begin(), *chords.begin(), *chords.rbegin(), *chords.rbegin() };
 
     auto key = bars;
 
@@ -211,7 +234,7 @@ bool isPlainProgression (const ProgressionPattern& p)
     return ! isCluster (p) && p.variantLetter.isEmpty();
 }
 
-// Every loop of the mode that keeps all the rules.
+// Every loop of the mode that keeps all the rules, those that drift from the tonic apart.
 std::set<Bars> loopsKeepingTheRules (const juce::String& mode)
 {
     std::set<Bars> loops;
@@ -222,7 +245,7 @@ std::set<Bars> loopsKeepingTheRules (const juce::String& mode)
 
         while (true)
         {
-            if (isProgressionShape (degrees) && soundsColourNote (mode, degrees) && unstableChordsDoTheirJobs (mode, degrees))
+            if (isProgressionShape (degrees) && soundsColourNote (mode, degrees) && unstableChordsDoTheirJobs (mode, degrees) && ! drifts (mode, degrees))
                 loops.insert (loopKey (triadBars (mode, degrees)));
 
             auto digit = degrees.size() - 1;
@@ -265,8 +288,9 @@ bool isNamedSecondDegreeVamp (const ProgressionPattern& p)
 struct NamedProgression
 {
     const char* name;
-    const char* numerals; // over the tonic; lower case minor, "o" diminished, "+" augmented
-    bool headline;        // one the maker's favourites must not miss
+    const char* numerals;          // over the tonic; lower case minor, "o" diminished, "+" augmented
+    bool headline;                 // one the maker's favourites must not miss
+    const char* borrowedInto = {}; // the one mode of a staple with a chord from the parallel key
 };
 
 const NamedProgression namedProgressions[] {
@@ -314,27 +338,39 @@ const NamedProgression namedProgressions[] {
     { "dorian climb", "i ii bIII IV", false },
     { "dorian rise", "i bIII IV", false },
     { "dorian shuttle", "i IV i bVII", false },
+    { "dorian i-IV7 vamp, rootless", "i vio", false },
     { "lydian vamp", "I II", true },
     { "lydian shuttle", "I II iii II", false },
     { "lydian rise", "I II iii", false },
-    { "lydian to the dominant", "I II V", false },
-    { "mixolydian cadence", "I bVII IV I", true },
+    { "lydian I-II7 vamp, rootless", "I #ivo", false },
     { "rock, flat seven", "I bVII IV", true },
+    { "mixolydian cadence", "I bVII IV I", false }, // the same loop as rock's, starred once
     { "mixolydian vamp", "I bVII", false },
     { "mixolydian rock shuttle", "I IV bVII IV", false },
     { "mixolydian climb", "I IV bVII", false },
     { "mixolydian plagal shuttle", "I IV I bVII", false },
     { "mixolydian minor dominant vamp", "I v", false },
+    { "mixolydian I-I7 vamp, rootless", "I iiio", false },
+    { "Andalusian cadence", "i bVII bVI V", true, "natural_minor" },
+    { "major, the minor four", "I IV iv I", false, "major" },
 };
 
-// The degrees of a named progression in a mode: none where one of its chords is not the mode's own,
-// or where a mode with a colour note would not sound it (those chords belong to major or minor).
-std::optional<std::vector<int>> degreesIn (const juce::String& mode, const juce::String& numerals)
+// What a named progression plays in a mode as plain triads: nothing where a root is not a degree of
+// the mode, or a chord is not the mode's own (a staple borrows only in its one mode), or where a mode
+// with a colour note would not sound it (those chords belong to major or minor).
+std::optional<Bars> barsIn (const juce::String& mode, const NamedProgression& named)
 {
     static const std::map<juce::String, int> roots { { "I", 0 }, { "II", 2 }, { "III", 4 }, { "IV", 5 }, { "V", 7 }, { "VI", 9 }, { "VII", 11 } };
-    std::vector<int> degrees;
+    static const std::map<Quality, std::vector<int>> shapes { { Quality::major, { 0, 4, 7 } }, { Quality::minor, { 0, 3, 7 } }, { Quality::diminished, { 0, 3, 6 } }, { Quality::augmented, { 0, 4, 8 } } };
+    const bool borrowing = named.borrowedInto != nullptr;
 
-    for (auto numeral : juce::StringArray::fromTokens (numerals, false))
+    if (borrowing && mode != named.borrowedInto)
+        return std::nullopt;
+
+    std::vector<int> degrees;
+    Bars chords;
+
+    for (auto numeral : juce::StringArray::fromTokens (named.numerals, false))
     {
         int shift = 0;
 
@@ -353,24 +389,37 @@ std::optional<std::vector<int>> degreesIn (const juce::String& mode, const juce:
         int found = 0;
 
         for (int degree = 1; degree <= 7; ++degree)
-            if (getModeStep (mode, degree) == root && qualityOf (mode, degree) == quality)
+            if (getModeStep (mode, degree) == root && (borrowing || qualityOf (mode, degree) == quality))
                 found = degree;
 
         if (found == 0)
             return std::nullopt;
 
         degrees.push_back (found);
+        std::vector<int> notes;
+
+        for (auto interval : shapes.at (quality))
+            notes.push_back (toPitchClass (root + interval));
+
+        std::sort (notes.begin(), notes.end());
+        chords.push_back ({ root, notes });
     }
 
-    if (degrees.front() != 1 || ! soundsColourNote (mode, degrees))
+    if (degrees.front() != 1 || (! borrowing && ! soundsColourNote (mode, degrees)))
         return std::nullopt;
 
-    return degrees;
+    static const std::map<size_t, std::vector<size_t>> chordOfBar { { 2, { 0, 0, 1, 1 } }, { 3, { 0, 0, 1, 2 } }, { 4, { 0, 1, 2, 3 } } };
+    Bars bars;
+
+    for (const auto chord : chordOfBar.at (chords.size()))
+        bars.push_back (chords[chord]);
+
+    return bars;
 }
 
-const ProgressionPattern* findPlain (const juce::String& mode, const std::vector<int>& degrees)
+const ProgressionPattern* findPlain (const juce::String& mode, const Bars& bars)
 {
-    const auto it = std::find_if (catalogue().begin(), catalogue().end(), [&] (const auto& p) { return isPlainProgression (p) && p.mode == mode && p.degrees == degrees; });
+    const auto it = std::find_if (catalogue().begin(), catalogue().end(), [&] (const auto& p) { return isPlainProgression (p) && p.mode == mode && barsOf (p) == bars; });
     return it == catalogue().end() ? nullptr : &*it;
 }
 
@@ -427,8 +476,13 @@ TEST (CatalogueMusic, DiminishedAndAugmentedChordsDoTheirUsualJobs)
         { "harmonic_minor", { 1, 3, 5 }, false },    // Cm Eb+ G
         { "harmonic_minor", { 1, 2, 5, 7 }, false }, // two unstable chords
         { "lydian", { 1, 4, 5 }, true },             // C F#dim G
-        { "lydian", { 1, 2, 4 }, false },            // C D F#dim, back to C
+        { "lydian", { 1, 2, 4 }, true },             // C D F#dim, back to C: D7 without its root, home
+        { "lydian", { 1, 4, 3 }, false },            // C F#dim Em
+        { "dorian", { 1, 6 }, true },                // Cm Adim: i-IV7, the seventh without F
+        { "dorian", { 1, 6, 5 }, false },            // Cm Adim Gm
+        { "mixolydian", { 1, 3 }, true },            // C Edim: I-I7
         { "mixolydian", { 1, 3, 4 }, true },         // C Edim F
+        { "mixolydian", { 1, 3, 6 }, false },        // C Edim Am
         { "locrian", { 1, 2, 1, 5 }, true },         // the diminished tonic is the mode itself
     };
 
@@ -438,7 +492,9 @@ TEST (CatalogueMusic, DiminishedAndAugmentedChordsDoTheirUsualJobs)
     // In the catalogue, only the natural minor vamp on ii dim that the browser names breaks it.
     for (const auto& p : catalogue())
         if (! isCluster (p) && ! isNamedSecondDegreeVamp (p))
+        {
             EXPECT_TRUE (unstableChordsDoTheirJobs (p.mode, p.degrees)) << describe (p);
+        }
 }
 
 TEST (CatalogueMusic, EachLoopIsOnePatternOfOneMode)
@@ -460,7 +516,8 @@ TEST (CatalogueMusic, EachLoopIsOnePatternOfOneMode)
     for (const auto& [loop, modes] : owners)
         EXPECT_EQ (1u, modes.size()) << *modes.begin() << " and " << *modes.rbegin() << " sound one loop alike";
 
-    // Within a mode, another start or a doubled-time copy of a loop only fills a count the rules cannot.
+    // Within a mode, another start, another rhythm or a doubled-time copy of a loop only fills a count
+    // the rules cannot.
     std::map<juce::String, bool> modeIsFull;
 
     for (const auto* mode : modeKeys)
@@ -471,7 +528,9 @@ TEST (CatalogueMusic, EachLoopIsOnePatternOfOneMode)
         const bool namedPair = std::all_of (patterns.begin(), patterns.end(), [] (const auto* p) { return isNamedSecondDegreeVamp (*p); });
 
         if (patterns.size() > 1 && ! namedPair)
+        {
             EXPECT_TRUE (modeIsFull[modeAndLoop.first]) << describe (*patterns[0]) << " and " << describe (*patterns[1]) << " are one loop";
+        }
     }
 }
 
@@ -492,7 +551,9 @@ TEST (CatalogueMusic, MoodWordsAgreeWithEachOtherAndWithTheSound)
 
         // The same chords in the same order get the same words, whichever mode lists them.
         if (isPlainProgression (p))
+        {
             EXPECT_EQ (words, wordsOfSound.emplace (barsOf (p), words).first->second);
+        }
     }
 }
 
@@ -505,13 +566,13 @@ TEST (CatalogueMusic, NamedProgressionsAreInEveryModeWhereTheyBelong)
 
         for (const auto* mode : modeKeys)
         {
-            const auto degrees = degreesIn (mode, named.numerals);
+            const auto bars = barsIn (mode, named);
 
-            if (! degrees)
+            if (! bars)
                 continue;
 
             ++modes;
-            EXPECT_NE (nullptr, findPlain (mode, *degrees)) << mode;
+            EXPECT_NE (nullptr, findPlain (mode, *bars)) << mode;
         }
 
         EXPECT_GT (modes, 0) << named.numerals << " is no mode's own";
@@ -520,28 +581,33 @@ TEST (CatalogueMusic, NamedProgressionsAreInEveryModeWhereTheyBelong)
 
 TEST (CatalogueMusic, MakersFavouritesAreNamedProgressionsOverTheModes)
 {
-    std::map<std::pair<juce::String, std::vector<int>>, const NamedProgression*> named;
+    std::map<std::pair<juce::String, Bars>, const NamedProgression*> named;
 
     for (const auto& progression : namedProgressions)
         for (const auto* mode : modeKeys)
-            if (const auto degrees = degreesIn (mode, progression.numerals))
-                named[{ mode, *degrees }] = &progression;
+            if (const auto bars = barsIn (mode, progression))
+                named[{ mode, *bars }] = &progression;
 
     const auto favourites = embeddedMakerFavourites();
     std::map<juce::String, int> perMode;
     std::set<const NamedProgression*> chosen;
+    std::set<std::pair<juce::String, Bars>> starredLoops;
 
     for (const auto& id : favourites)
     {
         const auto it = std::find_if (catalogue().begin(), catalogue().end(), [&] (const auto& p) { return p.id == id; });
         ASSERT_NE (catalogue().end(), it) << id;
 
-        const auto found = named.find ({ it->mode, it->degrees });
+        // The default pattern, a colour version, stands for its plain triads.
+        const auto plain = it->variantLetter.isEmpty() ? barsOf (*it) : triadBars (it->mode, it->degrees);
+        const auto found = named.find ({ it->mode, plain });
         EXPECT_NE (named.end(), found) << describe (*it) << " is no named progression";
 
         if (found != named.end())
             chosen.insert (found->second);
 
+        EXPECT_FALSE (drifts (it->mode, it->degrees)) << describe (*it) << " drifts from the tonic";
+        EXPECT_TRUE (starredLoops.insert ({ it->mode, loopKey (plain) }).second) << describe (*it) << " is a loop starred already";
         ++perMode[it->mode];
     }
 
@@ -549,9 +615,13 @@ TEST (CatalogueMusic, MakersFavouritesAreNamedProgressionsOverTheModes)
 
     for (const auto* mode : modeKeys)
         if (juce::String (mode) != "locrian")
+        {
             EXPECT_GE (perMode[mode], 4) << mode;
+        }
 
     for (const auto& progression : namedProgressions)
         if (progression.headline)
+        {
             EXPECT_EQ (1u, chosen.count (&progression)) << progression.name;
+        }
 }
