@@ -433,25 +433,13 @@ juce::String describe (const ProgressionPattern& p)
 //==============================================================================
 TEST (CatalogueMusic, ModalPatternsSoundTheirColourNote)
 {
-    for (const auto& [mode, colour] : colourNotes)
-    {
-        SCOPED_TRACE (mode);
-        std::vector<juce::String> without;
-
-        for (const auto& p : catalogue())
+    // Without its colour note a modal pattern plays major or natural minor chords: it would sound exactly
+    // like a pattern of those modes, so no pattern of these modes goes without it.
+    for (const auto& p : catalogue())
+        if (colourNotes.count (p.mode) != 0)
         {
-            if (p.mode != mode || soundsItsColourNote (p))
-                continue;
-
-            // A cluster is a cell of the mode's own notes: it never fills a count.
-            EXPECT_FALSE (isCluster (p)) << describe (p);
-            without.push_back (p.id);
+            EXPECT_TRUE (soundsItsColourNote (p)) << describe (p);
         }
-
-        if (! without.empty())
-            EXPECT_TRUE (offersEveryLoopKeepingTheRules (mode)) << without.size() << " patterns lack the colour note, " << without.front()
-                                                                << " among them, while loops that sound it are left out";
-    }
 }
 
 TEST (CatalogueMusic, DiminishedAndAugmentedChordsDoTheirUsualJobs)
@@ -500,21 +488,27 @@ TEST (CatalogueMusic, DiminishedAndAugmentedChordsDoTheirUsualJobs)
 TEST (CatalogueMusic, EachLoopIsOnePatternOfOneMode)
 {
     std::map<Bars, std::set<juce::String>> owners;
+    std::map<Bars, std::set<juce::String>> soundOwners;
     std::map<std::pair<juce::String, Bars>, std::vector<const ProgressionPattern*>> inOneMode;
 
     for (const auto& p : catalogue())
     {
-        const auto loop = loopKey (barsOf (p));
+        const auto bars = barsOf (p);
+        const auto loop = loopKey (bars);
+        soundOwners[bars].insert (p.mode);
         inOneMode[{ p.mode, loop }].push_back (&p);
 
-        // A loop belongs to the one mode whose colour it sounds; a modal pattern without its colour note
-        // repeats major or minor, and the colour test polices it.
+        // A loop belongs to the one mode whose colour it sounds.
         if (soundsItsColourNote (p))
             owners[loop].insert (p.mode);
     }
 
     for (const auto& [loop, modes] : owners)
         EXPECT_EQ (1u, modes.size()) << *modes.begin() << " and " << *modes.rbegin() << " sound one loop alike";
+
+    // No pattern, whatever its version, plays the same chords in the same bars as one of another mode.
+    for (const auto& [bars, modes] : soundOwners)
+        EXPECT_EQ (1u, modes.size()) << *modes.begin() << " and " << *modes.rbegin() << " sound alike";
 
     // Within a mode, another start, another rhythm or a doubled-time copy of a loop only fills a count
     // the rules cannot.
