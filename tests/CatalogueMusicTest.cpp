@@ -528,6 +528,41 @@ TEST (CatalogueMusic, EachLoopIsOnePatternOfOneMode)
     }
 }
 
+TEST (CatalogueMusic, LoopsThatDriftFromTheTonicComeLast)
+{
+    struct Case
+    {
+        const char* mode;
+        std::vector<int> degrees;
+        bool drifting;
+    };
+
+    const Case cases[] {
+        { "lydian", { 1, 2, 5 }, true },      // C D G: D7 to G makes G the tonic
+        { "lydian", { 1, 4, 5 }, true },      // C F#dim G: the same without D
+        { "lydian", { 1, 2, 3 }, false },     // C D Em
+        { "lydian", { 1, 5, 2 }, false },     // C G D: D goes home to C
+        { "dorian", { 1, 4, 7 }, true },      // Cm F Bb: F7 to Bb
+        { "dorian", { 1, 7, 4 }, false },     // Cm Bb F: IV home to i
+        { "dorian", { 1, 6, 7, 4 }, true },   // Cm Adim Bb F
+        { "mixolydian", { 1, 4, 7 }, false }, // C F Bb: the mode's own bVII
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (c.drifting, drifts (c.mode, c.degrees)) << c.mode << " " << ::testing::PrintToString (c.degrees);
+
+    // A mode offers a loop that drifts only once it offers every loop that keeps the rules and stays home.
+    for (const auto* mode : modeKeys)
+    {
+        const auto drifting = std::find_if (catalogue().begin(), catalogue().end(), [&] (const auto& p) { return p.mode == mode && ! isCluster (p) && drifts (mode, p.degrees); });
+
+        if (drifting != catalogue().end())
+        {
+            EXPECT_TRUE (offersEveryLoopKeepingTheRules (mode)) << describe (*drifting) << " drifts while loops that stay home are left out";
+        }
+    }
+}
+
 TEST (CatalogueMusic, MoodWordsAgreeWithEachOtherAndWithTheSound)
 {
     const std::set<std::set<juce::String>> contradictions {
