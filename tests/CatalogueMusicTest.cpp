@@ -417,6 +417,11 @@ std::optional<Bars> barsIn (const juce::String& mode, const NamedProgression& na
     return bars;
 }
 
+const NamedProgression& namedCalled (const char* name)
+{
+    return *std::find_if (std::begin (namedProgressions), std::end (namedProgressions), [&] (const auto& n) { return juce::String (n.name) == name; });
+}
+
 const ProgressionPattern* findPlain (const juce::String& mode, const Bars& bars)
 {
     const auto it = std::find_if (catalogue().begin(), catalogue().end(), [&] (const auto& p) { return isPlainProgression (p) && p.mode == mode && barsOf (p) == bars; });
@@ -426,6 +431,38 @@ const ProgressionPattern* findPlain (const juce::String& mode, const Bars& bars)
 juce::String describe (const ProgressionPattern& p)
 {
     return p.id + " (" + p.mode + " " + p.filenameDegrees + ")";
+}
+
+//==============================================================================
+// Moods
+
+// The quality a chord sounds, whatever notes it adds: its third and its fifth over the root.
+Quality qualityOf (const SoundingChord& chord)
+{
+    const auto holds = [&] (int interval) { return std::find (chord.notes.begin(), chord.notes.end(), toPitchClass (chord.root + interval)) != chord.notes.end(); };
+
+    if (holds (4))
+        return holds (8) && ! holds (7) ? Quality::augmented : Quality::major;
+
+    return holds (6) && ! holds (7) ? Quality::diminished : Quality::minor;
+}
+
+// The chords of a pattern in their order, one per chord however long it lasts.
+std::vector<SoundingChord> chordsOf (const ProgressionPattern& p)
+{
+    std::vector<SoundingChord> chords;
+
+    for (const auto& segment : buildPatternTimeline (p, 0).segments)
+        chords.push_back ({ segment.rootPitchClass, segment.pitchClasses });
+
+    return chords;
+}
+
+// The chord the line comes home to the tonic from: the last one that is not the tonic.
+SoundingChord returnChord (const std::vector<SoundingChord>& chords)
+{
+    auto it = std::find_if (chords.rbegin(), chords.rend(), [&] (const auto& c) { return ! (c == chords.front()); });
+    return it == chords.rend() ? chords.front() : *it;
 }
 
 } // namespace
@@ -584,6 +621,46 @@ TEST (CatalogueMusic, MoodWordsAgreeWithEachOtherAndWithTheSound)
             EXPECT_EQ (words, wordsOfSound.emplace (barsOf (p), words).first->second);
         }
     }
+}
+
+TEST (CatalogueMusic, MoodsAreReadFromTheWholeLine)
+{
+    std::map<std::pair<juce::String, SoundingChord>, std::pair<juce::String, const ProgressionPattern*>> wordOfReturn;
+
+    for (const auto& p : catalogue())
+    {
+        if (! isPlainProgression (p))
+            continue;
+
+        SCOPED_TRACE (describe (p));
+        const auto chords = chordsOf (p);
+
+        // A minor line with at most one major chord does not lift: Cm Bb Gm Fm, where a lone bVII steps
+        // down into minor chords, is not Uplifting first.
+        std::set<SoundingChord> majors;
+
+        for (const auto& chord : chords)
+            if (qualityOf (chord) == Quality::major)
+                majors.insert (chord);
+
+        if (qualityOf (chords.front()) == Quality::minor && majors.size() <= 1)
+        {
+            EXPECT_NE (juce::String ("Uplifting"), p.primaryDescriptor);
+        }
+
+        // Within a mode one motion has one word: the chord a line comes home from names the second word.
+        const auto [it, inserted] = wordOfReturn.insert ({ { p.mode, returnChord (chords) }, { p.secondaryDescriptor, &p } });
+
+        if (! inserted)
+        {
+            EXPECT_EQ (it->second.first, p.secondaryDescriptor) << "as " << describe (*it->second.second) << ", which comes home from the same chord";
+        }
+    }
+
+    // The minor lament falls through two major chords into minor: it does not lift either.
+    const auto* lament = findPlain ("natural_minor", *barsIn ("natural_minor", namedCalled ("descending minor")));
+    ASSERT_NE (nullptr, lament);
+    EXPECT_NE (juce::String ("Uplifting"), lament->primaryDescriptor) << describe (*lament);
 }
 
 TEST (CatalogueMusic, NamedProgressionsAreInEveryModeWhereTheyBelong)
