@@ -6,6 +6,7 @@
 // The plug-in fixes how many patterns each mode offers, and some modes have fewer loops that keep these
 // rules than that. A mode may break a rule only once it holds every loop that keeps them all.
 
+#include "editor/PatternBrowserModes.h"
 #include "theory/Modes.h"
 #include "theory/PatternChords.h"
 #include "tests/EmbeddedCatalogue.h"
@@ -661,6 +662,32 @@ TEST (CatalogueMusic, MoodsAreReadFromTheWholeLine)
     const auto* lament = findPlain ("natural_minor", *barsIn ("natural_minor", namedCalled ("descending minor")));
     ASSERT_NE (nullptr, lament);
     EXPECT_NE (juce::String ("Uplifting"), lament->primaryDescriptor) << describe (*lament);
+}
+
+TEST (CatalogueMusic, EveryBrowserRowReadsDifferentlyAndEachModeOpensOnAProgression)
+{
+    std::map<juce::String, const ProgressionPattern*> rows;
+
+    for (const auto& p : catalogue())
+    {
+        const auto [it, inserted] = rows.insert ({ makePatternItemText (p), &p });
+        EXPECT_TRUE (inserted) << describe (p) << " and " << describe (*it->second) << " read \"" << it->first << "\"";
+    }
+
+    // Choosing a mode applies its first row: a progression, which sounds the mode's colour note.
+    for (const auto* mode : modeKeys)
+    {
+        SCOPED_TRACE (mode);
+        const ProgressionPattern* first = nullptr;
+
+        for (const auto& p : catalogue())
+            if (p.mode == mode && (first == nullptr || std::tie (p.degrees, p.variantLetter) < std::tie (first->degrees, first->variantLetter)))
+                first = &p;
+
+        ASSERT_NE (nullptr, first);
+        EXPECT_FALSE (isCluster (*first)) << describe (*first);
+        EXPECT_TRUE (soundsItsColourNote (*first)) << describe (*first);
+    }
 }
 
 TEST (CatalogueMusic, NamedProgressionsAreInEveryModeWhereTheyBelong)
