@@ -1,7 +1,8 @@
 // The catalogue judged as a musician hears it: every pattern as the chords it sounds bar by bar in C.
 // A modal pattern sounds its mode's own note, diminished and augmented chords do their usual jobs, one
-// loop is offered once, mood words agree with each other and with the sound, the progressions
-// songwriters name are there, and the maker's favourites are drawn from them.
+// loop is offered once and by one mode, loops stay home before they drift, mood words agree with each
+// other, with the sound and with the whole line, every browser row reads differently, added notes do
+// not rub, the progressions songwriters name are there, and the maker's favourites are drawn from them.
 //
 // The plug-in fixes how many patterns each mode offers, and some modes have fewer loops that keep these
 // rules than that. A mode may break a rule only once it holds every loop that keeps them all.
@@ -687,6 +688,24 @@ TEST (CatalogueMusic, EveryBrowserRowReadsDifferentlyAndEachModeOpensOnAProgress
         ASSERT_NE (nullptr, first);
         EXPECT_FALSE (isCluster (*first)) << describe (*first);
         EXPECT_TRUE (soundsItsColourNote (*first)) << describe (*first);
+    }
+}
+
+TEST (CatalogueMusic, LetteredVersionsAddNoNoteASemitoneAboveTheThirdOrFifth)
+{
+    // A 4th over a major 3rd (Bb D Eb F) or a flat 6th over the 5th (G Bb D Eb) rubs; the default
+    // pattern keeps the voicing the plug-in names.
+    for (const auto& p : catalogue())
+    {
+        if (p.variantLetter.isEmpty() || p.id == "167A_natural_minor_Emotional-Uplifting")
+            continue;
+
+        for (const auto& chord : p.chordIntervals)
+        {
+            const auto holds = [&] (int interval) { return std::find (chord.begin(), chord.end(), interval) != chord.end(); };
+            EXPECT_FALSE (holds (4) && holds (5)) << describe (p) << " " << ::testing::PrintToString (chord);
+            EXPECT_FALSE (holds (7) && holds (8)) << describe (p) << " " << ::testing::PrintToString (chord);
+        }
     }
 }
 
