@@ -278,6 +278,14 @@ bool offersEveryLoopKeepingTheRules (const juce::String& mode)
     return std::includes (offered.begin(), offered.end(), wanted.begin(), wanted.end());
 }
 
+// A progression of a mode and whether what a test says of it holds.
+struct JudgedProgression
+{
+    const char* mode;
+    std::vector<int> degrees;
+    bool holds;
+};
+
 // The natural minor i - ii dim and its doubled-time copy, which the browser names.
 bool isNamedSecondDegreeVamp (const ProgressionPattern& p)
 {
@@ -483,15 +491,8 @@ TEST (CatalogueMusic, ModalPatternsSoundTheirColourNote)
 
 TEST (CatalogueMusic, DiminishedAndAugmentedChordsDoTheirUsualJobs)
 {
-    // The rule itself, on progressions a musician would judge at once.
-    struct Case
-    {
-        const char* mode;
-        std::vector<int> degrees;
-        bool usual;
-    };
-
-    const Case cases[] {
+    // The rule itself, on progressions a musician would judge at once: whether they are usual.
+    const JudgedProgression cases[] {
         { "major", { 1, 4, 7, 1 }, true },           // C F Bdim C: the leading-tone chord rises to the tonic
         { "major", { 1, 4, 7, 3 }, true },           // C F Bdim Em: a chain of falling fifths
         { "major", { 1, 7, 6, 5 }, false },          // C Bdim Am G: the leading tone falls away
@@ -514,7 +515,7 @@ TEST (CatalogueMusic, DiminishedAndAugmentedChordsDoTheirUsualJobs)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (c.usual, unstableChordsDoTheirJobs (c.mode, c.degrees)) << c.mode << " " << ::testing::PrintToString (c.degrees);
+        EXPECT_EQ (c.holds, unstableChordsDoTheirJobs (c.mode, c.degrees)) << c.mode << " " << ::testing::PrintToString (c.degrees);
 
     // In the catalogue, only the natural minor vamp on ii dim that the browser names breaks it.
     for (const auto& p : catalogue())
@@ -569,14 +570,8 @@ TEST (CatalogueMusic, EachLoopIsOnePatternOfOneMode)
 
 TEST (CatalogueMusic, LoopsThatDriftFromTheTonicComeLast)
 {
-    struct Case
-    {
-        const char* mode;
-        std::vector<int> degrees;
-        bool drifting;
-    };
-
-    const Case cases[] {
+    // Whether a loop drifts.
+    const JudgedProgression cases[] {
         { "lydian", { 1, 2, 5 }, true },      // C D G: D7 to G makes G the tonic
         { "lydian", { 1, 4, 5 }, true },      // C F#dim G: the same without D
         { "lydian", { 1, 2, 3 }, false },     // C D Em
@@ -588,7 +583,7 @@ TEST (CatalogueMusic, LoopsThatDriftFromTheTonicComeLast)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (c.drifting, drifts (c.mode, c.degrees)) << c.mode << " " << ::testing::PrintToString (c.degrees);
+        EXPECT_EQ (c.holds, drifts (c.mode, c.degrees)) << c.mode << " " << ::testing::PrintToString (c.degrees);
 
     // A mode offers a loop that drifts only once it offers every loop that keeps the rules and stays home.
     for (const auto* mode : modeKeys)
