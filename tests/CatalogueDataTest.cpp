@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <tuple>
 
 namespace
 {
@@ -65,6 +66,19 @@ MoodTally tallyMoods (const juce::String& mode)
     }
 
     return tally;
+}
+
+// Whether some chord of the pattern holds a note outside its mode.
+bool borrowsANote (const ProgressionPattern& p)
+{
+    const auto scale = buildModeScale (p.mode, 0);
+
+    for (size_t i = 0; i < p.chordIntervals.size(); ++i)
+        for (auto pc : getChordPitchClasses (p.mode, p.degrees[i], p.chordIntervals[i], 0))
+            if (std::find (scale.begin(), scale.end(), pc) == scale.end())
+                return true;
+
+    return false;
 }
 
 const ProgressionPattern* findById (const juce::String& id)
@@ -195,6 +209,21 @@ TEST (CatalogueData, IntervalListsStartAtTheRootButForOnePedalChord)
 
 TEST (CatalogueData, EveryChordIsBuiltFromItsModesNotes)
 {
+    // Two staples borrow one chord from the parallel key: natural minor's Andalusian cadence ends on the
+    // major V (G B D), and major's I-IV-iv-I takes the minor iv (F Ab C). Every other note is the mode's.
+    struct Borrowed
+    {
+        juce::String mode;
+        std::vector<int> degrees;
+        size_t chord;
+        std::vector<int> pitchClasses;
+
+        bool operator== (const Borrowed& other) const { return std::tie (mode, degrees, chord, pitchClasses) == std::tie (other.mode, other.degrees, other.chord, other.pitchClasses); }
+    };
+
+    const std::vector<Borrowed> expected { { "natural_minor", { 1, 7, 6, 5 }, 3, { 2, 7, 11 } }, { "major", { 1, 4, 4, 1 }, 2, { 0, 5, 8 } } };
+    std::vector<Borrowed> borrowed;
+
     for (const auto& p : catalogue())
     {
         SCOPED_TRACE (p.id);
@@ -205,10 +234,14 @@ TEST (CatalogueData, EveryChordIsBuiltFromItsModesNotes)
             const auto& chord = p.chordIntervals[i];
             EXPECT_TRUE (std::is_sorted (chord.begin(), chord.end()) && std::adjacent_find (chord.begin(), chord.end()) == chord.end());
 
-            for (auto pc : getChordPitchClasses (p.mode, p.degrees[i], chord, 0))
-                EXPECT_NE (scale.end(), std::find (scale.begin(), scale.end(), pc)) << "pitch class " << pc << " in chord " << i;
+            const auto pitchClasses = getChordPitchClasses (p.mode, p.degrees[i], chord, 0);
+
+            if (std::any_of (pitchClasses.begin(), pitchClasses.end(), [&] (int pc) { return std::find (scale.begin(), scale.end(), pc) == scale.end(); }))
+                borrowed.push_back ({ p.mode, p.degrees, i, pitchClasses });
         }
     }
+
+    EXPECT_TRUE (borrowed == expected) << borrowed.size() << " chords hold notes outside their mode";
 }
 
 TEST (CatalogueData, ChordSizesMatchTheQualityFolder)
@@ -231,9 +264,11 @@ TEST (CatalogueData, VersionsOfOneProgressionAreLetteredInOrderAndDiffer)
 {
     std::map<juce::String, std::vector<const ProgressionPattern*>> versions;
 
+    // A staple with a borrowed chord is a progression of its own, even where its digits are those of a
+    // diatonic one (the Andalusian cadence and natural minor's 1765).
     for (const auto& p : catalogue())
         if (! isCluster (p))
-            versions[p.mode + "/" + p.filenameDegrees].push_back (&p);
+            versions[p.mode + "/" + p.filenameDegrees + (borrowsANote (p) ? "/borrowed" : "")].push_back (&p);
 
     const juce::StringArray letterOrder { "", "A", "B", "C", "D" };
 

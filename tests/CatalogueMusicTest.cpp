@@ -1,11 +1,13 @@
 // The catalogue judged as a musician hears it: every pattern as the chords it sounds bar by bar in C.
 // A modal pattern sounds its mode's own note, diminished and augmented chords do their usual jobs, one
-// loop is offered once, mood words agree with each other and with the sound, the progressions
-// songwriters name are there, and the maker's favourites are drawn from them.
+// loop is offered once and by one mode, loops stay home before they drift, mood words agree with each
+// other, with the sound and with the whole line, every browser row reads differently, added notes do
+// not rub, the progressions songwriters name are there, and the maker's favourites are drawn from them.
 //
 // The plug-in fixes how many patterns each mode offers, and some modes have fewer loops that keep these
 // rules than that. A mode may break a rule only once it holds every loop that keeps them all.
 
+#include "editor/PatternBrowserModes.h"
 #include "theory/Modes.h"
 #include "theory/PatternChords.h"
 #include "tests/EmbeddedCatalogue.h"
@@ -43,6 +45,13 @@ using Bars = std::vector<SoundingChord>;
 
 // The note a mode adds to major or natural minor; the other three modes have none to prove.
 const std::map<juce::String, int> colourNotes { { "dorian", 9 }, { "phrygian", 1 }, { "lydian", 6 }, { "mixolydian", 10 }, { "harmonic_minor", 11 } };
+
+// The diminished triad that is the upper part of the mode's dominant seventh a third below it: dorian
+// Adim is F7 without F, lydian F#dim is D7, mixolydian Edim is C7.
+const std::map<juce::String, int> rootlessSevenths { { "dorian", 6 }, { "lydian", 4 }, { "mixolydian", 3 } };
+
+// Moves that make bVII or V a new tonic: dorian F or Adim to Bb, lydian D or F#dim to G.
+const std::map<juce::String, std::set<std::pair<int, int>>> driftingMoves { { "dorian", { { 4, 7 }, { 6, 7 } } }, { "lydian", { { 2, 5 }, { 4, 5 } } } };
 
 const std::vector<ProgressionPattern>& catalogue()
 {
@@ -87,8 +96,8 @@ bool soundsColourNote (const juce::String& mode, const std::vector<int>& degrees
 }
 
 // A diminished chord other than the tonic leads a semitone up to the next root, is a minor key's ii
-// going to the dominant, or is a link in a chain of falling fifths; an augmented chord goes to i, iv
-// or VI. At most one such chord per progression.
+// going to the dominant, is a link in a chain of falling fifths, or, as a mode's rootless seventh, goes
+// home to the tonic; an augmented chord goes to i, iv or VI. At most one such chord per progression.
 bool unstableChordsDoTheirJobs (const juce::String& mode, const std::vector<int>& degrees)
 {
     const int n = (int) degrees.size();
@@ -117,23 +126,24 @@ bool unstableChordsDoTheirJobs (const juce::String& mode, const std::vector<int>
         const bool leadingTone = toPitchClass (getModeStep (mode, after) - getModeStep (mode, here)) == 1;
         const bool minorSupertonic = here == 2 && after == 5 && qualityOf (mode, 1) == Quality::minor;
         const bool fallingFifths = (after - here + 7) % 7 == 3 && (here - before + 7) % 7 == 3;
+        const bool seventhHome = rootlessSevenths.count (mode) != 0 && rootlessSevenths.at (mode) == here && after == 1;
 
-        if (! (leadingTone || minorSupertonic || fallingFifths))
+        if (! (leadingTone || minorSupertonic || fallingFifths || seventhHome))
             return false;
     }
 
     return unstable.size() <= 1;
 }
 
-// Two, three or four chords from the tonic; neighbours differ around the loop, but four chords may
-// hold the tonic across it.
+// Two, three or four chords from the tonic; neighbours differ around the loop, but three or four
+// chords may hold the tonic across it (i-IV-i, I-IV-V-I).
 bool isProgressionShape (const std::vector<int>& degrees)
 {
     const auto n = degrees.size();
 
     for (size_t i = 0; i < n; ++i)
     {
-        const bool heldCadence = n == 4 && i == n - 1 && degrees[i] == 1;
+        const bool heldCadence = n >= 3 && i == n - 1 && degrees[i] == 1;
 
         if (degrees[i] == degrees[(i + 1) % n] && ! heldCadence)
             return false;
@@ -171,12 +181,27 @@ Bars triadBars (const juce::String& mode, const std::vector<int>& degrees)
     return bars;
 }
 
-// One key for a loop whichever bar it starts on; a loop of two chords one bar each is the same loop as
-// those two chords two bars each played twice as fast.
+// Whether a loop makes bVII or V a new tonic.
+bool drifts (const juce::String& mode, const std::vector<int>& degrees)
+{
+    if (driftingMoves.count (mode) == 0)
+        return false;
+
+    for (size_t i = 0; i < degrees.size(); ++i)
+        if (driftingMoves.at (mode).count ({ degrees[i], degrees[(i + 1) % degrees.size()] }) != 0)
+            return true;
+
+    return false;
+}
+
+// One key for a loop whichever bar it starts on; two chords are one vamp whatever their rhythm (two
+// bars each, one bar each twice, or the tonic three bars and the other one).
 Bars loopKey (Bars bars)
 {
-    if (bars[0] == bars[2] && bars[1] == bars[3])
-        bars = { bars[0], bars[0], bars[1], bars[1] };
+    const std::set<SoundingChord> chords (bars.begin(), bars.end());
+
+    if (chords.size() == 2)
+        bars = { *chords.begin(), *chords.begin(), *chords.rbegin(), *chords.rbegin() };
 
     auto key = bars;
 
@@ -211,7 +236,7 @@ bool isPlainProgression (const ProgressionPattern& p)
     return ! isCluster (p) && p.variantLetter.isEmpty();
 }
 
-// Every loop of the mode that keeps all the rules.
+// Every loop of the mode that keeps all the rules, those that drift from the tonic apart.
 std::set<Bars> loopsKeepingTheRules (const juce::String& mode)
 {
     std::set<Bars> loops;
@@ -222,7 +247,7 @@ std::set<Bars> loopsKeepingTheRules (const juce::String& mode)
 
         while (true)
         {
-            if (isProgressionShape (degrees) && soundsColourNote (mode, degrees) && unstableChordsDoTheirJobs (mode, degrees))
+            if (isProgressionShape (degrees) && soundsColourNote (mode, degrees) && unstableChordsDoTheirJobs (mode, degrees) && ! drifts (mode, degrees))
                 loops.insert (loopKey (triadBars (mode, degrees)));
 
             auto digit = degrees.size() - 1;
@@ -253,6 +278,14 @@ bool offersEveryLoopKeepingTheRules (const juce::String& mode)
     return std::includes (offered.begin(), offered.end(), wanted.begin(), wanted.end());
 }
 
+// A progression of a mode and whether what a test says of it holds.
+struct JudgedProgression
+{
+    const char* mode;
+    std::vector<int> degrees;
+    bool holds;
+};
+
 // The natural minor i - ii dim and its doubled-time copy, which the browser names.
 bool isNamedSecondDegreeVamp (const ProgressionPattern& p)
 {
@@ -265,8 +298,9 @@ bool isNamedSecondDegreeVamp (const ProgressionPattern& p)
 struct NamedProgression
 {
     const char* name;
-    const char* numerals; // over the tonic; lower case minor, "o" diminished, "+" augmented
-    bool headline;        // one the maker's favourites must not miss
+    const char* numerals;          // over the tonic; lower case minor, "o" diminished, "+" augmented
+    bool headline;                 // one the maker's favourites must not miss
+    const char* borrowedInto = {}; // the one mode of a staple with a chord from the parallel key
 };
 
 const NamedProgression namedProgressions[] {
@@ -314,27 +348,39 @@ const NamedProgression namedProgressions[] {
     { "dorian climb", "i ii bIII IV", false },
     { "dorian rise", "i bIII IV", false },
     { "dorian shuttle", "i IV i bVII", false },
+    { "dorian i-IV7 vamp, rootless", "i vio", false },
     { "lydian vamp", "I II", true },
     { "lydian shuttle", "I II iii II", false },
     { "lydian rise", "I II iii", false },
-    { "lydian to the dominant", "I II V", false },
-    { "mixolydian cadence", "I bVII IV I", true },
+    { "lydian I-II7 vamp, rootless", "I #ivo", false },
     { "rock, flat seven", "I bVII IV", true },
+    { "mixolydian cadence", "I bVII IV I", false }, // the same loop as rock's, starred once
     { "mixolydian vamp", "I bVII", false },
     { "mixolydian rock shuttle", "I IV bVII IV", false },
     { "mixolydian climb", "I IV bVII", false },
     { "mixolydian plagal shuttle", "I IV I bVII", false },
     { "mixolydian minor dominant vamp", "I v", false },
+    { "mixolydian I-I7 vamp, rootless", "I iiio", false },
+    { "Andalusian cadence", "i bVII bVI V", true, "natural_minor" },
+    { "major, the minor four", "I IV iv I", false, "major" },
 };
 
-// The degrees of a named progression in a mode: none where one of its chords is not the mode's own,
-// or where a mode with a colour note would not sound it (those chords belong to major or minor).
-std::optional<std::vector<int>> degreesIn (const juce::String& mode, const juce::String& numerals)
+// What a named progression plays in a mode as plain triads: nothing where a root is not a degree of
+// the mode, or a chord is not the mode's own (a staple borrows only in its one mode), or where a mode
+// with a colour note would not sound it (those chords belong to major or minor).
+std::optional<Bars> barsIn (const juce::String& mode, const NamedProgression& named)
 {
     static const std::map<juce::String, int> roots { { "I", 0 }, { "II", 2 }, { "III", 4 }, { "IV", 5 }, { "V", 7 }, { "VI", 9 }, { "VII", 11 } };
-    std::vector<int> degrees;
+    static const std::map<Quality, std::vector<int>> shapes { { Quality::major, { 0, 4, 7 } }, { Quality::minor, { 0, 3, 7 } }, { Quality::diminished, { 0, 3, 6 } }, { Quality::augmented, { 0, 4, 8 } } };
+    const bool borrowing = named.borrowedInto != nullptr;
 
-    for (auto numeral : juce::StringArray::fromTokens (numerals, false))
+    if (borrowing && mode != named.borrowedInto)
+        return std::nullopt;
+
+    std::vector<int> degrees;
+    Bars chords;
+
+    for (auto numeral : juce::StringArray::fromTokens (named.numerals, false))
     {
         int shift = 0;
 
@@ -353,24 +399,42 @@ std::optional<std::vector<int>> degreesIn (const juce::String& mode, const juce:
         int found = 0;
 
         for (int degree = 1; degree <= 7; ++degree)
-            if (getModeStep (mode, degree) == root && qualityOf (mode, degree) == quality)
+            if (getModeStep (mode, degree) == root && (borrowing || qualityOf (mode, degree) == quality))
                 found = degree;
 
         if (found == 0)
             return std::nullopt;
 
         degrees.push_back (found);
+        std::vector<int> notes;
+
+        for (auto interval : shapes.at (quality))
+            notes.push_back (toPitchClass (root + interval));
+
+        std::sort (notes.begin(), notes.end());
+        chords.push_back ({ root, notes });
     }
 
-    if (degrees.front() != 1 || ! soundsColourNote (mode, degrees))
+    if (degrees.front() != 1 || (! borrowing && ! soundsColourNote (mode, degrees)))
         return std::nullopt;
 
-    return degrees;
+    static const std::map<size_t, std::vector<size_t>> chordOfBar { { 2, { 0, 0, 1, 1 } }, { 3, { 0, 0, 1, 2 } }, { 4, { 0, 1, 2, 3 } } };
+    Bars bars;
+
+    for (const auto chord : chordOfBar.at (chords.size()))
+        bars.push_back (chords[chord]);
+
+    return bars;
 }
 
-const ProgressionPattern* findPlain (const juce::String& mode, const std::vector<int>& degrees)
+const NamedProgression& namedCalled (const char* name)
 {
-    const auto it = std::find_if (catalogue().begin(), catalogue().end(), [&] (const auto& p) { return isPlainProgression (p) && p.mode == mode && p.degrees == degrees; });
+    return *std::find_if (std::begin (namedProgressions), std::end (namedProgressions), [&] (const auto& n) { return juce::String (n.name) == name; });
+}
+
+const ProgressionPattern* findPlain (const juce::String& mode, const Bars& bars)
+{
+    const auto it = std::find_if (catalogue().begin(), catalogue().end(), [&] (const auto& p) { return isPlainProgression (p) && p.mode == mode && barsOf (p) == bars; });
     return it == catalogue().end() ? nullptr : &*it;
 }
 
@@ -379,43 +443,56 @@ juce::String describe (const ProgressionPattern& p)
     return p.id + " (" + p.mode + " " + p.filenameDegrees + ")";
 }
 
+//==============================================================================
+// Moods
+
+// The quality a chord sounds, whatever notes it adds: its third and its fifth over the root.
+Quality qualityOf (const SoundingChord& chord)
+{
+    const auto holds = [&] (int interval) { return std::find (chord.notes.begin(), chord.notes.end(), toPitchClass (chord.root + interval)) != chord.notes.end(); };
+
+    if (holds (4))
+        return holds (8) && ! holds (7) ? Quality::augmented : Quality::major;
+
+    return holds (6) && ! holds (7) ? Quality::diminished : Quality::minor;
+}
+
+// The chords of a pattern in their order, one per chord however long it lasts.
+std::vector<SoundingChord> chordsOf (const ProgressionPattern& p)
+{
+    std::vector<SoundingChord> chords;
+
+    for (const auto& segment : buildPatternTimeline (p, 0).segments)
+        chords.push_back ({ segment.rootPitchClass, segment.pitchClasses });
+
+    return chords;
+}
+
+// The chord the line comes home to the tonic from: the last one that is not the tonic.
+SoundingChord returnChord (const std::vector<SoundingChord>& chords)
+{
+    auto it = std::find_if (chords.rbegin(), chords.rend(), [&] (const auto& c) { return ! (c == chords.front()); });
+    return it == chords.rend() ? chords.front() : *it;
+}
+
 } // namespace
 
 //==============================================================================
 TEST (CatalogueMusic, ModalPatternsSoundTheirColourNote)
 {
-    for (const auto& [mode, colour] : colourNotes)
-    {
-        SCOPED_TRACE (mode);
-        std::vector<juce::String> without;
-
-        for (const auto& p : catalogue())
+    // Without its colour note a modal pattern plays major or natural minor chords: it would sound exactly
+    // like a pattern of those modes, so no pattern of these modes goes without it.
+    for (const auto& p : catalogue())
+        if (colourNotes.count (p.mode) != 0)
         {
-            if (p.mode != mode || soundsItsColourNote (p))
-                continue;
-
-            // A cluster is a cell of the mode's own notes: it never fills a count.
-            EXPECT_FALSE (isCluster (p)) << describe (p);
-            without.push_back (p.id);
+            EXPECT_TRUE (soundsItsColourNote (p)) << describe (p);
         }
-
-        if (! without.empty())
-            EXPECT_TRUE (offersEveryLoopKeepingTheRules (mode)) << without.size() << " patterns lack the colour note, " << without.front()
-                                                                << " among them, while loops that sound it are left out";
-    }
 }
 
 TEST (CatalogueMusic, DiminishedAndAugmentedChordsDoTheirUsualJobs)
 {
-    // The rule itself, on progressions a musician would judge at once.
-    struct Case
-    {
-        const char* mode;
-        std::vector<int> degrees;
-        bool usual;
-    };
-
-    const Case cases[] {
+    // The rule itself, on progressions a musician would judge at once: whether they are usual.
+    const JudgedProgression cases[] {
         { "major", { 1, 4, 7, 1 }, true },           // C F Bdim C: the leading-tone chord rises to the tonic
         { "major", { 1, 4, 7, 3 }, true },           // C F Bdim Em: a chain of falling fifths
         { "major", { 1, 7, 6, 5 }, false },          // C Bdim Am G: the leading tone falls away
@@ -427,32 +504,41 @@ TEST (CatalogueMusic, DiminishedAndAugmentedChordsDoTheirUsualJobs)
         { "harmonic_minor", { 1, 3, 5 }, false },    // Cm Eb+ G
         { "harmonic_minor", { 1, 2, 5, 7 }, false }, // two unstable chords
         { "lydian", { 1, 4, 5 }, true },             // C F#dim G
-        { "lydian", { 1, 2, 4 }, false },            // C D F#dim, back to C
+        { "lydian", { 1, 2, 4 }, true },             // C D F#dim, back to C: D7 without its root, home
+        { "lydian", { 1, 4, 3 }, false },            // C F#dim Em
+        { "dorian", { 1, 6 }, true },                // Cm Adim: i-IV7, the seventh without F
+        { "dorian", { 1, 6, 5 }, false },            // Cm Adim Gm
+        { "mixolydian", { 1, 3 }, true },            // C Edim: I-I7
         { "mixolydian", { 1, 3, 4 }, true },         // C Edim F
+        { "mixolydian", { 1, 3, 6 }, false },        // C Edim Am
         { "locrian", { 1, 2, 1, 5 }, true },         // the diminished tonic is the mode itself
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (c.usual, unstableChordsDoTheirJobs (c.mode, c.degrees)) << c.mode << " " << ::testing::PrintToString (c.degrees);
+        EXPECT_EQ (c.holds, unstableChordsDoTheirJobs (c.mode, c.degrees)) << c.mode << " " << ::testing::PrintToString (c.degrees);
 
     // In the catalogue, only the natural minor vamp on ii dim that the browser names breaks it.
     for (const auto& p : catalogue())
         if (! isCluster (p) && ! isNamedSecondDegreeVamp (p))
+        {
             EXPECT_TRUE (unstableChordsDoTheirJobs (p.mode, p.degrees)) << describe (p);
+        }
 }
 
 TEST (CatalogueMusic, EachLoopIsOnePatternOfOneMode)
 {
     std::map<Bars, std::set<juce::String>> owners;
+    std::map<Bars, std::set<juce::String>> soundOwners;
     std::map<std::pair<juce::String, Bars>, std::vector<const ProgressionPattern*>> inOneMode;
 
     for (const auto& p : catalogue())
     {
-        const auto loop = loopKey (barsOf (p));
+        const auto bars = barsOf (p);
+        const auto loop = loopKey (bars);
+        soundOwners[bars].insert (p.mode);
         inOneMode[{ p.mode, loop }].push_back (&p);
 
-        // A loop belongs to the one mode whose colour it sounds; a modal pattern without its colour note
-        // repeats major or minor, and the colour test polices it.
+        // A loop belongs to the one mode whose colour it sounds.
         if (soundsItsColourNote (p))
             owners[loop].insert (p.mode);
     }
@@ -460,7 +546,12 @@ TEST (CatalogueMusic, EachLoopIsOnePatternOfOneMode)
     for (const auto& [loop, modes] : owners)
         EXPECT_EQ (1u, modes.size()) << *modes.begin() << " and " << *modes.rbegin() << " sound one loop alike";
 
-    // Within a mode, another start or a doubled-time copy of a loop only fills a count the rules cannot.
+    // No pattern, whatever its version, plays the same chords in the same bars as one of another mode.
+    for (const auto& [bars, modes] : soundOwners)
+        EXPECT_EQ (1u, modes.size()) << *modes.begin() << " and " << *modes.rbegin() << " sound alike";
+
+    // Within a mode, another start, another rhythm or a doubled-time copy of a loop only fills a count
+    // the rules cannot.
     std::map<juce::String, bool> modeIsFull;
 
     for (const auto* mode : modeKeys)
@@ -471,7 +562,38 @@ TEST (CatalogueMusic, EachLoopIsOnePatternOfOneMode)
         const bool namedPair = std::all_of (patterns.begin(), patterns.end(), [] (const auto* p) { return isNamedSecondDegreeVamp (*p); });
 
         if (patterns.size() > 1 && ! namedPair)
+        {
             EXPECT_TRUE (modeIsFull[modeAndLoop.first]) << describe (*patterns[0]) << " and " << describe (*patterns[1]) << " are one loop";
+        }
+    }
+}
+
+TEST (CatalogueMusic, LoopsThatDriftFromTheTonicComeLast)
+{
+    // Whether a loop drifts.
+    const JudgedProgression cases[] {
+        { "lydian", { 1, 2, 5 }, true },      // C D G: D7 to G makes G the tonic
+        { "lydian", { 1, 4, 5 }, true },      // C F#dim G: the same without D
+        { "lydian", { 1, 2, 3 }, false },     // C D Em
+        { "lydian", { 1, 5, 2 }, false },     // C G D: D goes home to C
+        { "dorian", { 1, 4, 7 }, true },      // Cm F Bb: F7 to Bb
+        { "dorian", { 1, 7, 4 }, false },     // Cm Bb F: IV home to i
+        { "dorian", { 1, 6, 7, 4 }, true },   // Cm Adim Bb F
+        { "mixolydian", { 1, 4, 7 }, false }, // C F Bb: the mode's own bVII
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (c.holds, drifts (c.mode, c.degrees)) << c.mode << " " << ::testing::PrintToString (c.degrees);
+
+    // A mode offers a loop that drifts only once it offers every loop that keeps the rules and stays home.
+    for (const auto* mode : modeKeys)
+    {
+        const auto drifting = std::find_if (catalogue().begin(), catalogue().end(), [&] (const auto& p) { return p.mode == mode && ! isCluster (p) && drifts (mode, p.degrees); });
+
+        if (drifting != catalogue().end())
+        {
+            EXPECT_TRUE (offersEveryLoopKeepingTheRules (mode)) << describe (*drifting) << " drifts while loops that stay home are left out";
+        }
     }
 }
 
@@ -492,7 +614,93 @@ TEST (CatalogueMusic, MoodWordsAgreeWithEachOtherAndWithTheSound)
 
         // The same chords in the same order get the same words, whichever mode lists them.
         if (isPlainProgression (p))
+        {
             EXPECT_EQ (words, wordsOfSound.emplace (barsOf (p), words).first->second);
+        }
+    }
+}
+
+TEST (CatalogueMusic, MoodsAreReadFromTheWholeLine)
+{
+    std::map<std::pair<juce::String, SoundingChord>, std::pair<juce::String, const ProgressionPattern*>> wordOfReturn;
+
+    for (const auto& p : catalogue())
+    {
+        if (! isPlainProgression (p))
+            continue;
+
+        SCOPED_TRACE (describe (p));
+        const auto chords = chordsOf (p);
+
+        // A minor line with at most one major chord does not lift: Cm Bb Gm Fm, where a lone bVII steps
+        // down into minor chords, is not Uplifting first.
+        std::set<SoundingChord> majors;
+
+        for (const auto& chord : chords)
+            if (qualityOf (chord) == Quality::major)
+                majors.insert (chord);
+
+        if (qualityOf (chords.front()) == Quality::minor && majors.size() <= 1)
+        {
+            EXPECT_NE (juce::String ("Uplifting"), p.primaryDescriptor);
+        }
+
+        // Within a mode one motion has one word: the chord a line comes home from names the second word.
+        const auto [it, inserted] = wordOfReturn.insert ({ { p.mode, returnChord (chords) }, { p.secondaryDescriptor, &p } });
+
+        if (! inserted)
+        {
+            EXPECT_EQ (it->second.first, p.secondaryDescriptor) << "as " << describe (*it->second.second) << ", which comes home from the same chord";
+        }
+    }
+
+    // The minor lament falls through two major chords into minor: it does not lift either.
+    const auto* lament = findPlain ("natural_minor", *barsIn ("natural_minor", namedCalled ("descending minor")));
+    ASSERT_NE (nullptr, lament);
+    EXPECT_NE (juce::String ("Uplifting"), lament->primaryDescriptor) << describe (*lament);
+}
+
+TEST (CatalogueMusic, EveryBrowserRowReadsDifferentlyAndEachModeOpensOnAProgression)
+{
+    std::map<juce::String, const ProgressionPattern*> rows;
+
+    for (const auto& p : catalogue())
+    {
+        const auto [it, inserted] = rows.insert ({ makePatternItemText (p), &p });
+        EXPECT_TRUE (inserted) << describe (p) << " and " << describe (*it->second) << " read \"" << it->first << "\"";
+    }
+
+    // Choosing a mode applies its first row: a progression, which sounds the mode's colour note.
+    for (const auto* mode : modeKeys)
+    {
+        SCOPED_TRACE (mode);
+        const ProgressionPattern* first = nullptr;
+
+        for (const auto& p : catalogue())
+            if (p.mode == mode && (first == nullptr || std::tie (p.degrees, p.variantLetter) < std::tie (first->degrees, first->variantLetter)))
+                first = &p;
+
+        ASSERT_NE (nullptr, first);
+        EXPECT_FALSE (isCluster (*first)) << describe (*first);
+        EXPECT_TRUE (soundsItsColourNote (*first)) << describe (*first);
+    }
+}
+
+TEST (CatalogueMusic, LetteredVersionsAddNoNoteASemitoneAboveTheThirdOrFifth)
+{
+    // A 4th over a major 3rd (Bb D Eb F) or a flat 6th over the 5th (G Bb D Eb) rubs; the default
+    // pattern keeps the voicing the plug-in names.
+    for (const auto& p : catalogue())
+    {
+        if (p.variantLetter.isEmpty() || p.id == "167A_natural_minor_Emotional-Uplifting")
+            continue;
+
+        for (const auto& chord : p.chordIntervals)
+        {
+            const auto holds = [&] (int interval) { return std::find (chord.begin(), chord.end(), interval) != chord.end(); };
+            EXPECT_FALSE (holds (4) && holds (5)) << describe (p) << " " << ::testing::PrintToString (chord);
+            EXPECT_FALSE (holds (7) && holds (8)) << describe (p) << " " << ::testing::PrintToString (chord);
+        }
     }
 }
 
@@ -505,13 +713,13 @@ TEST (CatalogueMusic, NamedProgressionsAreInEveryModeWhereTheyBelong)
 
         for (const auto* mode : modeKeys)
         {
-            const auto degrees = degreesIn (mode, named.numerals);
+            const auto bars = barsIn (mode, named);
 
-            if (! degrees)
+            if (! bars)
                 continue;
 
             ++modes;
-            EXPECT_NE (nullptr, findPlain (mode, *degrees)) << mode;
+            EXPECT_NE (nullptr, findPlain (mode, *bars)) << mode;
         }
 
         EXPECT_GT (modes, 0) << named.numerals << " is no mode's own";
@@ -520,28 +728,33 @@ TEST (CatalogueMusic, NamedProgressionsAreInEveryModeWhereTheyBelong)
 
 TEST (CatalogueMusic, MakersFavouritesAreNamedProgressionsOverTheModes)
 {
-    std::map<std::pair<juce::String, std::vector<int>>, const NamedProgression*> named;
+    std::map<std::pair<juce::String, Bars>, const NamedProgression*> named;
 
     for (const auto& progression : namedProgressions)
         for (const auto* mode : modeKeys)
-            if (const auto degrees = degreesIn (mode, progression.numerals))
-                named[{ mode, *degrees }] = &progression;
+            if (const auto bars = barsIn (mode, progression))
+                named[{ mode, *bars }] = &progression;
 
     const auto favourites = embeddedMakerFavourites();
     std::map<juce::String, int> perMode;
     std::set<const NamedProgression*> chosen;
+    std::set<std::pair<juce::String, Bars>> starredLoops;
 
     for (const auto& id : favourites)
     {
         const auto it = std::find_if (catalogue().begin(), catalogue().end(), [&] (const auto& p) { return p.id == id; });
         ASSERT_NE (catalogue().end(), it) << id;
 
-        const auto found = named.find ({ it->mode, it->degrees });
+        // The default pattern, a colour version, stands for its plain triads.
+        const auto plain = it->variantLetter.isEmpty() ? barsOf (*it) : triadBars (it->mode, it->degrees);
+        const auto found = named.find ({ it->mode, plain });
         EXPECT_NE (named.end(), found) << describe (*it) << " is no named progression";
 
         if (found != named.end())
             chosen.insert (found->second);
 
+        EXPECT_FALSE (drifts (it->mode, it->degrees)) << describe (*it) << " drifts from the tonic";
+        EXPECT_TRUE (starredLoops.insert ({ it->mode, loopKey (plain) }).second) << describe (*it) << " is a loop starred already";
         ++perMode[it->mode];
     }
 
@@ -549,9 +762,13 @@ TEST (CatalogueMusic, MakersFavouritesAreNamedProgressionsOverTheModes)
 
     for (const auto* mode : modeKeys)
         if (juce::String (mode) != "locrian")
+        {
             EXPECT_GE (perMode[mode], 4) << mode;
+        }
 
     for (const auto& progression : namedProgressions)
         if (progression.headline)
+        {
             EXPECT_EQ (1u, chosen.count (&progression)) << progression.name;
+        }
 }

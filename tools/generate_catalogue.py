@@ -14,37 +14,58 @@ of one of eight modes plus, per chord, the semitones of its notes above the chor
 
 SHAPES. A progression starts on the tonic (degree 1) and has 2, 3 or 4 chords: four chords one bar
 each; three chords 2 + 1 + 1 bars, the tonic held longer; two chords two bars each. Neighbouring
-chords differ, and so do the last and the first when the loop comes round, except that a four-chord
-progression may end on the tonic: a cadence held across the loop (I-IV-V-I).
+chords differ, and so do the last and the first when the loop comes round, except that a progression
+of three or four chords may end on the tonic: a cadence held across the loop (I-IV-V-I), or a
+neighbour chord between tonic bars (i-IV-i: the tonic three bars, the neighbour one).
 
 WHAT A PATTERN MUST DO (the rules). A pattern is judged by what sounds: its chords bar by bar in C.
   Colour. A pattern of a mode that differs from major or natural minor by one note sounds that note
      in at least one chord: dorian its major 6th (A: ii, IV, vi dim), phrygian its minor 2nd (Db: bII,
      v dim, bvii), lydian its raised 4th (F#: II, #iv dim, vii), mixolydian its minor 7th (Bb: v,
      bVII, iii dim), harmonic minor its raised 7th (B: III+, V, vii dim). Without it the chords are
-     those of major or natural minor, and belong there.
+     those of major or natural minor and sound exactly like a pattern there, so such a loop is never
+     offered by the modal mode: every pattern of these five modes sounds its colour note.
   Diminished and augmented chords do their usual jobs. A diminished triad other than the tonic is
      a leading-tone chord (the next chord's root lies a semitone above its root: vii dim-I, #iv dim-V
      in lydian), the supertonic of a minor key going to the dominant (ii dim-v, ii dim-V), or a link
      in a chain of falling fifths (the chord before it a fifth above, the chord after a fifth below:
-     IV-vii dim-iii). Harmonic minor's augmented III goes to the tonic (it holds the leading tone),
-     to iv, or up a fourth to VI. A progression holds at most one such chord. Locrian's tonic is
-     diminished: that is the mode.
+     IV-vii dim-iii). In dorian, lydian and mixolydian the diminished triad holds the colour note and
+     is the upper part of the mode's dominant seventh a major third below it, a rootless seventh:
+     dorian vi dim is IV7 (Adim = F7 without F), lydian #iv dim is II7 (F#dim = D7), mixolydian iii dim
+     is I7 (Edim = C7). There it may also go home to the tonic, as that seventh does: i-IV7 (Cm Adim),
+     I-II7 (C F#dim), I-I7 (C Edim). Harmonic minor's augmented III goes to the tonic (it holds the
+     leading tone), to iv, or up a fourth to VI. A progression holds at most one such chord. Locrian's
+     tonic is diminished: that is the mode.
   One loop, one pattern. Two patterns whose chords sound the same bar by bar, or one of them started
      on another bar (a rotation: I-IV-I-V and I-V-I-IV; I-IV-V held 2 + 1 + 1 and I-IV-V-I), or
      played twice as fast (I-IV-I-IV against I-IV), are one loop: the rotate stepper and the loop
-     length already give the others. A loop belongs to one mode (see Colour).
+     length already give the others. Two chords are one vamp whatever their rhythm: i-IV-i, the
+     tonic three bars and IV one, is another form of i-IV. A loop belongs to one mode (see Colour): no pattern sounds the
+     same chords in the same bars as a pattern of another mode.
   The form of a loop the catalogue shows first is a named one, else the two- or three-chord form,
      else the best scored (below).
+  Staying home. A modal loop that moves from the dorian IV (or its rootless IV7) to bVII, or from the
+     lydian II (or its rootless II7) to V, makes that chord a dominant: F7-Bb and D7-G re-centre the
+     loop on bVII or V, away from the mode's tonic. Such loops drift: they keep the rules but come
+     after every loop that stays home, and none is a favourite.
+
+BORROWED STAPLES. Two progressions that songwriters use every day take one chord from the parallel
+key, so no mode's own chords spell them: the Andalusian cadence (natural minor i-bVII-bVI-V, the V
+major with the raised leading tone) and major's I-IV-iv-I (the minor iv). Each is offered once, in
+its mode, as a plain triad pattern, and those two chords are the only notes outside a pattern's mode.
+Major's I-bVI-bVII-I is not one of them: its roots Ab and Bb are no degree of any mode with a major
+tonic, and a chord is written on a degree of its mode with its notes counted from that root.
 
 FILLING THE COUNTS. Each mode offers as many patterns as the plug-in's browser expects (COUNTS). A
-mode takes, for each length, first every loop that keeps the rules (best scored first); only a mode
-that has taken all of those takes, in this order, the other forms of its loops (rotations and
-doubled time), then loops without its colour note, then loops with a diminished chord out of its
-job. Those are the only patterns that break a rule, and the report lists them. Four entries are
-fixed whatever the rules say, because the plug-in names them: natural minor i-ii dim (with its
-version A) and i-ii dim-i-ii dim, the i-iv with a five-note version C, and the default pattern,
-natural minor i-bVI-bVII in its colour version.
+mode takes, for each length, first the named and borrowed progressions, then every loop that keeps
+the rules and stays home (best scored first); only a mode that has taken all of those takes, in this
+order, the other forms of its loops (rotations, doubled time, a vamp in another rhythm), then the
+loops that drift and their other forms, then loops without its colour note, then loops with a
+diminished chord out of its job. The last two are the only patterns that break a rule, and the
+report lists them. Four entries are fixed whatever
+the rules say, because the plug-in names them: natural minor i-ii dim (with its version A) and
+i-ii dim-i-ii dim, the i-iv with a five-note version C, and the default pattern, natural minor
+i-bVI-bVII in its colour version, voiced as the plug-in names it.
 
 SCORE (how well a progression keeps to its mode's idiom; higher first).
   - A progression musicians name (NAMED, below) ranks above the others of its mode and tier, in the
@@ -55,21 +76,25 @@ SCORE (how well a progression keeps to its mode's idiom; higher first).
   - Every move of the roots, the loop's return included: up a fourth 3; a step up or down or down a
     third 2; up a fifth, up a third or a held tonic 1.
   - The mode's characteristic chord (CHARACTERISTIC_DEGREE) adds 2; a diminished or augmented chord
-    other than the tonic takes 2 off.
+    other than the tonic takes 2 off, unless it is the mode's rootless seventh.
 
 NAMED PROGRESSIONS. The table below holds the progressions songwriters name (pop, doo-wop, rock,
 film, jazz ii-V, modal vamps) in Roman numerals, lower case minor, "o" diminished, "+" augmented.
 Each is in every mode where its chords are the mode's own and where it sounds the mode's colour
 note. The catalogue holds every one of them in its plain version.
 
-CHORDS (voicings). Every note comes from the mode.
+CHORDS (voicings). Every note comes from the mode (the two borrowed chords aside).
   triad      the degree's 1st, 3rd and 5th, stacked in thirds from the mode.
   colour     the triad plus the key's colour tone, one note that runs through the whole progression
              as a common tone: the key's 2nd degree when that lies a whole tone above the tonic (a 9th
              over the tonic), else the key's 4th (phrygian and locrian, whose 2nd would be a minor 9th).
              A chord that already holds that note takes the key's 3rd instead, and where the 3rd would
              sit a minor 9th above the chord's root (ii in natural minor, harmonic minor and dorian) the
-             tonic, which makes that chord a seventh chord.
+             tonic, which makes that chord a seventh chord. An added note never sits a semitone above
+             one of the chord's notes: a 4th over a major 3rd (Eb over Bb D F) or a flat 6th over the
+             5th (Eb over G Bb D) rubs, and there the chord takes its own added 9th, else its 6th,
+             else its 7th, the first of them the mode holds (Bb add9, Gm7 in natural minor, G7 and
+             B dim 7 in harmonic minor).
   seventh    the degree's 1st, 3rd, 5th and 7th (the diatonic seventh chord).
   ninth      the seventh chord plus the degree's 9th. A minor 9th above a minor or diminished third
              rubs, so there the 11th is taken instead; over a major third (the dominant of harmonic
@@ -85,44 +110,63 @@ C, D in this order of recipes, skipping the recipes a progression does not have:
             triads                                                         differ in size
 The VERSIONS table says which progressions have which versions: per mode and length, tiers that go
 down the ranking, so the best ranked progressions get the most versions. Only loops that keep the
-rules get versions, apart from the fixed natural minor entries.
+rules get versions, apart from the fixed natural minor entries; the borrowed staples have none.
 
 MELODY CLUSTERS. One-chord patterns: a cell of 3 to 5 scale degrees sounded together over the tonic
 for all four bars. "degrees" lists the cell (only the first, the tonic, is the chord's degree) and the
 one interval list holds its notes above the tonic. Each mode takes cells in CLUSTER_CELLS order,
-leaving out cells that only spell a triad (those are chords, not clusters) and cells whose notes
-would sound as another mode (see SOUND): so no two clusters hold the same notes. A cell that spells a
-four- or five-note chord shape of the plug-in's chord table is filed in that folder ("extended",
-"five_notes"); the other clusters have no folder. Ids end in "_cluster".
+leaving out cells that only spell a triad (those are chords, not clusters), cells whose notes would
+sound as another mode (see SOUND), so no two clusters hold the same notes, and cells that would come
+before every progression of the mode in the browser's list: choosing a mode applies its first row,
+and that is a progression. A cell that spells a four- or five-note chord shape of the plug-in's chord
+table is filed in that folder ("extended", "five_notes"); the other clusters have no folder. Ids end
+in "_cluster".
 
 PEDAL. One two-chord phrygian vamp holds the tonic in the bass: i, then the mode's minor triad on
 degree 7 over that tonic. The second chord is written on degree 1, so its notes lie 1, 5 and 10
 semitones above the root: the only interval list in the catalogue that does not start at 0.
 
-SOUND. The mode a pattern sounds in is read from its notes over C: the first mode of SOUND_ORDER
-whose scale holds every note and whose tonic triad is the pattern's first chord (clusters: every
-note only). Major and natural minor come first, so a pattern without a colour note sounds as one
-of them whichever mode lists it.
+SOUND. A cluster's cell sounds in the first mode of SOUND_ORDER whose scale holds all its notes.
+Major and natural minor come first, so a cell without a colour note sounds as one of them whichever
+mode would list it.
 
-MOODS. Words are read from what sounds, never from the mode that lists a pattern, so the same chords
-always get the same words. Each chord of the sounding mode has a word (MOODS table). The primary word
-is that of the first chord after the tonic (where the progression departs to); the secondary word is
-that of the last chord (where it arrives before the loop returns home). When that word is the primary
-one again, or contradicts it (CONTRADICTIONS: bright Uplifting or Dreamy against Dark or Sinister,
-Uplifting against Melancholic), the sounding mode's home word is taken, then its second home word.
-Clusters depart to their second degree and arrive at their last; the pedal vamp counts as its moving
-triad's degree. Major only uses Dreamy and Uplifting, so every major pattern has both.
+MOODS. The words are read from the whole line, never from the mode's name alone, and within a mode
+each motion has one word.
+  The second word is where the line comes home from: the last chord before the loop returns to the
+     tonic, one word per chord of the mode (RETURN_WORDS). In natural minor bVII-i lifts (Uplifting),
+     iv-i broods (Moody), v-i sighs (Melancholic), bVI-i and bIII-i open up (Dreamy, Cinematic).
+  The first word is the line's character, from its chords' qualities and the quality of the chord it
+     comes home from (LINE_WORDS): a line with a diminished or augmented chord (other than a rootless
+     seventh); a shaded line with no major chord besides the tonic; a line that falls back to the
+     tonic through a minor chord after a major one; a lit line that comes home from its one major
+     chord; a bright line that comes home from a major chord with two or more major chords in it. A
+     rootless seventh coming home counts as the dominant seventh it stands for. A minor line with at
+     most one major chord is never Uplifting first: a lone bVII stepping down into minor chords
+     (Cm Bb Gm Fm) does not lift, and neither does the minor lament (Cm Bb Ab Gm), which falls.
+  The table never pairs a word with itself or with one it contradicts (CONTRADICTIONS: bright
+     Uplifting or Dreamy against Dark or Sinister, Uplifting against Melancholic). Major only uses
+     Dreamy and Uplifting, so every major pattern has both: its return decides the second word and
+     the other comes first.
+  A cluster does not move: its first word is its texture (a semitone inside the cell Mysterious, a
+     whole tone Dreamy, only wider steps Cinematic; in major Dreamy when it holds a second, else
+     Uplifting), its second the mode's home word (CLUSTER_HOME). When that pair would be one word
+     twice, contradict itself, lift a minor cell, or read exactly like the row of a progression with
+     the same digits, the next pair is taken: the second home word, then the pair the other way round.
+  The pedal vamp counts as its moving triad's degree.
+Every browser row ("Mode · digits and letter · words", and " · 5 notes") therefore reads differently.
 
 IDS. <degrees><letter>_<mode>_<primary>-<secondary>, then "_cluster" for melody clusters and "_5n"
 for the five-note folder.
 
 FILE ORDER. Mode in the editor's order; then four-, three- and two-chord progressions, clusters and
-the pedal; within a length the ranking (the rules kept first, see FILLING THE COUNTS); then the plain
-version before its lettered ones.
+the pedal; within a length the ranking (see FILLING THE COUNTS); then the plain version before its
+lettered ones.
 
-FAVOURITES. The maker's list: the default pattern, then every other named progression's plain
-version, mode by mode in the editor's order and within a mode in the order of the table. No locrian
-progression is named, so none is a favourite.
+FAVOURITES. The maker's list: the default pattern, then the plain version of every named and
+borrowed progression the maker stars, mode by mode in the editor's order and within a mode in the
+order of the tables. A loop is starred once, in its first named form (rock's I-bVII-IV, not the
+mixolydian cadence I-bVII-IV-I that is the same loop), and a loop that drifts is never starred. No
+locrian progression is named, so none is a favourite.
 
 OUTPUT. patterns.json is a JSON array with one object per line, keys in KEY_ORDER, ", " and ": "
 separators, "\n" line ends and a final line end. vorn_favorites.txt holds one id per line, each
@@ -153,8 +197,19 @@ MODES = [
 MODE_STEPS = dict(MODES)
 MODE_RANK = {key: rank for rank, (key, _) in enumerate(MODES)}
 
+# How the browser names each mode in a row.
+DISPLAY_NAMES = {"natural_minor": "Natural Minor", "harmonic_minor": "Harmonic Minor", "phrygian": "Phrygian",
+                 "major": "Major", "dorian": "Dorian", "lydian": "Lydian", "mixolydian": "Mixolydian",
+                 "locrian": "Locrian"}
+
 # The note (semitones above the tonic) that a mode adds to major or natural minor.
 COLOUR_NOTE = {"dorian": 9, "phrygian": 1, "lydian": 6, "mixolydian": 10, "harmonic_minor": 11}
+
+# The degree whose diminished triad is the upper part of the mode's dominant seventh a third below.
+ROOTLESS_SEVENTH = {"dorian": 6, "lydian": 4, "mixolydian": 3}   # IV7, II7, I7
+
+# Moves that make a chord of the mode a dominant of another and pull the loop away from the tonic.
+DRIFTS = {"dorian": ("IV bVII", "vio bVII"), "lydian": ("II V", "#ivo V")}
 
 # Which mode a set of notes sounds in when several scales hold it: the plain ones first.
 SOUND_ORDER = ("major", "natural_minor", "mixolydian", "lydian", "dorian", "phrygian", "harmonic_minor", "locrian")
@@ -232,32 +287,69 @@ NAMED = [
     ("dorian climb", "i ii bIII IV"),
     ("dorian rise", "i bIII IV"),
     ("dorian shuttle", "i IV i bVII"),
+    ("dorian i-IV7 vamp, rootless", "i vio"),
     ("lydian vamp", "I II"),
     ("lydian shuttle", "I II iii II"),
     ("lydian rise", "I II iii"),
-    ("lydian to the dominant", "I II V"),
-    ("mixolydian cadence", "I bVII IV I"),
+    ("lydian I-II7 vamp, rootless", "I #ivo"),
     ("rock, flat seven", "I bVII IV"),
+    ("mixolydian cadence", "I bVII IV I"),
     ("mixolydian vamp", "I bVII"),
     ("mixolydian rock shuttle", "I IV bVII IV"),
     ("mixolydian climb", "I IV bVII"),
     ("mixolydian plagal shuttle", "I IV I bVII"),
     ("mixolydian minor dominant vamp", "I v"),
+    ("mixolydian I-I7 vamp, rootless", "I iiio"),
 ]
 
-# Mood word of the chord on each degree 1..7 of the sounding mode, then the home word and the second
-# home word. For example in natural minor: ii dim Mysterious, III Cinematic, iv Dark, v Melancholic,
-# bVI Emotional, bVII Uplifting (the lift towards the relative major); harmonic minor's augmented III
-# Dreamy, its V Cinematic and its vii dim Sinister; phrygian's bII Mysterious; the dorian IV Uplifting.
-MOODS = {
-    "natural_minor": (("Melancholic", "Mysterious", "Cinematic", "Dark", "Melancholic", "Emotional", "Uplifting"), "Moody", "Dark"),
-    "harmonic_minor": (("Melancholic", "Mysterious", "Dreamy", "Dark", "Cinematic", "Emotional", "Sinister"), "Moody", "Dark"),
-    "phrygian": (("Dark", "Mysterious", "Cinematic", "Moody", "Sinister", "Dreamy", "Melancholic"), "Dark", "Mysterious"),
-    "major": (("Uplifting", "Dreamy", "Dreamy", "Uplifting", "Uplifting", "Dreamy", "Dreamy"), "Dreamy", "Uplifting"),
-    "dorian": (("Moody", "Melancholic", "Cinematic", "Uplifting", "Melancholic", "Mysterious", "Emotional"), "Moody", "Dreamy"),
-    "lydian": (("Uplifting", "Dreamy", "Emotional", "Mysterious", "Uplifting", "Emotional", "Cinematic"), "Dreamy", "Uplifting"),
-    "mixolydian": (("Uplifting", "Emotional", "Mysterious", "Uplifting", "Moody", "Emotional", "Cinematic"), "Uplifting", "Cinematic"),
-    "locrian": (("Sinister", "Dark", "Moody", "Dark", "Mysterious", "Cinematic", "Melancholic"), "Sinister", "Dark"),
+# Staples with one chord from the parallel key: name, chords, the one mode that offers them.
+BORROWED = [
+    ("Andalusian cadence", "i bVII bVI V", "natural_minor"),
+    ("major, the minor four", "I IV iv I", "major"),
+]
+
+# Named rows the maker does not star: they are named so that the catalogue surely holds them.
+UNSTARRED = {"dorian i-IV7 vamp, rootless", "mixolydian I-I7 vamp, rootless", "major, the minor four"}
+
+# Line characters (MOODS): the first word of each, per mode. "major" reads its first word from the return.
+LINE_WORDS = {
+    "natural_minor": {"diminished": "Mysterious", "shaded": "Dark", "falling": "Emotional", "lit": "Moody", "bright": "Emotional"},
+    "harmonic_minor": {"diminished": "Mysterious", "augmented": "Dreamy", "falling": "Dark", "lit": "Melancholic", "bright": "Dark"},
+    "phrygian": {"diminished": "Emotional", "shaded": "Dark", "falling": "Sinister", "lit": "Moody", "bright": "Emotional"},
+    "dorian": {"shaded": "Moody", "falling": "Emotional", "lit": "Moody", "bright": "Uplifting"},
+    "lydian": {"shaded": "Moody", "falling": "Dreamy", "lit": "Uplifting", "bright": "Uplifting"},
+    "mixolydian": {"shaded": "Moody", "falling": "Moody", "lit": "Uplifting", "bright": "Uplifting"},
+    "locrian": {"shaded": "Sinister", "falling": "Dark", "lit": "Sinister", "bright": "Moody"},
+}
+
+# The second word: where the line comes home from, by the chord before the tonic.
+RETURN_WORDS = {
+    "natural_minor": {"bVII": "Uplifting", "bVI": "Dreamy", "bIII": "Cinematic", "V": "Cinematic", "iv": "Moody",
+                      "v": "Melancholic", "iio": "Dark"},
+    "harmonic_minor": {"V": "Cinematic", "viio": "Sinister", "bIII+": "Mysterious", "iv": "Moody", "bVI": "Emotional"},
+    "phrygian": {"bII": "Mysterious", "bIII": "Cinematic", "bVI": "Dreamy", "bvii": "Melancholic", "iv": "Moody",
+                 "vo": "Dark"},
+    "major": {"V": "Uplifting", "viio": "Uplifting", "IV": "Dreamy", "ii": "Dreamy", "iii": "Dreamy", "vi": "Dreamy",
+              "iv": "Dreamy"},
+    "dorian": {"IV": "Dreamy", "vio": "Dreamy", "bVII": "Emotional", "bIII": "Cinematic", "ii": "Mysterious",
+               "v": "Melancholic"},
+    "lydian": {"II": "Dreamy", "#ivo": "Dreamy", "V": "Cinematic", "iii": "Mysterious", "vi": "Emotional",
+               "vii": "Mysterious"},
+    "mixolydian": {"bVII": "Cinematic", "iiio": "Emotional", "IV": "Dreamy", "v": "Dreamy", "ii": "Emotional",
+                   "vi": "Emotional"},
+    "locrian": {"bII": "Dark", "biii": "Moody", "iv": "Melancholic", "bV": "Mysterious", "bVI": "Cinematic",
+                "bvii": "Melancholic"},
+}
+
+# The home words of a mode's clusters, first and second choice.
+CLUSTER_HOME = {
+    "natural_minor": ("Moody", "Dark"),
+    "harmonic_minor": ("Moody", "Dark"),
+    "phrygian": ("Dark", "Moody"),
+    "dorian": ("Moody", "Dreamy"),
+    "lydian": ("Dreamy", "Uplifting"),
+    "mixolydian": ("Uplifting", "Moody"),
+    "locrian": ("Sinister", "Moody"),
 }
 
 # Words that cannot describe one pattern together.
@@ -275,15 +367,16 @@ FIVE_NOTE_SHAPES = {(0, 2, 4, 7, 11), (0, 2, 4, 7, 10), (0, 2, 3, 7, 10)}
 TRIAD_SHAPES = {(0, 4, 7), (0, 3, 7), (0, 3, 6), (0, 4, 8), (0, 2, 7), (0, 5, 7)}
 
 # How many patterns a mode offers: melody clusters, then plain two-, three- and four-chord
-# progressions (taken as FILLING THE COUNTS says).
+# progressions (taken as FILLING THE COUNTS says). Dorian, lydian and mixolydian have three two-chord
+# vamps that sound their colour note; their versions make up the rest of their two-chord patterns.
 COUNTS = {
     "natural_minor": (7, 6, 22, 146),
     "harmonic_minor": (3, 3, 12, 19),
     "phrygian": (4, 2, 16, 22),
-    "major": (6, 6, 25, 162),
-    "dorian": (5, 5, 21, 136),
-    "lydian": (5, 5, 22, 140),
-    "mixolydian": (5, 5, 21, 136),
+    "major": (6, 6, 31, 156),
+    "dorian": (5, 3, 21, 138),
+    "lydian": (5, 3, 22, 142),
+    "mixolydian": (5, 3, 21, 138),
     "locrian": (3, 6, 30, 165),
 }
 
@@ -295,9 +388,9 @@ VERSIONS = {
     "harmonic_minor": [(2, 1, "cn"), (3, 1, "cs")],
     "phrygian": [(2, 1, "cn"), (3, 1, "cn")],
     "major": [(2, 1, "csn"), (3, 1, "csnt"), (3, 1, "cst")],
-    "dorian": [(2, 1, "csn"), (2, 1, "c"), (3, 2, "csn"), (3, 1, "cs"), (3, 1, "cn"), (3, 1, "c")],
-    "lydian": [(2, 1, "csn"), (2, 1, "c"), (3, 1, "csn"), (3, 1, "cs"), (3, 1, "cn")],
-    "mixolydian": [(2, 1, "csn"), (2, 1, "c"), (3, 2, "csn"), (3, 1, "cs"), (3, 2, "cn"), (3, 1, "c")],
+    "dorian": [(2, 1, "csn"), (2, 1, "cn"), (2, 1, "c"), (3, 2, "csn"), (3, 1, "cs"), (3, 1, "c")],
+    "lydian": [(2, 1, "csn"), (2, 1, "cs"), (2, 1, "c"), (3, 1, "csn"), (3, 1, "cn")],
+    "mixolydian": [(2, 1, "csn"), (2, 1, "cn"), (2, 1, "c"), (3, 2, "csn"), (3, 1, "cs"), (3, 1, "cn"), (3, 1, "c")],
     "locrian": [(2, 1, "cn"), (3, 1, "cs"), (4, 1, "c")],
 }
 
@@ -343,16 +436,23 @@ FIXED = {
     ("natural_minor", (1, 2, 1, 2)): "",
 }
 
+# The default pattern's chords as the plug-in names them: D through all three, Bb with Eb beside it.
+FIXED_VOICINGS = {("natural_minor", (1, 6, 7), "A"): [[0, 2, 3, 7], [0, 4, 6, 7], [0, 4, 5, 7]]}
+
 LENGTHS = {1: (1536,), 2: (768, 768), 3: (768, 384, 384), 4: (384, 384, 384, 384)}
 
 # Tiers of FILLING THE COUNTS, in the order a mode takes them.
-KEEPS_RULES, OTHER_FORM, NO_COLOUR, NO_COLOUR_OTHER_FORM, DIMINISHED_OUT_OF_JOB, DIMINISHED_OTHER_FORM = range(6)
-TIER_NAMES = ("keeps the rules", "another form of a loop", "no colour note", "no colour note, another form",
-              "diminished chord out of its job", "diminished chord out of its job, another form")
+(KEEPS_RULES, OTHER_FORM, DRIFTS_AWAY, DRIFTS_OTHER_FORM, NO_COLOUR, NO_COLOUR_OTHER_FORM,
+ DIMINISHED_OUT_OF_JOB, DIMINISHED_OTHER_FORM) = range(8)
+TIER_NAMES = ("keeps the rules", "another form of a loop", "drifts from the tonic", "drifts, another form",
+              "no colour note", "no colour note, another form", "diminished chord out of its job",
+              "diminished chord out of its job, another form")
 
 
 # ------------------------------------------------------------------------------------------------
 # Chords
+
+KIND_INTERVALS = {"major": [0, 4, 7], "minor": [0, 3, 7], "diminished": [0, 3, 6], "augmented": [0, 4, 8]}
 
 
 def stacked(steps, degree, offsets):
@@ -370,12 +470,18 @@ def triad(steps, degree):
 
 
 def triad_kind(steps, degree):
-    kinds = {(0, 4, 7): "major", (0, 3, 7): "minor", (0, 3, 6): "diminished", (0, 4, 8): "augmented"}
+    kinds = {tuple(intervals): kind for kind, intervals in KIND_INTERVALS.items()}
     return kinds[tuple(triad(steps, degree))]
 
 
 def sounding_notes(steps, degree):
     return {(steps[degree - 1] + i) % 12 for i in triad(steps, degree)}
+
+
+def rubs(chord, added):
+    """Whether an added note sits a semitone above a note of the chord (a minor 9th over the root, a
+    4th over a major 3rd, a flat 6th over the 5th)."""
+    return any((added - i) % 12 == 1 for i in chord)
 
 
 def colour_chord(steps, degree):
@@ -390,7 +496,12 @@ def colour_chord(steps, degree):
             tone = steps[0]
     if tone in held:
         raise SystemExit("no colour tone for degree %d of %s" % (degree, steps))
-    return sorted(chord + [(tone - root) % 12])
+    added = (tone - root) % 12
+    if rubs(chord, added):
+        # The chord's own added 9th, else its 6th, else its 7th: the first the mode holds.
+        seventh = stacked(steps, degree, (6,))[0]
+        added = next(i for i in (2, 9, seventh) if (root + i) % 12 in steps and not rubs(chord, i))
+    return sorted(chord + [added])
 
 
 def seventh_chord(steps, degree):
@@ -419,10 +530,17 @@ def voice(steps, degrees, recipe):
     raise ValueError(recipe)
 
 
-# ------------------------------------------------------------------------------------------------
-# Named progressions
+def chords_of(mode, degrees):
+    """A diatonic progression as (degree, triad kind) per chord."""
+    steps = MODE_STEPS[mode]
+    return tuple((d, triad_kind(steps, d)) for d in degrees)
 
-NUMERALS = {"I": 0, "II": 2, "III": 4, "IV": 5, "V": 7, "VI": 9, "VII": 11}
+
+# ------------------------------------------------------------------------------------------------
+# Roman numerals
+
+NUMERALS = ("I", "II", "III", "IV", "V", "VI", "VII")
+MAJOR_STEPS = MODE_STEPS["major"]
 
 
 def parse_numeral(text):
@@ -435,28 +553,53 @@ def parse_numeral(text):
     if text[-1] in "o+":
         suffix, text = text[-1], text[:-1]
     kind = {"o": "diminished", "+": "augmented"}.get(suffix, "major" if text.isupper() else "minor")
-    return (NUMERALS[text.upper()] + shift) % 12, kind
+    return (MAJOR_STEPS[NUMERALS.index(text.upper())] + shift) % 12, kind
 
 
-def named_degrees(mode, numerals):
-    """The degrees of a named progression in a mode, or None where its chords are not the mode's."""
+def numeral(mode, degree, kind):
+    """The Roman numeral of a chord of the mode: bVII, iv, #ivo, bIII+ ..."""
+    root = MODE_STEPS[mode][degree - 1]
+    shift = (root - MAJOR_STEPS[degree - 1] + 6) % 12 - 6
+    name = NUMERALS[degree - 1]
+    if kind in ("minor", "diminished"):
+        name = name.lower()
+    return ("b" * -shift + "#" * shift) + name + {"diminished": "o", "augmented": "+"}.get(kind, "")
+
+
+def numeral_chords(mode, numerals, borrowing=False):
+    """The (degree, kind) chords of numerals in a mode, or None where a root is no degree of the mode,
+    or (unless borrowing) a chord is not the mode's own."""
     steps = MODE_STEPS[mode]
-    degrees = []
+    chords = []
     for root, kind in (parse_numeral(n) for n in numerals.split()):
-        if root not in steps or triad_kind(steps, steps.index(root) + 1) != kind:
+        if root not in steps:
             return None
-        degrees.append(steps.index(root) + 1)
-    return tuple(degrees)
+        degree = steps.index(root) + 1
+        if not borrowing and triad_kind(steps, degree) != kind:
+            return None
+        chords.append((degree, kind))
+    return tuple(chords)
 
 
 def named_in(mode):
-    """The named progressions of a mode, in table order: chords of the mode that sound its colour."""
+    """The named progressions of a mode, in table order, as degrees: chords of the mode that sound its colour."""
     found = []
     for name, numerals in NAMED:
-        degrees = named_degrees(mode, numerals)
-        if degrees is not None and degrees[0] == 1 and has_colour(mode, degrees):
-            found.append((name, degrees))
+        chords = numeral_chords(mode, numerals)
+        if chords is not None and chords[0][0] == 1:
+            degrees = tuple(d for d, _ in chords)
+            if has_colour(mode, degrees):
+                found.append((name, degrees))
     return found
+
+
+def borrowed_in(mode):
+    """The borrowed staples of a mode, in table order, as (name, chords)."""
+    return [(name, numeral_chords(mode, numerals, borrowing=True)) for name, numerals, where in BORROWED if where == mode]
+
+
+def move_pairs(mode, numeral_pairs):
+    return {tuple(numeral_chords(mode, pair)[i][0] for i in (0, 1)) for pair in numeral_pairs}
 
 
 # ------------------------------------------------------------------------------------------------
@@ -470,12 +613,17 @@ def has_colour(mode, degrees):
     return any(COLOUR_NOTE[mode] in sounding_notes(steps, d) for d in degrees)
 
 
-def is_unstable(steps, degree):
-    return degree != 1 and triad_kind(steps, degree) in ("diminished", "augmented")
+def is_rootless_seventh(mode, degree):
+    return ROOTLESS_SEVENTH.get(mode) == degree
 
 
-def does_its_job(steps, degrees, i):
+def is_unstable(mode, degree):
+    return degree != 1 and triad_kind(MODE_STEPS[mode], degree) in ("diminished", "augmented")
+
+
+def does_its_job(mode, degrees, i):
     """Whether the diminished or augmented chord at position i moves as such chords usually do."""
+    steps = MODE_STEPS[mode]
     n = len(degrees)
     here, after, before = degrees[i], degrees[(i + 1) % n], degrees[(i - 1) % n]
     if triad_kind(steps, here) == "augmented":
@@ -483,22 +631,29 @@ def does_its_job(steps, degrees, i):
     leading_tone = (steps[after - 1] - steps[here - 1]) % 12 == 1
     minor_supertonic = here == 2 and after == 5 and triad_kind(steps, 1) == "minor"
     falling_fifths = (after - here) % 7 == 3 and (here - before) % 7 == 3
-    return leading_tone or minor_supertonic or falling_fifths
+    seventh_home = is_rootless_seventh(mode, here) and after == 1
+    return leading_tone or minor_supertonic or falling_fifths or seventh_home
 
 
 def uses_unstable_chords_well(mode, degrees):
-    steps = MODE_STEPS[mode]
-    unstable = [i for i, d in enumerate(degrees) if is_unstable(steps, d)]
+    unstable = [i for i, d in enumerate(degrees) if is_unstable(mode, d)]
     if len({degrees[i] for i in unstable}) > 1:
         return False
-    return all(does_its_job(steps, degrees, i) for i in unstable)
+    return all(does_its_job(mode, degrees, i) for i in unstable)
+
+
+def drifts(mode, degrees):
+    """Whether the loop makes bVII or V a new tonic (see Staying home)."""
+    moves = move_pairs(mode, DRIFTS.get(mode, ()))
+    n = len(degrees)
+    return any((degrees[i], degrees[(i + 1) % n]) in moves for i in range(n))
 
 
 def is_progression_shape(degrees):
     n = len(degrees)
     for i in range(n):
-        held_cadence = n == 4 and i == n - 1 and degrees[i] == 1
-        if degrees[i] == degrees[(i + 1) % n] and not held_cadence:
+        comes_home = n >= 3 and i == n - 1 and degrees[i] == 1
+        if degrees[i] == degrees[(i + 1) % n] and not comes_home:
             return False
     return True
 
@@ -514,10 +669,11 @@ def bar_by_bar(degrees):
 
 
 def loop_of(degrees):
-    """One key for every form of a loop: its rotations and its doubled-time copy."""
+    """One key for every form of a loop: its rotations, its doubled-time copy and, for two chords,
+    every rhythm."""
     bars = bar_by_bar(degrees)
-    if len(degrees) == 4 and bars[0] == bars[2] and bars[1] == bars[3]:
-        bars = (bars[0], bars[0], bars[1], bars[1])
+    if len(set(bars)) == 2:
+        bars = (bars[0], bars[0], degrees[1], degrees[1])
     return min(bars[i:] + bars[:i] for i in range(4))
 
 
@@ -526,14 +682,13 @@ def loop_of(degrees):
 
 
 def score(mode, degrees):
-    steps = MODE_STEPS[mode]
     n = len(degrees)
     total = sum(MOVE_SCORE[(degrees[(i + 1) % n] - degrees[i]) % 7] for i in range(n))
     home = degrees[-2] if degrees[-1] == 1 else degrees[-1]
     total += HOME_CADENCES[mode].get(home, 0)
     if CHARACTERISTIC_DEGREE[mode] in degrees:
         total += 2
-    if any(is_unstable(steps, d) for d in degrees):
+    if any(is_unstable(mode, d) and not is_rootless_seventh(mode, d) for d in degrees):
         total -= 2
     return total
 
@@ -556,15 +711,17 @@ def ranked_candidates(mode):
 
     tiers = {}
     for forms in by_loop.values():
-        first = min(forms, key=lambda d: (d not in named, len(d) == 4, rank_key(mode, d, named)))
+        first = min(forms, key=lambda d: (d not in named, len(d) == 4, d[-1] == 1, rank_key(mode, d, named)))
         for degrees in forms:
             if not uses_unstable_chords_well(mode, degrees):
-                tier = DIMINISHED_OUT_OF_JOB
+                tier = DIMINISHED_OUT_OF_JOB + (0 if degrees == first else 1)
             elif not has_colour(mode, degrees):
-                tier = NO_COLOUR
+                tier = NO_COLOUR + (0 if degrees == first else 1)
+            elif drifts(mode, first):
+                tier = DRIFTS_AWAY + (0 if degrees == first else 1)
             else:
-                tier = KEEPS_RULES
-            tiers[degrees] = tier + (0 if degrees == first else 1)
+                tier = KEEPS_RULES if degrees == first else OTHER_FORM
+            tiers[degrees] = tier
 
     ranked = {}
     for degrees, tier in tiers.items():
@@ -578,45 +735,79 @@ def ranked_candidates(mode):
 # Sound and moods
 
 
-def sounding_mode(notes, tonic_triad):
+def sounding_mode(notes):
     for mode in SOUND_ORDER:
-        steps = MODE_STEPS[mode]
-        if notes <= set(steps) and (tonic_triad is None or {(i) % 12 for i in triad(steps, 1)} == tonic_triad):
+        if notes <= set(MODE_STEPS[mode]):
             return mode
     raise SystemExit("no mode holds %s" % sorted(notes))
 
 
-def progression_sound(mode, degrees):
-    """The mode the chords sound in, and the chords as degrees of that mode."""
-    steps = MODE_STEPS[mode]
-    notes = set()
-    for d in degrees:
-        notes |= sounding_notes(steps, d)
-    heard = sounding_mode(notes, sounding_notes(steps, 1))
-    heard_steps = MODE_STEPS[heard]
-    return heard, tuple(heard_steps.index(steps[d - 1]) + 1 for d in degrees)
+def reads_major(mode, chord):
+    """A major triad, or a rootless seventh, which stands for its dominant seventh."""
+    degree, kind = chord
+    return kind == "major" or (kind == "diminished" and is_rootless_seventh(mode, degree))
 
 
-def mood_pair(mode, departure, arrival):
-    words, home, second_home = MOODS[mode]
-    primary = words[departure - 1]
-    for secondary in (words[arrival - 1], home, second_home):
-        if secondary != primary and frozenset((primary, secondary)) not in CONTRADICTIONS:
+def line_character(mode, chords):
+    """The line's character (see MOODS) from its (degree, kind) chords."""
+    others = [c for c in chords if c != chords[0]]
+    unstable = {kind for degree, kind in others
+                if kind in ("diminished", "augmented") and not is_rootless_seventh(mode, degree)}
+    majors = {c for c in others if c[1] == "major"}
+    if "augmented" in unstable:
+        return "augmented"
+    if unstable:
+        return "diminished"
+    if not majors:
+        return "shaded"
+    if not reads_major(mode, others[-1]):
+        return "falling"
+    return "lit" if len(majors) == 1 else "bright"
+
+
+def progression_moods(mode, chords):
+    """(primary, secondary) of a progression given as (degree, kind) chords of its mode."""
+    home_from = [c for c in chords if c != chords[0]][-1]
+    secondary = RETURN_WORDS[mode][numeral(mode, *home_from)]
+    if mode == "major":
+        primary = "Dreamy" if secondary == "Uplifting" else "Uplifting"
+    else:
+        primary = LINE_WORDS[mode][line_character(mode, chords)]
+    if primary == secondary or frozenset((primary, secondary)) in CONTRADICTIONS:
+        raise SystemExit("%s %s: the words %s and %s do not go together" % (mode, chords, primary, secondary))
+    return primary, secondary
+
+
+def cluster_texture(notes):
+    """How a held cell sounds: a semitone inside it, a whole tone, or only wider steps."""
+    steps = {(b - a) % 12 for a in notes for b in notes if a != b}
+    return "semitone" if 1 in steps else "whole tone" if 2 in steps else "open"
+
+
+def cluster_moods(mode, notes, taken):
+    """The words of a cluster: its texture, then the mode's home word, avoiding the rows in taken."""
+    texture = cluster_texture(notes)
+    minor_tonic = 3 in notes
+    if mode == "major":
+        first = "Dreamy" if texture != "open" else "Uplifting"
+        other = "Uplifting" if first == "Dreamy" else "Dreamy"
+        candidates = [(first, other), (other, first)]
+    else:
+        first = {"semitone": "Mysterious", "whole tone": "Dreamy", "open": "Cinematic"}[texture]
+        home, second_home = CLUSTER_HOME[mode]
+        candidates = [(first, home), (first, second_home), (home, first), (second_home, first)]
+    for primary, secondary in candidates:
+        if (primary != secondary and frozenset((primary, secondary)) not in CONTRADICTIONS
+                and not (minor_tonic and primary == "Uplifting") and (primary, secondary) not in taken):
             return primary, secondary
-    raise SystemExit("no second mood word for %s departing to %d" % (mode, departure))
-
-
-def progression_moods(mode, degrees):
-    heard, heard_degrees = progression_sound(mode, degrees)
-    departure = [d for d in heard_degrees if d != 1][0]
-    return mood_pair(heard, departure, heard_degrees[-1])
+    raise SystemExit("no words for the %s cluster %s" % (mode, notes))
 
 
 # ------------------------------------------------------------------------------------------------
 # Entries
 
 
-def make_entry(mode, degrees, letter, folder, chords, moods, rank, tier, cluster=False):
+def make_entry(mode, degrees, letter, folder, chords, moods, rank, tier, cluster=False, harmony=None):
     digits = "".join(str(d) for d in degrees)
     primary, secondary = moods
     ident = "%s%s_%s_%s-%s" % (digits, letter or "", mode, primary, secondary)
@@ -640,29 +831,42 @@ def make_entry(mode, degrees, letter, folder, chords, moods, rank, tier, cluster
         "isMelodyCluster": cluster,
         "_rank": rank,
         "_tier": tier,
+        "_harmony": harmony,     # the (degree, kind) chords of a progression
     }
 
 
 def progression_entries(mode, degrees, codes, rank, tier):
     steps = MODE_STEPS[mode]
-    moods = progression_moods(mode, degrees)
-    entries = [make_entry(mode, degrees, None, "triad", voice(steps, degrees, "triads"), moods, rank, tier)]
+    harmony = chords_of(mode, degrees)
+    moods = progression_moods(mode, harmony)
+    entries = [make_entry(mode, degrees, None, "triad", voice(steps, degrees, "triads"), moods, rank, tier, harmony=harmony)]
     versions = [(recipe, folder) for recipe, code, folder in RECIPES if code in codes]
     for letter, (recipe, folder) in zip("ABCD", versions):
-        entries.append(make_entry(mode, degrees, letter, folder, voice(steps, degrees, recipe), moods, rank, tier))
+        chords = FIXED_VOICINGS.get((mode, degrees, letter)) or voice(steps, degrees, recipe)
+        entries.append(make_entry(mode, degrees, letter, folder, chords, moods, rank, tier, harmony=harmony))
     return entries
 
 
-def cluster_entries(mode, count):
+def borrowed_entry(mode, harmony, rank):
+    degrees = tuple(d for d, _ in harmony)
+    chords = [KIND_INTERVALS[kind] for _, kind in harmony]
+    return make_entry(mode, degrees, None, "triad", chords, progression_moods(mode, harmony), rank, KEEPS_RULES,
+                      harmony=harmony)
+
+
+def cluster_entries(mode, count, progressions):
+    """The mode's clusters, given its progression entries (for the first row and the rows taken)."""
     steps = MODE_STEPS[mode]
+    first_row = min(tuple(e["degrees"]) for e in progressions)
     entries = []
     for cell in CLUSTER_CELLS:
         notes = tuple(steps[d - 1] for d in cell)
-        if notes in TRIAD_SHAPES or sounding_mode(set(notes), None) != mode:
+        if notes in TRIAD_SHAPES or sounding_mode(set(notes)) != mode or cell < first_row:
             continue
+        taken = {(e["primaryDescriptor"], e["secondaryDescriptor"]) for e in progressions
+                 if tuple(e["degrees"]) == cell and e["variantLetter"] is None}
         folder = "five_notes" if notes in FIVE_NOTE_SHAPES else "extended" if notes in FOUR_NOTE_SHAPES else None
-        heard = sounding_mode(set(notes), None)
-        entries.append(make_entry(mode, cell, None, folder, [notes], mood_pair(heard, cell[1], cell[-1]), len(entries),
+        entries.append(make_entry(mode, cell, None, folder, [notes], cluster_moods(mode, notes, taken), len(entries),
                                   KEEPS_RULES, cluster=True))
         if len(entries) == count:
             return entries
@@ -673,7 +877,8 @@ def pedal_entry():
     mode = "phrygian"
     steps = MODE_STEPS[mode]
     upper = sorted(steps[(6 + k) % 7] for k in (0, 2, 4))   # the 7th-degree triad, over the tonic bass
-    return make_entry(mode, (1, 1), None, "triad", [triad(steps, 1), upper], mood_pair(mode, 7, 7), 0, KEEPS_RULES)
+    moods = progression_moods(mode, chords_of(mode, (1, 7)))
+    return make_entry(mode, (1, 1), None, "triad", [triad(steps, 1), upper], moods, 0, KEEPS_RULES)
 
 
 def version_plan(mode, chord_count):
@@ -691,11 +896,13 @@ def file_order(entry):
 
 
 def chosen_progressions(mode):
-    """Per length, the progressions the mode offers, best first, with their tiers."""
+    """Per length, the diatonic progressions the mode offers, best first, with their tiers."""
     ranked, tiers = ranked_candidates(mode)
     _, twos, threes, fours = COUNTS[mode]
+    staples = [harmony for _, harmony in borrowed_in(mode)]
     chosen = {}
     for chord_count, number in ((2, twos), (3, threes), (4, fours)):
+        number -= sum(1 for harmony in staples if len(harmony) == chord_count)
         fixed = [d for (m, d) in FIXED if m == mode and len(d) == chord_count]
         rest = [d for d in ranked[chord_count] if d not in fixed]
         if len(rest) + len(fixed) < number:
@@ -704,21 +911,28 @@ def chosen_progressions(mode):
         chosen[chord_count] = sorted(picks, key=ranked[chord_count].index)
 
     taken = {d for picks in chosen.values() for d in picks}
-    breaks_a_rule = any(tiers[d] != KEEPS_RULES for d in taken if (mode, d) not in FIXED)
-    left_out = [d for d, tier in tiers.items() if tier == KEEPS_RULES and d not in taken]
-    if breaks_a_rule and left_out:
-        raise SystemExit("%s breaks a rule while it leaves out %s" % (mode, left_out[:3]))
+    for tier in range(KEEPS_RULES, DIMINISHED_OTHER_FORM):
+        if any(tiers[d] > tier for d in taken if (mode, d) not in FIXED):
+            left_out = [d for d, t in tiers.items() if t == tier and d not in taken]
+            if left_out:
+                raise SystemExit("%s takes a later tier while it leaves out %s (%s)" % (mode, left_out[:3], TIER_NAMES[tier]))
     return chosen, tiers
 
 
 def build_catalogue():
     entries = []
     for mode, _ in MODES:
-        entries.extend(cluster_entries(mode, COUNTS[mode][0]))
         chosen, tiers = chosen_progressions(mode)
+        staples = borrowed_in(mode)
+        progressions = []
         for chord_count, picks in chosen.items():
             plan = version_plan(mode, chord_count)
             versioned = [d for d in picks if (mode, d) not in FIXED]
+            named_here = [d for d in picks if d in {n for _, n in named_in(mode)}]
+            here = [harmony for _, harmony in staples if len(harmony) == chord_count]
+            # The borrowed staples rank after the named progressions of their length.
+            for rank, harmony in enumerate(here):
+                progressions.append(borrowed_entry(mode, harmony, len(named_here) + rank - 0.5))
             for rank, degrees in enumerate(picks):
                 if (mode, degrees) in FIXED:
                     codes = FIXED[(mode, degrees)]
@@ -727,21 +941,30 @@ def build_catalogue():
                     codes = plan[place] if place < len(plan) else ""
                     if codes and tiers[degrees] != KEEPS_RULES:
                         raise SystemExit("%s %s: versions for a pattern that breaks a rule" % (mode, degrees))
-                entries.extend(progression_entries(mode, degrees, codes, rank, tiers[degrees]))
-    entries.append(pedal_entry())
+                progressions.extend(progression_entries(mode, degrees, codes, rank, tiers[degrees]))
+        if mode == "phrygian":
+            progressions.append(pedal_entry())
+        entries.extend(progressions)
+        entries.extend(cluster_entries(mode, COUNTS[mode][0], progressions))
     entries.sort(key=file_order)
     return entries
 
 
 def build_favourites(entries):
-    plain = {(e["mode"], tuple(e["degrees"])): e["id"]
-             for e in entries if not e["isMelodyCluster"] and e["variantLetter"] is None}
+    plain = {(e["mode"], e["_harmony"]): e for e in entries if e["_harmony"] and e["variantLetter"] is None}
     default = next(e for e in entries if e["id"] == DEFAULT_ID)
     ids = [DEFAULT_ID]
     for mode, _ in MODES:
-        for _, degrees in named_in(mode):
-            if (mode, list(degrees)) != (default["mode"], default["degrees"]):
-                ids.append(plain[(mode, degrees)])
+        starred_loops = set()
+        named = [(name, chords_of(mode, degrees)) for name, degrees in named_in(mode)] + borrowed_in(mode)
+        for name, harmony in named:
+            entry = plain[(mode, harmony)]
+            loop = (loop_of(tuple(entry["degrees"])), harmony if name in dict(borrowed_in(mode)) else None)
+            stands_for_default = (mode, entry["degrees"]) == (default["mode"], default["degrees"])
+            if name in UNSTARRED or stands_for_default or loop in starred_loops:
+                continue
+            starred_loops.add(loop)
+            ids.append(entry["id"])
     return ids
 
 
@@ -768,16 +991,34 @@ def mood_tally(entries, mode):
     return len(members), tally
 
 
-def sounding_bars(entry):
-    """What a pattern plays bar by bar in C: (root, notes) per bar."""
+def chord_bars(entry):
+    """What a pattern plays in C, one chord per bar: (root, chord) where chord holds the notes over the
+    root and the pitch classes."""
     steps = MODE_STEPS[entry["mode"]]
     chords = []
-    for degree, chord in zip(entry["degrees"], entry["chordIntervals"]):
+    for degree, intervals in zip(entry["degrees"], entry["chordIntervals"]):
         root = steps[degree - 1]
-        chords.append((root, frozenset((root + i) % 12 for i in chord)))
+        chords.append((root, tuple(intervals), frozenset((root + i) % 12 for i in intervals)))
     if entry["isMelodyCluster"]:
         chords = chords[:1]
     return tuple(c for c, ticks in zip(chords, entry["chordDurationsTicks"]) for _ in range(ticks // 384))
+
+
+def sounding_bars(entry):
+    """What a pattern plays bar by bar in C: (root, notes) per bar."""
+    return tuple((root, notes) for root, _, notes in chord_bars(entry))
+
+
+def browser_row(entry):
+    row = "%s \u00b7 %s%s \u00b7 %s / %s" % (DISPLAY_NAMES[entry["mode"]], entry["filenameDegrees"],
+                                             entry["variantLetter"] or "", entry["primaryDescriptor"],
+                                             entry["secondaryDescriptor"])
+    return row + (" \u00b7 5 notes" if entry["qualityFolder"] == "five_notes" else "")
+
+
+def browser_first(entries, mode):
+    """The row the browser lists first for a mode, and so applies when the mode is chosen."""
+    return min((e for e in entries if e["mode"] == mode), key=lambda e: (e["degrees"], e["variantLetter"] or ""))
 
 
 def find_faults(entries, favourites):
@@ -790,7 +1031,7 @@ def find_faults(entries, favourites):
     expect(len(entries) == 1281, "%d entries" % len(entries))
     ids = [e["id"] for e in entries]
     expect(len(set(ids)) == len(ids), "ids repeat")
-    expect(Counter(e["mode"] for e in entries) == EXPECTED_MODES, "mode counts")
+    expect(Counter(e["mode"] for e in entries) == EXPECTED_MODES, "mode counts %s" % Counter(e["mode"] for e in entries))
     expect(Counter(e["qualityFolder"] for e in entries) == EXPECTED_FOLDERS,
            "quality folder counts %s" % Counter(e["qualityFolder"] for e in entries))
     expect(Counter(e["chordCount"] for e in entries) == EXPECTED_CHORD_COUNTS,
@@ -798,7 +1039,9 @@ def find_faults(entries, favourites):
     expect(Counter(e["variantLetter"] for e in entries) == EXPECTED_LETTERS,
            "variant letter counts %s" % Counter(e["variantLetter"] for e in entries))
 
+    borrowed = {(mode, harmony) for _, numerals, mode in BORROWED for harmony in [numeral_chords(mode, numerals, True)]}
     off_zero = []
+    outside = []
     for e in entries:
         n = e["chordCount"]
         where = e["id"]
@@ -822,10 +1065,13 @@ def find_faults(entries, favourites):
                 off_zero.append(chord)
             root = steps[degree - 1]
             expect(chord == sorted(set(chord)) and all(0 <= i < 12 for i in chord), where + ": interval order")
-            expect(all((root + i) % 12 in steps for i in chord), where + ": a note outside the mode")
+            if not all((root + i) % 12 in steps for i in chord):
+                outside.append(where)
             size = NOTES_PER_FOLDER.get(e["qualityFolder"])
             expect(size is None or e["isMelodyCluster"] or len(chord) == size, where + ": chord size for its folder")
     expect(off_zero == [[1, 5, 10]], "interval lists not starting at 0: %s" % off_zero)
+    staples = [e["id"] for e in entries if (e["mode"], e["_harmony"]) in borrowed]
+    expect(outside == staples and len(staples) == len(BORROWED), "notes outside the mode in %s" % outside)
 
     versions = {}
     for e in entries:
@@ -834,8 +1080,8 @@ def find_faults(entries, favourites):
     for group in versions.values():
         voicings = [tuple(map(tuple, e["chordIntervals"])) for e in group]
         expect(len(set(voicings)) == len(voicings), group[0]["id"] + ": versions that do not differ")
-        letters = sorted(e["variantLetter"] or "" for e in group)
-        expect(letters == ["", "A", "B", "C", "D"][:len(group)], group[0]["id"] + ": letters")
+        letters = sorted(e["variantLetter"] or "" for e in group if (e["mode"], e["_harmony"]) not in borrowed)
+        expect(letters == ["", "A", "B", "C", "D"][:len(letters)], group[0]["id"] + ": letters")
 
     default = entries[DEFAULT_INDEX]
     expect(default["id"] == DEFAULT_ID and default["qualityFolder"] == "extended"
@@ -868,6 +1114,10 @@ def find_faults(entries, favourites):
 
     expect(len(favourites) == 55 and len(set(favourites)) == 55, "favourites: %d distinct ids" % len(set(favourites)))
     expect(all(f in by_id for f in favourites), "a favourite that is not in the catalogue")
+    starred = [by_id[f] for f in favourites if f in by_id]
+    expect(not any(e["_harmony"] and drifts(e["mode"], tuple(e["degrees"])) for e in starred), "a favourite drifts")
+    starred_loops = [(e["mode"], loop_of(tuple(e["degrees"])), e["_harmony"]) for e in starred if e["id"] != DEFAULT_ID]
+    expect(len(set(starred_loops)) == len(starred_loops), "a loop starred twice")
 
     # The musical rules.
     plain = [e for e in entries if e["variantLetter"] is None]
@@ -875,10 +1125,36 @@ def find_faults(entries, favourites):
         present = {tuple(e["degrees"]) for e in plain if e["mode"] == mode and not e["isMelodyCluster"]}
         for name, degrees in named_in(mode):
             expect(degrees in present, "%s: the named %s is missing" % (mode, name))
+        if mode in COLOUR_NOTE:
+            expect(all(any(COLOUR_NOTE[mode] in notes for _, notes in sounding_bars(e)) for e in entries if e["mode"] == mode),
+                   "%s: a pattern without the colour note" % mode)
+        first = browser_first(entries, mode)
+        expect(not first["isMelodyCluster"], "%s opens on a cluster" % mode)
+
     words_of_sound = {}
+    words_of_return = {}
     for e in plain:
         words = (e["primaryDescriptor"], e["secondaryDescriptor"])
         expect(words_of_sound.setdefault(sounding_bars(e), words) == words, e["id"] + ": other words for the same chords")
+        if e["_harmony"]:
+            home_from = [c for c in e["_harmony"] if c != e["_harmony"][0]][-1]
+            expect(words_of_return.setdefault((e["mode"], home_from), words[1]) == words[1],
+                   e["id"] + ": another word for the same return home")
+            majors = {c for c in e["_harmony"] if c[1] == "major"}
+            expect(not (e["_harmony"][0][1] == "minor" and len(majors) <= 1 and words[0] == "Uplifting"),
+                   e["id"] + ": a minor line with at most one major chord lifts")
+
+    owners = {}
+    for e in entries:
+        owners.setdefault(sounding_bars(e), set()).add(e["mode"])
+    expect(all(len(modes) == 1 for modes in owners.values()), "patterns of two modes sound alike: %s" %
+           [sorted(m) for m in owners.values() if len(m) > 1][:3])
+    rows = Counter(browser_row(e) for e in entries)
+    expect(max(rows.values()) == 1, "rows that read alike: %s" % [r for r, c in rows.items() if c > 1][:3])
+    for e in entries:
+        if e["variantLetter"] and e["id"] != DEFAULT_ID:
+            for chord in e["chordIntervals"]:
+                expect(not ({4, 5} <= set(chord) or {7, 8} <= set(chord)), e["id"] + ": an added note rubs")
     return faults
 
 
@@ -889,34 +1165,37 @@ NOTE_NAMES = ("C", "Db", "D", "Eb", "E", "F", "Gb", "G", "Ab", "A", "Bb", "B")
 KIND_SUFFIX = {"major": "", "minor": "m", "diminished": "dim", "augmented": "+"}
 
 
-def chord_name(mode, degree):
+def chord_name(mode, degree, kind):
     steps = MODE_STEPS[mode]
     root = steps[degree - 1]
     name = "F#" if root == 6 and mode == "lydian" else NOTE_NAMES[root]
-    return name + KIND_SUFFIX[triad_kind(steps, degree)]
+    return name + KIND_SUFFIX[kind]
 
 
-def chord_names(mode, degrees):
-    return " ".join(chord_name(mode, d) for d in degrees)
+def chord_names(mode, harmony):
+    return " ".join(chord_name(mode, d, kind) for d, kind in harmony)
 
 
 def report(entries):
     lines = []
     for mode, _ in MODES:
-        plain = [e for e in entries if e["mode"] == mode and e["variantLetter"] is None and not e["isMelodyCluster"]]
+        plain = [e for e in entries if e["mode"] == mode and e["variantLetter"] is None and e["_harmony"]]
         lines.append("%s: %d patterns; %s" % (mode, sum(1 for e in entries if e["mode"] == mode),
                                               ", ".join("%s %d" % (TIER_NAMES[t], c) for t, c in
                                                         sorted(Counter(e["_tier"] for e in plain).items()))))
-        names = {degrees: name for name, degrees in named_in(mode)}
-        examples = sorted(plain, key=lambda e: (tuple(e["degrees"]) not in names, e["_tier"], e["_rank"]))[:5]
+        names = {chords_of(mode, degrees): name for name, degrees in named_in(mode)}
+        names.update({harmony: name for name, harmony in borrowed_in(mode)})
+        examples = sorted(plain, key=lambda e: (e["_harmony"] not in names, e["_tier"], e["_rank"]))[:5]
         for e in examples:
-            lines.append("    %-32s %-8s %s" % (names.get(tuple(e["degrees"]), ""), e["filenameDegrees"],
-                                               chord_names(mode, e["degrees"])))
+            lines.append("    %-32s %-45s %s" % (names.get(e["_harmony"], ""), e["id"], chord_names(mode, e["_harmony"])))
+        first = browser_first(entries, mode)
+        sound = chord_names(mode, first["_harmony"]) if first["_harmony"] else "Cm Bbm/C"   # the pedal vamp
+        lines.append("    %-32s %-45s %s" % ("(the browser's first row)", first["id"], sound))
         for tier in range(1, len(TIER_NAMES)):
             broken = [e for e in plain if e["_tier"] == tier]
             if broken:
                 lines.append("  %s (%d): %s" % (TIER_NAMES[tier], len(broken), "; ".join(
-                    "%s %s" % (e["filenameDegrees"], chord_names(mode, e["degrees"])) for e in broken)))
+                    "%s %s" % (e["filenameDegrees"], chord_names(mode, e["_harmony"])) for e in broken)))
     return "\n".join(lines) + "\n"
 
 
