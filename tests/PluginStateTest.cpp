@@ -437,6 +437,7 @@ TEST_F (PluginState, RestoresEdgeCasesAndReplacesOutOfRangeValues)
              EXPECT_NEAR (timeline.segments[0].endBeat, 1000.0 / 96.0, 1e-9);
          } },
         { "text before the first child element is not a chord", chords ("count=\"1\"", "words<Slot notes=\"5\"/>"), [=] (Processor& p) { EXPECT_EQ (notesOf (p, 0), (Ints { 5 })); } },
+        { "a processing instruction followed by text, once a hang", "<S snapMode=\"2\"><?p?>text=\"\"/></S>", [] (Processor& p) { EXPECT_EQ (p.getSnapper().getSnapMode(), SnapMode::root); } },
     };
 
     for (const auto& c : cases)
