@@ -375,7 +375,7 @@ TEST_F (ChordSetFiles, ReadsUtf16FilesAndRefusesHugeOnes)
     huge += std::string (2 * 1024 * 1024, ' ');
     huge += "</A>";
     writeSetFile ("huge.tmchords", huge);
-    EXPECT_FALSE (processor.loadCustomChordSet ("huge"));
+    EXPECT_EQ (processor.loadCustomChordSet ("huge").getErrorMessage(), "Couldn't load \"huge\": its file is far too large for a chord set.");
     EXPECT_EQ (loadedChords(), (Chords { { 4, 8 } }));
 }
 
@@ -387,11 +387,11 @@ TEST_F (ChordSetFiles, DeletesOnlyExistingFiles)
     EXPECT_TRUE (UserLibrary::deleteCustomChordSet (" Gone "));
     EXPECT_FALSE (home.chordsFolder().getChildFile ("Gone.tmchords").exists());
     EXPECT_FALSE (UserLibrary::deleteCustomChordSet ("Gone"));
-    EXPECT_FALSE (processor.loadCustomChordSet ("Gone"));
+    EXPECT_EQ (processor.loadCustomChordSet ("Gone").getErrorMessage(), "Couldn't find \"Gone\": its file has been moved or deleted.");
 
     home.chordsFolder().getChildFile ("Folder.tmchords").createDirectory();
     EXPECT_FALSE (UserLibrary::deleteCustomChordSet ("Folder"));
-    EXPECT_FALSE (processor.loadCustomChordSet ("Folder"));
+    EXPECT_EQ (processor.loadCustomChordSet ("Folder").getErrorMessage(), "Couldn't find \"Folder\": its file has been moved or deleted.");
     EXPECT_TRUE (home.chordsFolder().getChildFile ("Folder.tmchords").isDirectory());
 }
 

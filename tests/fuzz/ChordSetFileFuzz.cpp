@@ -1,7 +1,7 @@
 // libFuzzer target: arbitrary bytes as a ".tmchords" file in the chord folder (under a temporary
 // HOME), loaded as the user would load a saved set. Beyond crashes and sanitizer reports it stops when
-// a load that fails changes anything, when a load that succeeds leaves chords the rest of the plug-in
-// cannot use, or when the loaded chords do not survive being saved and loaded again.
+// a load that fails changes anything or gives no reason, when a load that succeeds leaves chords the
+// rest of the plug-in cannot use, or when the loaded chords do not survive being saved and loaded again.
 
 #include "processor/CustomChordSetFormat.h"
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
@@ -35,11 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const auto expected = (juce::int64) size <= maxChordSetFileBytes ? readCustomChordSetText (decodeTextFileBytes (bytes))
                                                                      : std::nullopt;
 
-    const bool loaded = processor.loadCustomChordSet ("fuzz");
-    require (loaded == expected.has_value());
+    const auto loaded = processor.loadCustomChordSet ("fuzz");
+    require (loaded.wasOk() == expected.has_value());
 
-    if (! loaded)
+    if (loaded.failed())
     {
+        require (loaded.getErrorMessage().isNotEmpty());
         require (save (processor) == before);
         return 0;
     }
@@ -61,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     // What was loaded saves and loads back unchanged.
     processor.saveCustomChordSet ("again");
-    require (processor.loadCustomChordSet ("again"));
+    require (processor.loadCustomChordSet ("again").wasOk());
     require (customChordNotesOf (processor) == chords);
     return 0;
 }
