@@ -1,5 +1,8 @@
 #pragma once
 
+#include <pthread.h>
+#include <time.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -8,9 +11,11 @@
 
 // Every input must come back within a bound: a reader that loops forever on some input would freeze
 // the host that handed it over. A watchdog thread stops the run (abort, which libFuzzer reports with
-// the input) when one input has run longer than that, whatever -timeout the run was given. The bound
-// is far above what any input takes even in the sanitizer build on a busy machine, where the slowest
-// seen so far take a fraction of a second.
+// the input) once one input has used more than inputDeadline of processor time, whatever -timeout the
+// run was given. Processor time, not time on the clock: on a busy machine a sanitizer build stalls
+// for seconds now and then between two instructions of an input that takes milliseconds, and a bound
+// on the clock would report those stalls. An input that blocks without working is left to libFuzzer's
+// -timeout. The slowest inputs of the long runs took well under a second.
 namespace fuzzing
 {
 constexpr std::chrono::seconds inputDeadline { 5 };
@@ -18,11 +23,17 @@ constexpr std::chrono::seconds inputDeadline { 5 };
 class InputDeadline
 {
 public:
-    // Starts the clock for one input; the destructor stops it.
+    // Starts the clock for one input, on the thread that runs the inputs; the destructor stops it.
     InputDeadline()
     {
-        watch();
-        started().store (now(), std::memory_order_release);
+        static const clockid_t inputThreadClock = [] {
+            clockid_t clock {};
+            pthread_getcpuclockid (pthread_self(), &clock);
+            watch (clock);
+            return clock;
+        }();
+
+        started().store (milliseconds (inputThreadClock), std::memory_order_release);
     }
 
     ~InputDeadline()
@@ -36,9 +47,11 @@ public:
 private:
     static constexpr long long idle = -1;
 
-    static long long now()
+    static long long milliseconds (clockid_t clock)
     {
-        return std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now().time_since_epoch()).count();
+        timespec now {};
+        clock_gettime (clock, &now);
+        return (long long) now.tv_sec * 1000 + now.tv_nsec / 1000000;
     }
 
     static std::atomic<long long>& started()
@@ -47,28 +60,25 @@ private:
         return stamp;
     }
 
-    // One watchdog for the whole run, started with the first input.
-    static void watch()
+    static void watch (clockid_t inputThreadClock)
     {
-        static const bool watching = [] {
-            std::thread ([] {
-                const auto limit = std::chrono::duration_cast<std::chrono::milliseconds> (inputDeadline).count();
+        std::thread ([inputThreadClock] {
+            const auto limit = std::chrono::duration_cast<std::chrono::milliseconds> (inputDeadline).count();
 
-                for (;;)
+            for (;;)
+            {
+                std::this_thread::sleep_for (std::chrono::milliseconds (100));
+                const auto stamp = started().load (std::memory_order_acquire);
+                const auto used = milliseconds (inputThreadClock) - stamp;
+
+                // Still the same input once the clock is read: this thread may have waited in between.
+                if (stamp != idle && used > limit && started().load (std::memory_order_acquire) == stamp)
                 {
-                    std::this_thread::sleep_for (std::chrono::milliseconds (100));
-                    const auto stamp = started().load (std::memory_order_acquire);
-
-                    if (stamp != idle && now() - stamp > limit)
-                    {
-                        std::fprintf (stderr, "An input has run for more than %lld seconds.\n", (long long) inputDeadline.count());
-                        std::abort();
-                    }
+                    std::fprintf (stderr, "An input has worked for more than %lld seconds.\n", (long long) inputDeadline.count());
+                    std::abort();
                 }
-            }).detach();
-            return true;
-        }();
-        (void) watching;
+            }
+        }).detach();
     }
 };
 } // namespace fuzzing
