@@ -1,6 +1,7 @@
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
 #include "processor/UntrustedXml.h"
 #include "tests/CustomChordNotes.h"
+#include "tests/NestedElements.h"
 #include "tests/StateBlock.h"
 #include "tests/TemporaryHome.h"
 
@@ -21,19 +22,6 @@ const std::string openRoot = "<TonvaleMistrelState snapMode=\"2\" bypassed=\"1\"
 const std::string oneSlot = "<Slot notes=\"1,5,8\"/>";
 const std::string closeRoot = "</TonvaleMistrelState>";
 const std::string wellFormed = declaration + openRoot + oneSlot + closeRoot;
-
-std::string nested (int levels)
-{
-    std::string text;
-
-    for (int i = 0; i < levels; ++i)
-        text += "<a>";
-
-    for (int i = 0; i < levels; ++i)
-        text += "</a>";
-
-    return text;
-}
 
 // Ten entities, each ten references to the one before: the last would expand to 10^10 characters.
 std::string entitiesThatExpandABillionTimes()
@@ -140,8 +128,8 @@ TEST_F (MalformedDocuments, ChangeNothingAsAStateOrAsAChosenChordSet)
         { "invalid UTF-8 in an element name", openRoot + "<Slot\x80 notes=\"1\"/>" + closeRoot },
         { "invalid UTF-8 in an attribute name", "<TonvaleMistrelState snapMode=\"2\" by\xc0\x80passed=\"1\">" + oneSlot + closeRoot },
         { "a NUL in the middle", declaration + openRoot + oneSlot + std::string (1, '\0') + closeRoot },
-        { "nesting beyond the limit", openRoot + nested (maxXmlNesting) + oneSlot + closeRoot },
-        { "very deep nesting", openRoot + nested (100000) + closeRoot },
+        { "nesting beyond the limit", openRoot + nestedElements (maxXmlNesting) + oneSlot + closeRoot },
+        { "very deep nesting", openRoot + nestedElements (100000) + closeRoot },
         { "the chord set file that hung", fileThatHung },
     };
 

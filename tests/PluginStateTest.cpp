@@ -1,6 +1,7 @@
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
 #include "processor/UntrustedXml.h"
 #include "tests/CustomChordNotes.h"
+#include "tests/NestedElements.h"
 #include "tests/StateBlock.h"
 #include "tests/TemporaryHome.h"
 
@@ -464,17 +465,7 @@ TEST_F (PluginState, BadBlocksChangeNothing)
 
         return block;
     };
-    const auto nested = [] (int depth) {
-        std::string text;
-
-        for (int i = 0; i < depth; ++i)
-            text += "<a>";
-
-        for (int i = 0; i < depth; ++i)
-            text += "</a>";
-
-        return "<S snapMode=\"2\">" + juce::String (text) + "</S>";
-    };
+    const auto nested = [] (int depth) { return "<S snapMode=\"2\">" + juce::String (nestedElements (depth)) + "</S>"; };
 
     juce::MemoryBlock cutUtf8;
     {

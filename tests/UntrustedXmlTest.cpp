@@ -1,4 +1,5 @@
 #include "processor/UntrustedXml.h"
+#include "tests/NestedElements.h"
 
 #include <gtest/gtest.h>
 
@@ -7,19 +8,6 @@
 
 namespace
 {
-std::string nested (int levels)
-{
-    std::string text;
-
-    for (int i = 0; i < levels; ++i)
-        text += "<a>";
-
-    for (int i = 0; i < levels; ++i)
-        text += "</a>";
-
-    return text;
-}
-
 // A root and empty elements with names of their own: count different names in all.
 std::string differentNames (int count)
 {
@@ -50,10 +38,10 @@ TEST (UntrustedXml, ParsesWellFormedDocumentsAndRefusesEverythingElse)
         { "names beyond ASCII", "<\xC3\x89tude \xE5\x92\x8C=\"1\"/>", true },
         { "comments and processing instructions after the root", "<A/> <!-- c --> <?pi?>", true },
         { "a declaration naming another encoding", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><A/>", true },
-        { "nesting at the limit", nested (maxXmlNesting), true },
-        { "nesting beyond the limit", nested (maxXmlNesting + 1), false },
-        { "an empty element beyond the limit", nested (maxXmlNesting).insert ((size_t) maxXmlNesting * 3, "<b/>"), false },
-        { "very deep nesting", nested (100000), false },
+        { "nesting at the limit", nestedElements (maxXmlNesting), true },
+        { "nesting beyond the limit", nestedElements (maxXmlNesting + 1), false },
+        { "an empty element beyond the limit", nestedElements (maxXmlNesting).insert ((size_t) maxXmlNesting * 3, "<b/>"), false },
+        { "very deep nesting", nestedElements (100000), false },
         { "as many different names as allowed", differentNames (maxXmlNames), true },
         { "one different name more", differentNames (maxXmlNames + 1), false },
         { "one attribute name more", differentNames (maxXmlNames).insert (2, " x=\"1\""), false },
