@@ -228,8 +228,9 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text)
     TreeBuilder builder (parser.get());
     builder.listenTo();
 
-    // Given in pieces that fit expat's int length; it reads on across them.
-    constexpr size_t pieceBytes = 1 << 20;
+    // Given whole: expat before 2.6 reads a token that spans pieces again with every piece. Only text
+    // longer than its int length can hold goes in more than one.
+    constexpr auto pieceBytes = (size_t) std::numeric_limits<int>::max();
     const char* next = text.toRawUTF8();
     size_t remaining = text.getNumBytesAsUTF8();
 
