@@ -23,7 +23,7 @@ const std::string oneSlot = "<Slot notes=\"1,5,8\"/>";
 const std::string closeRoot = "</TonvaleMistrelState>";
 const std::string wellFormed = declaration + openRoot + oneSlot + closeRoot;
 
-// Ten entities, each ten references to the one before: the last would expand to 10^10 characters.
+// Ten entities, each ten references to the one before: the last would expand to 10^10 copies of the first.
 std::string entitiesThatExpandABillionTimes()
 {
     std::string text = "<!DOCTYPE TonvaleMistrelState [<!ENTITY e0 \"laughs\">";
