@@ -2,6 +2,7 @@
 # codecs linked statically and kept inside the bundle, and HTTPS through the system's libcurl,
 # loaded only when a request runs (cmake/SystemCodecs.cmake).
 include (${CMAKE_CURRENT_LIST_DIR}/SystemCodecs.cmake)
+include (${CMAKE_CURRENT_LIST_DIR}/Expat.cmake)
 
 # JUCE's settings for this system: its own web stream loads libcurl lazily too.
 set (MISTREL_PLATFORM_DEFINITIONS JUCE_USE_CURL=1 JUCE_LOAD_CURL_SYMBOLS_LAZILY=1)

@@ -67,9 +67,14 @@ void SavedChordSetsPanel::loadChosenChordSet()
 {
     const auto name = savedChordsBox.getText();
 
-    // A set whose file has gone or broke loads nothing, and says nothing.
+    // A set whose file has gone or broke loads nothing, and the status line says why.
     if (name.isNotEmpty())
-        audioProcessor.loadCustomChordSet (name);
+    {
+        const auto loaded = audioProcessor.loadCustomChordSet (name);
+
+        if (loaded.failed() && onLoadFailed != nullptr)
+            onLoadFailed (loaded.getErrorMessage());
+    }
 
     deleteSetButton.setEnabled (name.isNotEmpty());
 }

@@ -3,6 +3,7 @@
 #include "editor/EditorSlice.h"
 #include "editor/TonvaleLookAndFeel.h"
 
+#include <functional>
 #include <memory>
 
 class TonvaleMistrelMidiFxProcessor;
@@ -28,6 +29,9 @@ public:
     // The popovers open over the content (the slice's parent), at the window's scale.
     void showSaveChordsPopover();
     void showDeleteChordsConfirm();
+
+    // A chosen set could not be loaded; the sentence says why.
+    std::function<void (const juce::String&)> onLoadFailed;
 
     // Public for the tests; the other slices never reach them.
     juce::ComboBox savedChordsBox;

@@ -71,6 +71,7 @@ TonvaleMistrelMidiFxEditor::TonvaleMistrelMidiFxEditor (TonvaleMistrelMidiFxProc
     headerBar.onHelpRequested = [this] { showHelp(); };
     // A learned or imported progression brings its own loop length, which the browser shows at once.
     customChords.onProgressionReplaced = [this] { patternBrowser.refresh(); };
+    savedChordSets.onLoadFailed = [this] (const juce::String& why) { customChords.showStatus (why, true); };
 
     // The map paints the content's background behind its own rounded corners, so that its
     // frequent repaints never repaint the window behind it.

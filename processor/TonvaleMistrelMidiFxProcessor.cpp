@@ -231,15 +231,15 @@ void TonvaleMistrelMidiFxProcessor::saveCustomChordSet (const juce::String& name
     UserLibrary::saveCustomChordSet (name, chords.notes, chords.count);
 }
 
-bool TonvaleMistrelMidiFxProcessor::loadCustomChordSet (const juce::String& name)
+juce::Result TonvaleMistrelMidiFxProcessor::loadCustomChordSet (const juce::String& name)
 {
-    const auto chords = UserLibrary::readCustomChordSet (name);
+    std::vector<std::vector<int>> chords;
+    const auto read = UserLibrary::readCustomChordSet (name, chords);
 
-    if (! chords.has_value())
-        return false;
+    if (read.wasOk())
+        model.loadCustomChords (chords);
 
-    model.loadCustomChords (*chords);
-    return true;
+    return read;
 }
 
 ChordImportResult TonvaleMistrelMidiFxProcessor::takeLearnResult()

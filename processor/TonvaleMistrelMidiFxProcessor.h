@@ -81,9 +81,10 @@ public:
     // empty result otherwise.
     ChordImportResult takeLearnResult();
 
-    // Saves the custom chords under a name; loads a saved set into them (false when it cannot be read).
+    // Saves the custom chords under a name; loads a saved set into them. A set that cannot be read
+    // changes nothing and fails with the reason, a sentence for the status line.
     void saveCustomChordSet (const juce::String& name);
-    bool loadCustomChordSet (const juce::String& name);
+    juce::Result loadCustomChordSet (const juce::String& name);
 
     //==============================================================================
     // What prepareToPlay was last given (44100 and 512 before); any thread.

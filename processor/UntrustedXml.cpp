@@ -1,270 +1,165 @@
 #include "processor/UntrustedXml.h"
 
-#include <cctype>
-#include <cstring>
+#include <expat.h>
+
+#include <algorithm>
 #include <limits>
-#include <string_view>
+#include <string>
+#include <type_traits>
+#include <unordered_set>
 #include <vector>
 
 namespace
 {
-bool startsWith (const char* text, const char* prefix)
-{
-    return std::strncmp (text, prefix, std::strlen (prefix)) == 0;
-}
-
-bool isNameStart (char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':';
-}
-
-bool isNameChar (char c)
-{
-    return isNameStart (c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
-}
-
-bool isSpace (char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-// A well-formedness check of the plain XML these files hold, without recursion. juce::XmlDocument is
-// lenient: it recovers from errors and reads on, expands undeclared "&name;" references whose text
-// starts with '<' as elements, lets a bad numeric reference swallow the next characters (a close tag
-// among them), and recurses once per level. Text that passes here is read by it exactly as written,
-// so its recursion is bounded by maxXmlNesting; anything else is refused before it gets there.
-class PlainXmlChecker
+// juce::XmlElement's tree, built from expat's events. An element's children are gathered here while
+// it is open and linked in when it closes: juce::XmlElement appends a child by walking its whole list,
+// so appending a long list one child at a time would cost its length squared.
+class TreeBuilder
 {
 public:
-    explicit PlainXmlChecker (const char* text)
-        : p (text)
+    explicit TreeBuilder (XML_Parser parserToStop)
+        : parser (parserToStop)
     {
     }
 
-    bool check()
+    void listenTo()
     {
-        if (! skipMisc() || ! readStartTag())
-            return false;
+        XML_SetUserData (parser, this);
+        XML_SetElementHandler (parser, startElement, endElement);
+        XML_SetCharacterDataHandler (parser, characters);
 
-        while (! open.empty())
-        {
-            const char c = *p;
+        // A document type may declare entities, whose references expand, one inside the other. None
+        // is taken: the parser stops at the declaration, and at any entity declared should it get that far.
+        XML_SetStartDoctypeDeclHandler (parser, startDocumentType);
+        XML_SetEntityDeclHandler (parser, entityDeclared);
+    }
 
-            if (c == 0)
-                return false;
-
-            if (c == '&')
-            {
-                if (! readReference())
-                    return false;
-            }
-            else if (c != '<')
-            {
-                ++p;
-            }
-            else if (startsWith (p, "<!--"))
-            {
-                if (! skipPast (4, "-->"))
-                    return false;
-            }
-            else if (startsWith (p, "<![CDATA["))
-            {
-                if (! skipPast (9, "]]>"))
-                    return false;
-            }
-            else if (startsWith (p, "<?"))
-            {
-                if (! skipPast (2, "?>"))
-                    return false;
-            }
-            else if (startsWith (p, "</"))
-            {
-                if (! readEndTag())
-                    return false;
-            }
-            else if (! readStartTag())
-            {
-                return false;
-            }
-        }
-
-        // The parser stops reading at the end of the root element.
-        return true;
+    // The root once the whole document has been read, or nullptr when it was refused.
+    std::unique_ptr<juce::XmlElement> takeRoot()
+    {
+        return refused ? nullptr : std::move (root);
     }
 
 private:
-    bool skipPast (size_t openerLength, const char* terminator)
+    struct OpenElement
     {
-        const char* end = std::strstr (p + openerLength, terminator);
+        std::unique_ptr<juce::XmlElement> element;
+        std::vector<std::unique_ptr<juce::XmlElement>> children;
+    };
 
-        if (end == nullptr)
-            return false;
-
-        p = end + std::strlen (terminator);
-        return true;
+    static TreeBuilder& of (void* userData)
+    {
+        return *static_cast<TreeBuilder*> (userData);
     }
 
-    bool skipSpace()
+    static void XMLCALL startElement (void* userData, const XML_Char* name, const XML_Char** attributes)
     {
-        const char* start = p;
-
-        while (isSpace (*p))
-            ++p;
-
-        return p != start;
+        of (userData).open (name, attributes);
     }
 
-    // White space, comments and processing instructions (the XML declaration among them).
-    bool skipMisc()
+    static void XMLCALL endElement (void* userData, const XML_Char*)
     {
-        for (;;)
+        of (userData).close();
+    }
+
+    static void XMLCALL characters (void* userData, const XML_Char* text, int length)
+    {
+        of (userData).pendingText.append (text, (size_t) length);
+    }
+
+    static void XMLCALL startDocumentType (void* userData, const XML_Char*, const XML_Char*, const XML_Char*, int)
+    {
+        of (userData).refuse();
+    }
+
+    static void XMLCALL entityDeclared (void* userData, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                                        const XML_Char*, const XML_Char*, const XML_Char*)
+    {
+        of (userData).refuse();
+    }
+
+    // Expat may still report what it has read after being stopped; all of it is ignored.
+    void refuse()
+    {
+        refused = true;
+        XML_StopParser (parser, XML_FALSE);
+    }
+
+    void open (const XML_Char* name, const XML_Char** attributes)
+    {
+        if (refused)
+            return;
+
+        if ((int) openElements.size() >= maxXmlNesting)
         {
-            skipSpace();
-
-            if (startsWith (p, "<?"))
-            {
-                if (! skipPast (2, "?>"))
-                    return false;
-            }
-            else if (startsWith (p, "<!--"))
-            {
-                if (! skipPast (4, "-->"))
-                    return false;
-            }
-            else
-            {
-                return true;
-            }
-        }
-    }
-
-    std::string_view readName()
-    {
-        const char* start = p;
-
-        if (! isNameStart (*p))
-            return {};
-
-        while (isNameChar (*p))
-            ++p;
-
-        return { start, (size_t) (p - start) };
-    }
-
-    // The five predefined entities and numeric character references; nothing else is declared.
-    bool readReference()
-    {
-        for (const char* entity : { "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" })
-        {
-            if (startsWith (p, entity))
-            {
-                p += std::strlen (entity);
-                return true;
-            }
+            refuse();
+            return;
         }
 
-        const bool hex = startsWith (p, "&#x");
-        const char* digits = p + (hex ? 3 : 2);
+        if (! isKnownName (name))
+            return;
 
-        if (! hex && ! startsWith (p, "&#"))
-            return false;
+        for (auto** attribute = attributes; *attribute != nullptr; attribute += 2)
+            if (! isKnownName (*attribute))
+                return;
 
-        const char* q = digits;
+        keepPendingText();
+        auto element = std::make_unique<juce::XmlElement> (name);
 
-        while (hex ? std::isxdigit ((unsigned char) *q) != 0 : (*q >= '0' && *q <= '9'))
-            ++q;
+        // Name and value pairs in document order; expat has refused any name given twice.
+        for (auto** attribute = attributes; *attribute != nullptr; attribute += 2)
+            element->setAttribute (juce::Identifier (attribute[0]), juce::String::fromUTF8 (attribute[1]));
 
-        const auto count = q - digits;
-
-        if (count < 1 || count > (hex ? 6 : 7) || *q != ';')
-            return false;
-
-        p = q + 1;
-        return true;
+        openElements.push_back ({ std::move (element), {} });
     }
 
-    bool readStartTag()
+    void close()
     {
-        if (*p != '<')
-            return false;
+        if (refused)
+            return;
 
-        ++p;
-        const auto name = readName();
+        keepPendingText();
+        auto closing = std::move (openElements.back());
+        openElements.pop_back();
 
-        if (name.empty())
-            return false;
+        for (auto child = closing.children.rbegin(); child != closing.children.rend(); ++child)
+            closing.element->prependChildElement (child->release());
 
-        for (;;)
-        {
-            const bool spaced = skipSpace();
-
-            if (startsWith (p, "/>"))
-            {
-                p += 2;
-                return true;
-            }
-
-            if (*p == '>')
-            {
-                ++p;
-                open.push_back (name);
-                return open.size() <= (size_t) maxXmlNesting;
-            }
-
-            if (! spaced || readName().empty())
-                return false;
-
-            skipSpace();
-
-            if (*p != '=')
-                return false;
-
-            ++p;
-            skipSpace();
-            const char quote = *p;
-
-            if (quote != '"' && quote != '\'')
-                return false;
-
-            for (++p; *p != quote;)
-            {
-                if (*p == 0 || *p == '<')
-                    return false;
-
-                if (*p == '&')
-                {
-                    if (! readReference())
-                        return false;
-                }
-                else
-                {
-                    ++p;
-                }
-            }
-
-            ++p;
-        }
+        if (openElements.empty())
+            root = std::move (closing.element);
+        else
+            openElements.back().children.push_back (std::move (closing.element));
     }
 
-    bool readEndTag()
+    // Counts a name the first time it is met; past maxXmlNames different ones the document is refused.
+    bool isKnownName (const XML_Char* name)
     {
-        p += 2;
+        if (names.insert (name).second && (int) names.size() > maxXmlNames)
+            refuse();
 
-        if (readName() != open.back())
-            return false;
-
-        skipSpace();
-
-        if (*p != '>')
-            return false;
-
-        ++p;
-        open.pop_back();
-        return true;
+        return ! refused;
     }
 
-    const char* p;
-    std::vector<std::string_view> open;
+    // The text read since the last tag, as a child of the open element when it holds more than white
+    // space (juce::parseXML drops the rest too).
+    void keepPendingText()
+    {
+        if (pendingText.empty())
+            return;
+
+        const juce::String text (juce::CharPointer_UTF8 (pendingText.data()), juce::CharPointer_UTF8 (pendingText.data() + pendingText.size()));
+        pendingText.clear();
+
+        if (! openElements.empty() && text.containsNonWhitespaceChars())
+            openElements.back().children.emplace_back (juce::XmlElement::createTextElement (text));
+    }
+
+    XML_Parser parser;
+    std::vector<OpenElement> openElements;
+    std::unordered_set<std::string> names;
+    std::string pendingText;
+    std::unique_ptr<juce::XmlElement> root;
+    bool refused = false;
 };
 } // namespace
 
@@ -324,8 +219,31 @@ juce::String decodeTextFileBytes (const juce::MemoryBlock& bytes)
 
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text)
 {
-    if (! PlainXmlChecker (text.toRawUTF8()).check())
+    // The text is decoded already: expat reads it as UTF-8 whatever encoding its declaration names.
+    const std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype (&XML_ParserFree)> parser (XML_ParserCreate ("UTF-8"), XML_ParserFree);
+
+    if (parser == nullptr)
         return nullptr;
 
-    return juce::parseXML (text);
+    TreeBuilder builder (parser.get());
+    builder.listenTo();
+
+    // Given whole: expat before 2.6 reads a token that spans pieces again with every piece. Only text
+    // longer than its int length can hold goes in more than one.
+    constexpr auto pieceBytes = (size_t) std::numeric_limits<int>::max();
+    const char* next = text.toRawUTF8();
+    size_t remaining = text.getNumBytesAsUTF8();
+
+    do
+    {
+        const auto length = std::min (remaining, pieceBytes);
+        remaining -= length;
+
+        if (XML_Parse (parser.get(), next, (int) length, remaining == 0 ? XML_TRUE : XML_FALSE) != XML_STATUS_OK)
+            return nullptr;
+
+        next += length;
+    } while (remaining > 0);
+
+    return builder.takeRoot();
 }

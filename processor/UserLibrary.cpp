@@ -126,19 +126,29 @@ void UserLibrary::saveCustomChordSet (const juce::String& name, const std::array
     replaceFileContents (file, bytes.getData(), bytes.getSize());
 }
 
-std::optional<std::vector<std::vector<int>>> UserLibrary::readCustomChordSet (const juce::String& name)
+juce::Result UserLibrary::readCustomChordSet (const juce::String& name, std::vector<std::vector<int>>& chords)
 {
     const auto file = existingChordSetFile (name);
+    const auto quoted = "\"" + name + "\"";
 
     if (! file.existsAsFile())
-        return std::nullopt;
+        return juce::Result::fail ("Couldn't find " + quoted + ": its file has been moved or deleted.");
+
+    if (file.getSize() > maxChordSetFileBytes)
+        return juce::Result::fail ("Couldn't load " + quoted + ": its file is far too large for a chord set.");
 
     const auto bytes = readWholeFile (file, maxChordSetFileBytes);
 
     if (! bytes.has_value())
-        return std::nullopt;
+        return juce::Result::fail ("Couldn't open " + quoted + ".");
 
-    return readCustomChordSetText (decodeTextFileBytes (*bytes));
+    auto read = readCustomChordSetText (decodeTextFileBytes (*bytes));
+
+    if (! read.has_value())
+        return juce::Result::fail ("Couldn't load " + quoted + ": its file is damaged or isn't a chord set.");
+
+    chords = std::move (*read);
+    return juce::Result::ok();
 }
 
 bool UserLibrary::deleteCustomChordSet (const juce::String& name)

@@ -5,7 +5,6 @@
 #include <JuceHeader.h>
 
 #include <array>
-#include <optional>
 #include <vector>
 
 // What the user keeps outside the host's project, shared by every instance: saved custom chord sets
@@ -29,8 +28,9 @@ public:
     // Writes the first count chords under the name; a name with no legal characters writes nothing.
     static void saveCustomChordSet (const juce::String& name, const std::array<std::vector<int>, chordSetSlots>& notes, int count);
 
-    // The chords of the set the name is listed under, or nothing when it is missing or unreadable.
-    static std::optional<std::vector<std::vector<int>>> readCustomChordSet (const juce::String& name);
+    // Reads the chords of the set the name is listed under into chords. A set that is missing,
+    // unreadable or damaged fails with a sentence for the status line, and chords stays as it was.
+    static juce::Result readCustomChordSet (const juce::String& name, std::vector<std::vector<int>>& chords);
 
     static bool deleteCustomChordSet (const juce::String& name);
 

@@ -14,7 +14,7 @@ $SUDO apt-get update -q
 $SUDO apt-get install -y -q --no-install-recommends \
     cmake ninja-build g++ pkg-config ccache python3 git \
     juce-modules-source \
-    libflac-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev libfreetype-dev libbrotli-dev libcurl4-gnutls-dev \
+    libflac-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev libfreetype-dev libbrotli-dev libcurl4-gnutls-dev libexpat1-dev \
     libgtest-dev libgmock-dev libbenchmark-dev \
     clang lld libclang-rt-14-dev \
     g++-mingw-w64-x86-64-posix \

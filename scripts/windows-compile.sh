@@ -10,8 +10,15 @@ cd "$(dirname "$0")/.."
 build="${MISTREL_WINDOWS_BUILD_DIR:-build-windows}"
 juce_config="$(dpkg -L juce-modules-source | grep '/JUCEConfig.cmake$')"
 
+# Expat's two headers are the same on every system; Debian's stand in for a Windows install of it,
+# whose library is never needed since nothing links.
+expat_headers="$build/expat-include"
+mkdir -p "$expat_headers"
+cp /usr/include/expat.h /usr/include/expat_external.h "$expat_headers/"
+
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE=cmake/MingwW64Toolchain.cmake -DJUCE_DIR="$(dirname "$juce_config")" \
+    -DEXPAT_INCLUDE_DIR="$(realpath "$expat_headers")" -DEXPAT_LIBRARY=not-linked \
     -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 
 # Ninja can build each object file on its own; the plug-in's own are those of its four folders.

@@ -321,11 +321,19 @@ TEST_F (ChordSetFiles, LoadsWhatIsValidOrNothing)
         { "notes outside 0..11 are dropped", file ("", slots ({ "12,-1, 3 ,99999999999", "x" })), Chords { { 3 }, { 0 } } },
         { "any root and child tags", "<Mine><a notes=\"5\"/>text<b/><c notes=\"6\"/></Mine>", Chords { { 5 }, { 6 } } },
         { "UTF-8 byte-order mark", "\xEF\xBB\xBF" + file ("", slots ({ "9" })), Chords { { 9 } } },
+        { "a declaration naming another encoding is read as UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><A n=\"\xC3\xA9\"><Slot notes=\"2\"/></A>",
+          Chords { { 2 } } },
+        { "comments, processing instructions and CDATA among the slots",
+          file ("", "<!-- c --><Slot notes=\"1\"/><?p x?><![CDATA[<Slot notes=\"2\"/>]]><Slot notes=\"3\"/>"), Chords { { 1 }, { 3 } } },
+        { "a processing instruction followed by text in the root, as in a file that once hung the host",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TonvaleMistrelCustomChords name=\"A\"><?p?>text=\"\"/></TonvaleMistrelCustomChords>", Chords {} },
         { "empty file", "", std::nullopt },
         { "not XML", "hello", std::nullopt },
         { "cut off", file ("chordCount=\"2\"", slots ({ "1", "2" })).substr (0, 90), std::nullopt },
         { "unmatched tags", "<A><Slot notes=\"1\"></A>", std::nullopt },
         { "document type declaration", "<!DOCTYPE A [<!ENTITY e \"1\">]><A><Slot notes=\"&e;\"/></A>", std::nullopt },
+        { "two roots", file ("", slots ({ "1" })) + "<A><Slot notes=\"2\"/></A>", std::nullopt },
+        { "an XML declaration inside the root", file ("", "<?xml version=\"1.0\"?>" + slots ({ "1" })), std::nullopt },
         { "nested too deeply", "<A>" + deep + "</A>", std::nullopt },
         { "binary", std::string ("\x00\xff\x13\x37", 4), std::nullopt },
     };
@@ -367,7 +375,7 @@ TEST_F (ChordSetFiles, ReadsUtf16FilesAndRefusesHugeOnes)
     huge += std::string (2 * 1024 * 1024, ' ');
     huge += "</A>";
     writeSetFile ("huge.tmchords", huge);
-    EXPECT_FALSE (processor.loadCustomChordSet ("huge"));
+    EXPECT_EQ (processor.loadCustomChordSet ("huge").getErrorMessage(), "Couldn't load \"huge\": its file is far too large for a chord set.");
     EXPECT_EQ (loadedChords(), (Chords { { 4, 8 } }));
 }
 
@@ -379,11 +387,11 @@ TEST_F (ChordSetFiles, DeletesOnlyExistingFiles)
     EXPECT_TRUE (UserLibrary::deleteCustomChordSet (" Gone "));
     EXPECT_FALSE (home.chordsFolder().getChildFile ("Gone.tmchords").exists());
     EXPECT_FALSE (UserLibrary::deleteCustomChordSet ("Gone"));
-    EXPECT_FALSE (processor.loadCustomChordSet ("Gone"));
+    EXPECT_EQ (processor.loadCustomChordSet ("Gone").getErrorMessage(), "Couldn't find \"Gone\": its file has been moved or deleted.");
 
     home.chordsFolder().getChildFile ("Folder.tmchords").createDirectory();
     EXPECT_FALSE (UserLibrary::deleteCustomChordSet ("Folder"));
-    EXPECT_FALSE (processor.loadCustomChordSet ("Folder"));
+    EXPECT_EQ (processor.loadCustomChordSet ("Folder").getErrorMessage(), "Couldn't find \"Folder\": its file has been moved or deleted.");
     EXPECT_TRUE (home.chordsFolder().getChildFile ("Folder.tmchords").isDirectory());
 }
 

@@ -1,6 +1,8 @@
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
 #include "processor/UntrustedXml.h"
 #include "tests/CustomChordNotes.h"
+#include "tests/NestedElements.h"
+#include "tests/StateBlock.h"
 #include "tests/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -15,21 +17,6 @@ using Processor = TonvaleMistrelMidiFxProcessor;
 
 const juce::String defaultId { "167A_natural_minor_Emotional-Uplifting" };
 const juce::String header { "<?xml version=\"1.0\" encoding=\"UTF-8\"?> " };
-
-// A block as juce::AudioProcessor::copyXmlToBinary lays it out, with the real length unless told otherwise.
-juce::MemoryBlock makeBlock (const juce::String& text, std::optional<int> lengthField = std::nullopt, bool terminate = true)
-{
-    const auto size = text.getNumBytesAsUTF8();
-    juce::MemoryOutputStream out;
-    out.write ("VC2!", 4);
-    out.writeInt (lengthField.value_or ((int) size));
-    out.write (text.toRawUTF8(), size);
-
-    if (terminate)
-        out.writeByte (0);
-
-    return out.getMemoryBlock();
-}
 
 juce::MemoryBlock save (Processor& processor)
 {
@@ -52,7 +39,7 @@ void restore (Processor& processor, const juce::MemoryBlock& block)
 
 void restoreText (Processor& processor, const juce::String& text)
 {
-    restore (processor, makeBlock (text));
+    restore (processor, makeStateBlock (text));
 }
 
 int indexOf (const Processor& processor, const juce::String& id)
@@ -437,6 +424,7 @@ TEST_F (PluginState, RestoresEdgeCasesAndReplacesOutOfRangeValues)
              EXPECT_NEAR (timeline.segments[0].endBeat, 1000.0 / 96.0, 1e-9);
          } },
         { "text before the first child element is not a chord", chords ("count=\"1\"", "words<Slot notes=\"5\"/>"), [=] (Processor& p) { EXPECT_EQ (notesOf (p, 0), (Ints { 5 })); } },
+        { "a processing instruction followed by text, once a hang", "<S snapMode=\"2\"><?p?>text=\"\"/></S>", [] (Processor& p) { EXPECT_EQ (p.getSnapper().getSnapMode(), SnapMode::root); } },
     };
 
     for (const auto& c : cases)
@@ -452,11 +440,11 @@ TEST_F (PluginState, TakesTheTextUpToTheLengthFieldOrTheEndOfTheData)
 {
     const juce::String text { "<S snapMode=\"2\"/>" };
 
-    restore (processor, makeBlock (text, 1000000, false));
+    restore (processor, makeStateBlock (text, 1000000, false));
     EXPECT_EQ (processor.getSnapper().getSnapMode(), SnapMode::root);
 
     // A length field that cuts the text short leaves a broken document: nothing changes.
-    restore (processor, makeBlock ("<S snapMode=\"1\"/><!-- padding -->", 10));
+    restore (processor, makeStateBlock ("<S snapMode=\"1\"/><!-- padding -->", 10));
     EXPECT_EQ (processor.getSnapper().getSnapMode(), SnapMode::root);
 }
 
@@ -468,7 +456,7 @@ TEST_F (PluginState, BadBlocksChangeNothing)
         juce::MemoryBlock block;
     };
 
-    const auto valid = makeBlock ("<TonvaleMistrelState snapMode=\"2\" loopBars=\"8\"><CustomChords count=\"2\"/></TonvaleMistrelState>");
+    const auto valid = makeStateBlock ("<TonvaleMistrelState snapMode=\"2\" loopBars=\"8\"><CustomChords count=\"2\"/></TonvaleMistrelState>");
     const auto raw = [] (std::initializer_list<int> bytes) {
         juce::MemoryBlock block;
 
@@ -477,23 +465,13 @@ TEST_F (PluginState, BadBlocksChangeNothing)
 
         return block;
     };
-    const auto nested = [] (int depth) {
-        std::string text;
-
-        for (int i = 0; i < depth; ++i)
-            text += "<a>";
-
-        for (int i = 0; i < depth; ++i)
-            text += "</a>";
-
-        return "<S snapMode=\"2\">" + juce::String (text) + "</S>";
-    };
+    const auto nested = [] (int depth) { return "<S snapMode=\"2\">" + juce::String (nestedElements (depth)) + "</S>"; };
 
     juce::MemoryBlock cutUtf8;
     {
         // Ends inside a three-byte sequence, without the terminating zero: the decoder must not read on.
         const char text[] = "<S snapMode=\"2\xE2";
-        cutUtf8 = makeBlock ({}, (int) sizeof (text) - 1, false);
+        cutUtf8 = makeStateBlock ({}, (int) sizeof (text) - 1, false);
         cutUtf8.append (text, sizeof (text) - 1);
     }
 
@@ -501,19 +479,19 @@ TEST_F (PluginState, BadBlocksChangeNothing)
         { "empty", {} },
         { "eight bytes", raw ({ 'V', 'C', '2', '!', 0, 0, 0, 0 }) },
         { "another magic", [&] { auto b = valid; static_cast<char*> (b.getData())[2] = '3'; return b; }() },
-        { "length 0", makeBlock ("<S snapMode=\"2\"/>", 0) },
-        { "negative length", makeBlock ("<S snapMode=\"2\"/>", -5) },
+        { "length 0", makeStateBlock ("<S snapMode=\"2\"/>", 0) },
+        { "negative length", makeStateBlock ("<S snapMode=\"2\"/>", -5) },
         { "garbage", raw ({ 0x13, 0x37, 0xff, 0x00, 0x42, 0x42, 0x42, 0x42, 0x10, 0x20, 0x30 }) },
         { "cut in the middle of the text", juce::MemoryBlock (valid.getData(), valid.getSize() / 2) },
-        { "not XML", makeBlock ("hello there") },
-        { "unmatched tags", makeBlock ("<S snapMode=\"2\"><a></b></S>") },
-        { "unterminated attribute", makeBlock ("<S snapMode=\"2/>") },
+        { "not XML", makeStateBlock ("hello there") },
+        { "unmatched tags", makeStateBlock ("<S snapMode=\"2\"><a></b></S>") },
+        { "unterminated attribute", makeStateBlock ("<S snapMode=\"2/>") },
         { "cut-off multi-byte text", cutUtf8 },
-        { "document type declaration with entities", makeBlock ("<!DOCTYPE S [<!ENTITY x \"&x;&x;\">]><S snapMode=\"&x;\"/>") },
-        { "undeclared reference", makeBlock ("<S snapMode=\"2\">&<a><a>;</S>") },
-        { "numeric reference swallowing a close tag", makeBlock ("<S snapMode=\"2\"><a>&#1</a><a>&#1</a></S>") },
-        { "nested too deeply", makeBlock (nested (100)) },
-        { "nested very deeply", makeBlock (nested (200000)) },
+        { "document type declaration with entities", makeStateBlock ("<!DOCTYPE S [<!ENTITY x \"&x;&x;\">]><S snapMode=\"&x;\"/>") },
+        { "undeclared reference", makeStateBlock ("<S snapMode=\"2\">&<a><a>;</S>") },
+        { "numeric reference swallowing a close tag", makeStateBlock ("<S snapMode=\"2\"><a>&#1</a><a>&#1</a></S>") },
+        { "nested too deeply", makeStateBlock (nested (100)) },
+        { "nested very deeply", makeStateBlock (nested (200000)) },
     };
 
     configure (processor);
@@ -532,6 +510,6 @@ TEST_F (PluginState, BadBlocksChangeNothing)
     EXPECT_EQ (savedBytes (processor), before);
 
     // Nesting up to the limit still restores.
-    restore (processor, makeBlock (nested (maxXmlNesting - 1)));
+    restore (processor, makeStateBlock (nested (maxXmlNesting - 1)));
     EXPECT_EQ (processor.getSnapper().getSnapMode(), SnapMode::root);
 }

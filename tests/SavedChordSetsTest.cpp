@@ -517,6 +517,7 @@ TEST_F (SavedChordSets, SetWhoseFileVanishedLoadsNothingAndADeleteOnlyRefreshes)
 
     choose ("Gone");
     EXPECT_EQ (currentChords(), edits);
+    EXPECT_EQ (editor->customChords.statusLabel.getText(), "Couldn't find \"Gone\": its file has been moved or deleted.");
     EXPECT_TRUE (editor->savedChordSets.deleteSetButton.isEnabled());
 
     editor->savedChordSets.deleteSetButton.onClick();
@@ -528,6 +529,23 @@ TEST_F (SavedChordSets, SetWhoseFileVanishedLoadsNothingAndADeleteOnlyRefreshes)
     EXPECT_EQ (itemsOf (editor->savedChordSets.savedChordsBox), juce::StringArray ("Kept#1"));
     EXPECT_FALSE (editor->savedChordSets.deleteSetButton.isEnabled());
     EXPECT_EQ (currentChords(), edits);
+}
+
+TEST_F (SavedChordSets, ADamagedSetLoadsNothingAndTheStatusLineSaysWhy)
+{
+    saveSet ("Evening Set", evening);
+    setChords (edits);
+    processor.getModel().setUseCustomProgression (false);
+    openEditor();
+
+    // Cut short: the root is never closed.
+    ASSERT_TRUE (setFile ("Evening Set").replaceWithText ("<TonvaleMistrelCustomChords name=\"Evening Set\" chordCount=\"1\"><Slot notes=\"0,4,7\"/>"));
+    choose ("Evening Set");
+
+    EXPECT_EQ (currentChords(), edits);
+    EXPECT_FALSE (customModeOn());
+    EXPECT_EQ (editor->customChords.statusLabel.getText(), "Couldn't load \"Evening Set\": its file is damaged or isn't a chord set.");
+    EXPECT_EQ (editor->customChords.statusLabel.findColour (juce::Label::textColourId).getARGB(), 0xfff87171u);
 }
 
 TEST_F (SavedChordSets, SaveProposesTheChosenNameAndSavesOverThatSet)

@@ -1,13 +1,15 @@
 // libFuzzer target: arbitrary bytes as a ".tmchords" file in the chord folder (under a temporary
 // HOME), loaded as the user would load a saved set. Beyond crashes and sanitizer reports it stops when
-// a load that fails changes anything, when a load that succeeds leaves chords the rest of the plug-in
-// cannot use, or when the loaded chords do not survive being saved and loaded again.
+// an input does not come back within the deadline, when a load that fails changes anything or gives
+// no reason, when a load that succeeds leaves chords the rest of the plug-in cannot use, or when the
+// loaded chords do not survive being saved and loaded again.
 
 #include "processor/CustomChordSetFormat.h"
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
-#include "tests/CustomChordNotes.h"
-#include "tests/fuzz/ProcessorFuzzFixture.h"
 #include "processor/UntrustedXml.h"
+#include "tests/CustomChordNotes.h"
+#include "tests/fuzz/InputDeadline.h"
+#include "tests/fuzz/ProcessorFuzzFixture.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 {
     auto& f = fixture();
     auto& processor = f.processor;
+    const fuzzing::InputDeadline deadline;
 
     const auto file = UserLibrary::getCustomChordsFolder().getChildFile ("fuzz.tmchords");
     require (file.replaceWithData (data, size));
@@ -35,11 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const auto expected = (juce::int64) size <= maxChordSetFileBytes ? readCustomChordSetText (decodeTextFileBytes (bytes))
                                                                      : std::nullopt;
 
-    const bool loaded = processor.loadCustomChordSet ("fuzz");
-    require (loaded == expected.has_value());
+    const auto loaded = processor.loadCustomChordSet ("fuzz");
+    require (loaded.wasOk() == expected.has_value());
 
-    if (! loaded)
+    if (loaded.failed())
     {
+        require (loaded.getErrorMessage().isNotEmpty());
         require (save (processor) == before);
         return 0;
     }
@@ -61,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     // What was loaded saves and loads back unchanged.
     processor.saveCustomChordSet ("again");
-    require (processor.loadCustomChordSet ("again"));
+    require (processor.loadCustomChordSet ("again").wasOk());
     require (customChordNotesOf (processor) == chords);
     return 0;
 }

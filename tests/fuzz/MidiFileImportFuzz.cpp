@@ -1,6 +1,8 @@
 // libFuzzer target: arbitrary bytes through the whole MIDI file import (parsing, note pairing and chord
-// detection). Beyond crashes and sanitizer reports it stops on any result that breaks what callers rely on.
+// detection). Beyond crashes and sanitizer reports it stops when an input does not come back within the
+// deadline and on any result that breaks what callers rely on.
 
+#include "tests/fuzz/InputDeadline.h"
 #include "theory/MidiFileNotes.h"
 
 #include <cstddef>
@@ -53,6 +55,7 @@ void checkResult (const ChordDetectionResult& result)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
+    const fuzzing::InputDeadline deadline;
     juce::MemoryInputStream stream (data, size, false);
     checkResult (detectChordsInMidiStream (stream, "fuzz.mid"));
     return 0;

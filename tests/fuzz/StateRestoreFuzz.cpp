@@ -1,10 +1,11 @@
 // libFuzzer target: arbitrary bytes as the plug-in state a host hands back. Beyond crashes and
-// sanitizer reports it stops when a restore leaves the model outside the ranges the rest of the
-// plug-in relies on, when a block the reader refuses changes anything, or when what the plug-in then
-// saves does not restore to the same bytes.
+// sanitizer reports it stops when an input does not come back within the deadline, when a restore
+// leaves the model outside the ranges the rest of the plug-in relies on, when a block the reader
+// refuses changes anything, or when what the plug-in then saves does not restore to the same bytes.
 
 #include "processor/PluginStateFormat.h"
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
+#include "tests/fuzz/InputDeadline.h"
 #include "tests/fuzz/ProcessorFuzzFixture.h"
 
 #include <algorithm>
@@ -102,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         return 0;
 
     auto& processor = fixture().processor;
+    const fuzzing::InputDeadline deadline;
     const auto before = save (processor);
     const int generation = processor.getModel().getTimelineGeneration();
     const bool readable = readPluginStateBlock (data, (int) size).has_value();
