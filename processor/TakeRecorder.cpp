@@ -3,7 +3,7 @@
 void TakeRecorder::setRecording (bool on)
 {
     if (on)
-        clear();
+        recorder.start();
 
     recording.store (on);
 }
@@ -11,6 +11,20 @@ void TakeRecorder::setRecording (bool on)
 void TakeRecorder::clear()
 {
     recorder.clear();
+}
+
+void TakeRecorder::collect()
+{
+    recorder.collect();
+    recorder.releaseQueueWhenFinished (recording.load());
+}
+
+juce::String TakeRecorder::takeLimitNotice()
+{
+    if (! recorder.takeLimitReached())
+        return {};
+
+    return "Your take is full - it keeps the notes played up to that point, and the rest weren't recorded.";
 }
 
 //==============================================================================

@@ -31,8 +31,13 @@ public:
     // line at or before it, or before the first note when that came earlier.
     double getStartPpq() const noexcept { return startPpq.load(); }
 
-    // Pairs what the audio thread recorded (the processor's timer).
-    void collect() { recorder.collect(); }
+    // Pairs what the audio thread recorded, and gives the recorder's queue back once the take is over
+    // (the processor's timer).
+    void collect();
+
+    // Once per take that was too long to keep every note: the sentence the status line shows. Empty
+    // otherwise.
+    juce::String takeLimitNotice();
 
     //==============================================================================
     // Audio thread.
