@@ -28,19 +28,18 @@ juce::String TakeRecorder::takeLimitNotice()
 }
 
 //==============================================================================
-void TakeRecorder::startIfRequested() noexcept
+void TakeRecorder::beginBlock (const BlockContext& context) noexcept
 {
-    if (! recorder.startIfCleared())
-        return;
+    recordingBlock = false;
 
-    lastPpq = -1.0;
-    blockEndBeats = -1.0;
-    startPpq.store (-1.0);
-    started = false;
-}
+    if (recorder.startIfCleared())
+    {
+        lastPpq = -1.0;
+        blockEndBeats = -1.0;
+        startPpq.store (-1.0);
+        started = false;
+    }
 
-void TakeRecorder::record (const BlockContext& context, const juce::MidiBuffer& output) noexcept
-{
     if (! recording.load() || ! context.hasPosition)
         return;
 
@@ -73,21 +72,19 @@ void TakeRecorder::record (const BlockContext& context, const juce::MidiBuffer& 
         blockEndBeats = -1.0;
     }
 
-    // Everything this block sends so far: snapped notes, pass-through events and preview notes.
-    // Audition notes are added after this point and so never become part of a take.
-    for (const auto metadata : output)
-    {
-        if (metadata.numBytes < 3)
-            continue;
+    recordingBlock = true;
+    blockPpq = context.ppq;
+    beatsPerSample = context.beatsPerSample;
+}
 
-        const auto status = metadata.data[0] & 0xf0;
-        const auto note = metadata.data[1] & 0x7f;
-        const auto velocity = metadata.data[2] & 0x7f;
-        const auto t = context.ppq + context.beatOffsetOf (metadata.samplePosition);
+void TakeRecorder::playedNoteOn (int noteNumber, int velocity, int samplePosition) noexcept
+{
+    if (recordingBlock && velocity > 0)
+        recorder.noteOn (noteNumber, velocity, blockPpq + samplePosition * beatsPerSample);
+}
 
-        if (status == 0x90 && velocity > 0)
-            recorder.noteOn (note, velocity, t);
-        else if (status == 0x80 || status == 0x90)
-            recorder.noteOff (note, t);
-    }
+void TakeRecorder::playedNoteOff (int noteNumber, int samplePosition) noexcept
+{
+    if (recordingBlock)
+        recorder.noteOff (noteNumber, blockPpq + samplePosition * beatsPerSample);
 }

@@ -115,7 +115,7 @@ private:
     SoundingNotes soundingNotes;
     NoteSnapper snapper { soundingNotes };
     ProgressionPreview preview { soundingNotes };
-    NoteAudition audition;
+    NoteAudition audition { soundingNotes };
     LearnCapture learnCapture;
     TakeRecorder takeRecorder;
     PianoPlayer piano;

@@ -208,6 +208,31 @@ TEST (TakeRecording, SwitchingOffKeepsTheTakeAndARestartOrClearEmptiesIt)
     EXPECT_TRUE (p.getTakeRecorder().getNotes().empty());
 }
 
+// A key released while the audition still sounds its note: the output keeps the note for the
+// audition, and the take ends it where the key let go.
+TEST (TakeRecording, AKeyReleasedWhileTheAuditionSoundsItsNoteEndsThereInTheTake)
+{
+    TakeFixture f;
+    auto& p = f.processor;
+    p.getTakeRecorder().setRecording (true);
+
+    f.host.block (HostTransport::noteOn ({ 61 })); // sounds 60
+    f.host.blocks (31);
+    p.getAudition().queue (60);
+    EXPECT_EQ (describe (f.host.block(), f.harness.lastSamplePositions), "-60 +60 ");
+    f.host.blocks (31);
+    EXPECT_TRUE (f.host.block (HostTransport::noteOff ({ 61 })).empty()) << "the audition still holds 60"; // at beat 1
+
+    bool ended = false;
+
+    for (int i = 0; i < 128 && ! ended; ++i)
+        for (const auto& m : f.host.block())
+            ended = ended || (m.isNoteOff() && m.getNoteNumber() == 60);
+
+    EXPECT_TRUE (ended) << "the audition's end ends the note";
+    EXPECT_EQ (p.getTakeRecorder().getNotes(), (std::vector<TimedNote> { note (0.0, 1.0, 60) })) << describe (p.getTakeRecorder().getNotes());
+}
+
 // Dense playing for a long pass, with nothing collecting what the recorders keep while it plays (an
 // offline render, a message thread that is busy elsewhere): every note is kept, each exactly as long
 // as it was played. A pass beyond what a recording keeps leaves out the notes after the limit, ends
