@@ -77,9 +77,9 @@ public:
         explicit AudioRead (const SnapshotPublisher& publisherToRead) noexcept
             : publisher (publisherToRead)
         {
-           #if JUCE_DEBUG
+#if JUCE_DEBUG
             jassert (! publisher.readerActive.exchange (true));
-           #endif
+#endif
 
             publisher.audioReads.fetch_add (1);
             snapshot = publisher.current.load();
@@ -89,9 +89,9 @@ public:
         {
             publisher.audioReads.fetch_add (1);
 
-           #if JUCE_DEBUG
+#if JUCE_DEBUG
             publisher.readerActive.store (false);
-           #endif
+#endif
         }
 
         // Null before the first publish.
@@ -137,7 +137,7 @@ private:
     std::atomic<const Snapshot*> current { nullptr };
     mutable std::atomic<std::uint64_t> audioReads { 0 };
 
-   #if JUCE_DEBUG
+#if JUCE_DEBUG
     mutable std::atomic<bool> readerActive { false };
-   #endif
+#endif
 };

@@ -339,7 +339,7 @@ TEST (EditorStatusLine, SaysSoWhenARecordingIsFull)
     const struct
     {
         const char* button;
-        std::function<juce::TextButton& (TonvaleMistrelMidiFxEditor&)> find;
+        std::function<juce::TextButton&(TonvaleMistrelMidiFxEditor&)> find;
         const char* message;
     } cases[] = {
         { "LEARN", [] (TonvaleMistrelMidiFxEditor& e) -> juce::TextButton& { return e.customChords.learnButton; },

@@ -1046,25 +1046,25 @@ private:
 
 TEST (NoteLifecycleProperty, EveryNoteOnIsEndedOnceOnItsOwnChannelWhateverTheHostDoes)
 {
-    for (unsigned seed = 1; seed <= 4; ++seed)
+    const struct
     {
-        NoteLifecycleRun run (seed, NoteLifecycleRun::Sources::keys);
-        run.run (2500);
+        const char* what;
+        NoteLifecycleRun::Sources sources;
+        int blocks;
+    } runs[] = {
+        { "the keys alone, every answer predicted", NoteLifecycleRun::Sources::keys, 2500 },
+        { "the preview and the audition beside the keys", NoteLifecycleRun::Sources::keysPreviewAndAudition, 5000 },
+    };
 
-        if (::testing::Test::HasFailure())
-            break;
-    }
-}
-
-TEST (NoteLifecycleProperty, NoSourceEndsANoteAnotherHoldsWithThePreviewAndTheAuditionBesideTheKeys)
-{
-    for (unsigned seed = 1; seed <= 4; ++seed)
+    for (const auto& r : runs)
     {
-        NoteLifecycleRun run (seed, NoteLifecycleRun::Sources::keysPreviewAndAudition);
-        run.run (5000);
+        SCOPED_TRACE (r.what);
 
-        if (::testing::Test::HasFailure())
-            break;
+        for (unsigned seed = 1; seed <= 4 && ! ::testing::Test::HasFailure(); ++seed)
+        {
+            NoteLifecycleRun run (seed, r.sources);
+            run.run (r.blocks);
+        }
     }
 }
 
