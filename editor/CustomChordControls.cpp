@@ -78,6 +78,11 @@ void CustomChordControls::tick()
     if (const auto learned = audioProcessor.takeLearnResult(); learned.message.isNotEmpty())
         showResult (learned);
 
+    // A recording too long to keep every note says so, rather than leaving notes out unseen.
+    for (const auto& notice : { audioProcessor.getLearnCapture().takeLimitNotice(), audioProcessor.getTakeRecorder().takeLimitNotice() })
+        if (notice.isNotEmpty())
+            showStatus (notice, true);
+
     const bool capturing = audioProcessor.getLearnCapture().isCapturing();
 
     if (capturing != learnLit)

@@ -25,7 +25,8 @@ public:
     void layOut (const Areas& areas);
 
     // The steps of the refresh timer before the refresh: the status line's timeout, the result of
-    // a finished learn capture, and LEARN's caption while the processor listens.
+    // a finished learn capture, a recording that ran out of room, and LEARN's caption while the
+    // processor listens.
     void tick();
 
     // + CHORD, - CHORD and CLEAR are available when there is something for them to change.

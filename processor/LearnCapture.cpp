@@ -6,7 +6,7 @@ void LearnCapture::setLearning (bool on)
 {
     if (on)
     {
-        recorder.clear();
+        recorder.start();
         finished.store (false);
         capturing.store (true);
         return;
@@ -22,6 +22,20 @@ std::optional<std::vector<TimedNote>> LearnCapture::takeFinishedNotes()
         return std::nullopt;
 
     return recorder.takeNotes (clockBeats.load());
+}
+
+void LearnCapture::collect()
+{
+    recorder.collect();
+    recorder.releaseQueueWhenFinished (capturing.load());
+}
+
+juce::String LearnCapture::takeLimitNotice()
+{
+    if (! recorder.takeLimitReached())
+        return {};
+
+    return "LEARN is full - it learns from the notes played up to that point, and the rest weren't heard.";
 }
 
 //==============================================================================

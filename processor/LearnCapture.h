@@ -3,6 +3,8 @@
 #include "processor/BlockContext.h"
 #include "processor/NoteRecorder.h"
 
+#include <JuceHeader.h>
+
 #include <atomic>
 #include <optional>
 
@@ -32,8 +34,13 @@ public:
     // The capture clock in beats: 0 at the first note-on, advanced by every block while capturing.
     double getClockBeats() const noexcept { return clockBeats.load(); }
 
-    // Pairs what the audio thread recorded (the processor's timer).
-    void collect() { recorder.collect(); }
+    // Pairs what the audio thread recorded, and gives the recorder's queue back once the capture is
+    // over (the processor's timer).
+    void collect();
+
+    // Once per capture that was too long to keep every note: the sentence the status line shows.
+    // Empty otherwise.
+    juce::String takeLimitNotice();
 
     //==============================================================================
     // Audio thread.

@@ -19,11 +19,13 @@ int lengthInSamples (double sampleRate) noexcept
     return samples < (double) INT_MAX ? (int) samples : INT_MAX;
 }
 
-juce::MidiMessage noteOffMessage (int note)
-{
-    return juce::MidiMessage::noteOff (1, note, (juce::uint8) 0);
-}
+constexpr auto source = SoundingNotes::Source::audition;
 } // namespace
+
+NoteAudition::NoteAudition (SoundingNotes& soundingOutputNotes)
+    : soundingNotes (soundingOutputNotes)
+{
+}
 
 void NoteAudition::queue (int noteNumber)
 {
@@ -42,8 +44,8 @@ void NoteAudition::startVoice (int note, int lengthSamples, juce::MidiBuffer& ou
 
         if (voice.noteNumber == note)
         {
-            output.addEvent (noteOffMessage (note), 0);
-            output.addEvent (juce::MidiMessage::noteOn (1, note, auditionVelocity), 0);
+            soundingNotes.noteOff (source, 1, note, 0, output);
+            soundingNotes.noteOn (source, juce::MidiMessage::noteOn (1, note, auditionVelocity), 0, output);
             voice.samplesLeft = lengthSamples;
             return;
         }
@@ -52,7 +54,7 @@ void NoteAudition::startVoice (int note, int lengthSamples, juce::MidiBuffer& ou
     if (voiceCount >= (int) voices.size())
         return;
 
-    output.addEvent (juce::MidiMessage::noteOn (1, note, auditionVelocity), 0);
+    soundingNotes.noteOn (source, juce::MidiMessage::noteOn (1, note, auditionVelocity), 0, output);
     voices[(size_t) voiceCount++] = { note, lengthSamples };
 }
 
@@ -71,7 +73,7 @@ void NoteAudition::play (int numSamples, double sampleRate, juce::MidiBuffer& ou
 
         if (voice.samplesLeft < numSamples)
         {
-            output.addEvent (noteOffMessage (voice.noteNumber), juce::jmax (0, voice.samplesLeft));
+            soundingNotes.noteOff (source, 1, voice.noteNumber, juce::jmax (0, voice.samplesLeft), output);
             voice = voices[(size_t) --voiceCount];
         }
         else
@@ -79,4 +81,13 @@ void NoteAudition::play (int numSamples, double sampleRate, juce::MidiBuffer& ou
             voice.samplesLeft -= numSamples;
         }
     }
+}
+
+void NoteAudition::forgetEverything() noexcept
+{
+    for (int i = 0; i < voiceCount; ++i)
+        soundingNotes.noteOffAtNextBlock (source, 1, voices[(size_t) i].noteNumber);
+
+    voiceCount = 0;
+    fifo.reset();
 }

@@ -1,15 +1,19 @@
 #pragma once
 
+#include "processor/SoundingNotes.h"
+
 #include <JuceHeader.h>
 
 #include <array>
 
 // A note clicked into the chord map sounds for 0.7 seconds. Notes pass from the message thread to the
-// audio thread through a single-producer, single-consumer queue without a lock.
+// audio thread through a single-producer, single-consumer queue without a lock. The audition holds its
+// notes in the shared output: a note a key or the preview sounds too is struck again and lasts as long
+// as the longest of them.
 class NoteAudition
 {
 public:
-    NoteAudition() = default;
+    explicit NoteAudition (SoundingNotes& soundingOutputNotes);
 
     // Message thread, the queue's only producer. The queue holds at most 15 unread notes; a request
     // beyond that, or outside 0..127, is dropped.
@@ -18,17 +22,9 @@ public:
     // Audio thread: starts the queued notes (at most 16 at once) and ends the expired ones.
     void play (int numSamples, double sampleRate, juce::MidiBuffer& output) noexcept;
 
-    // The host's prepare: forgets every sounding note and empties the queue, after handing each note
-    // still sounding to endNote (the caller ends it at the next block).
-    template <typename EndNote>
-    void forgetEverything (EndNote&& endNote)
-    {
-        for (int i = 0; i < voiceCount; ++i)
-            endNote (voices[(size_t) i].noteNumber);
-
-        voiceCount = 0;
-        fifo.reset();
-    }
+    // The host's prepare: empties the queue and lets every sounding note go; those no key or preview
+    // holds end at the next block's start.
+    void forgetEverything() noexcept;
 
     // Audio thread (or a test between blocks): how many auditioned notes sound.
     int getNumSounding() const noexcept { return voiceCount; }
@@ -42,6 +38,7 @@ private:
 
     void startVoice (int note, int lengthSamples, juce::MidiBuffer& output) noexcept;
 
+    SoundingNotes& soundingNotes;
     juce::AbstractFifo fifo { 16 };
     std::array<int, 16> queued {};
 

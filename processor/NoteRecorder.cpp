@@ -10,6 +10,13 @@ constexpr double minimumHeldBeats = 0.05;
 constexpr double notSounding = -1.0;
 constexpr int defaultVelocity = 100;
 
+// Places in the queue kept free beyond one for each open note: the end of the recording and the mark
+// of a reached limit.
+constexpr int placesKeptForTheEnd = 2;
+
+static_assert (NoteRecorder::queueCapacity - 1 >= 2 * (int) NoteRecorder::maxNotes + placesKeptForTheEnd,
+               "the queue holds every event of a recording that keeps maxNotes notes");
+
 // Any onset above this counts as sounding.
 bool isSounding (double onsetBeats) noexcept
 {
@@ -18,8 +25,7 @@ bool isSounding (double onsetBeats) noexcept
 } // namespace
 
 NoteRecorder::NoteRecorder (StruckAgain struckAgainRule)
-    : struckAgain (struckAgainRule),
-      events ((size_t) queueCapacity)
+    : struckAgain (struckAgainRule)
 {
     onsetBeats.fill (notSounding);
     velocities.fill (defaultVelocity);
@@ -28,56 +34,121 @@ NoteRecorder::NoteRecorder (StruckAgain struckAgainRule)
 //==============================================================================
 bool NoteRecorder::startIfCleared() noexcept
 {
+    blocksStarted.fetch_add (1);
     const auto requested = requestedSession.load();
 
     if (requested == audioSession)
         return false;
 
     audioSession = requested;
+    openNotes.fill (false);
+    openNoteCount = 0;
+    full = false;
     return true;
 }
 
 void NoteRecorder::noteOn (int noteNumber, int velocity, double beat) noexcept
 {
-    post (EventKind::noteOn, noteNumber, velocity, beat);
+    auto& open = openNotes[(size_t) (noteNumber & 0x7f)];
+
+    // This note-on, and a place for the end of the note if it opens one.
+    const int places = open ? 1 : 2;
+
+    if (! full && fifo.getFreeSpace() >= openNoteCount + placesKeptForTheEnd + places)
+    {
+        if (post (EventKind::noteOn, noteNumber, velocity, beat) && ! std::exchange (open, true))
+            ++openNoteCount;
+
+        return;
+    }
+
+    reachLimit (beat);
+
+    // The note sounding under this key ends here, not at some later release of it.
+    if (open)
+        noteOff (noteNumber, beat);
 }
 
 void NoteRecorder::noteOff (int noteNumber, double beat) noexcept
 {
-    post (EventKind::noteOff, noteNumber, 0, beat);
+    // A note that is not open has nothing to end: its note-off would change nothing.
+    auto& open = openNotes[(size_t) (noteNumber & 0x7f)];
+
+    if (open && post (EventKind::noteOff, noteNumber, 0, beat))
+    {
+        open = false;
+        --openNoteCount;
+    }
 }
 
 void NoteRecorder::closeHeldNotes (double beat) noexcept
 {
-    post (EventKind::closeHeld, 0, 0, beat);
+    if (post (EventKind::closeHeld, 0, 0, beat))
+    {
+        openNotes.fill (false);
+        openNoteCount = 0;
+    }
 }
 
-void NoteRecorder::post (EventKind kind, int noteNumber, int velocity, double beat) noexcept
+void NoteRecorder::reachLimit (double beat) noexcept
 {
-    // A full queue drops the event: the audio thread never waits for the message thread.
+    if (! std::exchange (full, true))
+        post (EventKind::limitReached, 0, 0, beat);
+}
+
+bool NoteRecorder::post (EventKind kind, int noteNumber, int velocity, double beat) noexcept
+{
+    // The audio thread never waits for the message thread; the places kept free make sure that the
+    // queue has room for every event posted after a refused note-on.
+    auto* const queue = events.load();
+
+    if (queue == nullptr)
+        return false;
+
     const auto scope = fifo.write (1);
 
     if (scope.blockSize1 + scope.blockSize2 < 1)
-        return;
+        return false;
 
-    auto& event = events[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)];
+    auto& event = queue[scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2];
     event.beat = beat;
     event.session = audioSession;
-    event.noteNumber = (std::int16_t) (noteNumber & 0x7f);
-    event.velocity = (std::int16_t) (velocity & 0x7f);
+    event.noteNumber = (std::uint8_t) (noteNumber & 0x7f);
+    event.velocity = (std::uint8_t) (velocity & 0x7f);
     event.kind = kind;
+    return true;
 }
 
 //==============================================================================
+void NoteRecorder::start()
+{
+    const std::lock_guard<std::mutex> lock (collectLock);
+    finishedAtBlock.reset();
+
+    if (storage == nullptr)
+    {
+        storage = std::make_unique<Event[]> ((size_t) queueCapacity);
+        events.store (storage.get());
+    }
+
+    clearLocked();
+}
+
 void NoteRecorder::clear()
 {
     const std::lock_guard<std::mutex> lock (collectLock);
+    clearLocked();
+}
 
+void NoteRecorder::clearLocked()
+{
     // Whatever the queue holds now belongs to the recording being cleared.
     collectLocked();
     notes.clear();
     onsetBeats.fill (notSounding);
     velocities.fill (defaultVelocity);
+    limitReached = false;
+    limitReported = false;
     requestedSession.fetch_add (1);
 }
 
@@ -85,6 +156,35 @@ void NoteRecorder::collect()
 {
     const std::lock_guard<std::mutex> lock (collectLock);
     collectLocked();
+}
+
+void NoteRecorder::releaseQueueWhenFinished (bool ownerStillRecording)
+{
+    const std::lock_guard<std::mutex> lock (collectLock);
+
+    if (ownerStillRecording || storage == nullptr)
+    {
+        finishedAtBlock.reset();
+        return;
+    }
+
+    // The block counted when the recording was first seen over may have begun before it ended, and
+    // may still post; once another block has started, that one is done.
+    const auto blocks = blocksStarted.load();
+
+    if (! finishedAtBlock.has_value())
+    {
+        finishedAtBlock = blocks;
+        return;
+    }
+
+    if (blocks == *finishedAtBlock)
+        return;
+
+    collectLocked();
+    events.store (nullptr);
+    storage.reset();
+    finishedAtBlock.reset();
 }
 
 std::vector<TimedNote> NoteRecorder::getNotes()
@@ -109,10 +209,22 @@ std::vector<TimedNote> NoteRecorder::takeNotes (double closeHeldAt)
     return std::exchange (notes, {});
 }
 
+bool NoteRecorder::takeLimitReached()
+{
+    const std::lock_guard<std::mutex> lock (collectLock);
+    collectLocked();
+    return limitReached && ! std::exchange (limitReported, true);
+}
+
 void NoteRecorder::collectLocked()
 {
+    auto* const queue = storage.get();
+
+    if (queue == nullptr)
+        return;
+
     const auto scope = fifo.read (fifo.getNumReady());
-    scope.forEach ([this] (int index) { apply (events[(size_t) index]); });
+    scope.forEach ([this, queue] (int index) { apply (queue[index]); });
 }
 
 void NoteRecorder::apply (const Event& event)
@@ -145,6 +257,10 @@ void NoteRecorder::apply (const Event& event)
         case EventKind::closeHeld:
             closeHeldLocked (event.beat);
             break;
+
+        case EventKind::limitReached:
+            limitReached = true;
+            break;
     }
 }
 
@@ -164,4 +280,6 @@ void NoteRecorder::append (double start, double end, int noteNumber, int velocit
 {
     if (notes.size() < maxNotes)
         notes.push_back ({ start, end, noteNumber, velocity });
+    else
+        limitReached = true;
 }

@@ -64,22 +64,20 @@ int NoteSnapper::countKeysSounding (int channel, int noteNumber) const noexcept
 //==============================================================================
 void NoteSnapper::endSoundingNotes (juce::MidiBuffer* outputNow) noexcept
 {
+    constexpr auto source = SoundingNotes::Source::key;
+
     for (int channel = 0; channel < midiChannels; ++channel)
     {
         for (int note = 0; note < 128; ++note)
         {
-            auto& count = outputKeyCount[(size_t) channel][(size_t) note];
-
-            if (count <= 0)
-                continue;
-
-            if (outputNow != nullptr)
-                outputNow->addEvent (juce::MidiMessage::noteOff (channel + 1, note, (juce::uint8) 0), 0);
-            else
-                endNoteAtNextBlock (channel + 1, note);
-
-            count = 0;
-            soundingNotes.set (note, false);
+            // Each key is a hold of its own; the last one let go ends the note.
+            for (auto& count = outputKeyCount[(size_t) channel][(size_t) note]; count > 0; --count)
+            {
+                if (outputNow != nullptr)
+                    soundingNotes.noteOff (source, channel + 1, note, 0, *outputNow);
+                else
+                    soundingNotes.noteOffAtNextBlock (source, channel + 1, note);
+            }
         }
 
         for (auto& output : keyOutputNote[(size_t) channel])
@@ -98,38 +96,24 @@ void NoteSnapper::endSoundingNotesAtNextBlock() noexcept
     endSoundingNotes (nullptr);
 }
 
-void NoteSnapper::endNoteAtNextBlock (int channel, int noteNumber) noexcept
+//==============================================================================
+void NoteSnapper::strike (const juce::MidiMessage& message, int outputNote, int samplePosition, juce::MidiBuffer& output) noexcept
 {
-    noteOffsLeftByHost[(size_t) juce::jlimit (0, midiChannels - 1, channel - 1)][(size_t) (noteNumber & 0x7f)] = true;
-    anyNoteOffsLeftByHost = true;
+    keyOutputNote[(size_t) (message.getChannel() - 1)][(size_t) message.getNoteNumber()] = outputNote;
+    ++outputKeyCount[(size_t) (message.getChannel() - 1)][(size_t) outputNote];
+
+    auto rewritten = message;
+    rewritten.setNoteNumber (outputNote);
+    soundingNotes.noteOn (SoundingNotes::Source::key, rewritten, samplePosition, output);
 }
 
-void NoteSnapper::sendNoteOffsLeftByHost (juce::MidiBuffer& output) noexcept
+void NoteSnapper::noteOnAsPlayed (const juce::MidiMessage& message, int samplePosition, juce::MidiBuffer& output) noexcept
 {
-    if (! std::exchange (anyNoteOffsLeftByHost, false))
+    // The same key again before its note-off: it already sounds, so nothing more is sent.
+    if (keyOutputNote[(size_t) (message.getChannel() - 1)][(size_t) message.getNoteNumber()] >= 0)
         return;
 
-    for (int channel = 0; channel < midiChannels; ++channel)
-    {
-        for (int note = 0; note < 128; ++note)
-        {
-            if (std::exchange (noteOffsLeftByHost[(size_t) channel][(size_t) note], false))
-                output.addEvent (juce::MidiMessage::noteOff (channel + 1, note, (juce::uint8) 0), 0);
-        }
-    }
-}
-
-//==============================================================================
-void NoteSnapper::passLearnedNoteOn (const juce::MidiMessage& message, int samplePosition, juce::MidiBuffer& output) noexcept
-{
-    // Learned notes pass unsnapped and unmapped; so does their release, also for a key whose earlier
-    // note the host ended.
-    auto& key = keyOutputNote[(size_t) (message.getChannel() - 1)][(size_t) message.getNoteNumber()];
-
-    if (key == keyNoteEndedByHost)
-        key = -1;
-
-    output.addEvent (message, samplePosition);
+    strike (message, message.getNoteNumber(), samplePosition, output);
 }
 
 void NoteSnapper::noteOn (const juce::MidiMessage& message,
@@ -139,23 +123,13 @@ void NoteSnapper::noteOn (const juce::MidiMessage& message,
                           juce::MidiBuffer& output) noexcept
 {
     const int note = message.getNoteNumber();
-    const auto channel = (size_t) (message.getChannel() - 1);
-    auto& key = keyOutputNote[channel][(size_t) note];
 
     // The same key again before its note-off: it already sounds, so nothing more is sent.
-    if (key >= 0)
+    if (keyOutputNote[(size_t) (message.getChannel() - 1)][(size_t) note] >= 0)
         return;
 
     // A new key, or one struck again after the host ended its note: it sounds afresh.
-    const int snapped = snap (note, positionBeats, map);
-
-    key = snapped;
-    ++outputKeyCount[channel][(size_t) snapped];
-    soundingNotes.set (snapped, true);
-
-    auto rewritten = message;
-    rewritten.setNoteNumber (snapped);
-    output.addEvent (rewritten, samplePosition);
+    strike (message, snap (note, positionBeats, map), samplePosition, output);
 }
 
 void NoteSnapper::noteOff (const juce::MidiMessage& message, int samplePosition, juce::MidiBuffer& output) noexcept
@@ -171,8 +145,7 @@ void NoteSnapper::noteOff (const juce::MidiMessage& message, int samplePosition,
 
     if (mapped < 0)
     {
-        soundingNotes.set (note, soundsOnAnyChannel (note));
-        output.addEvent (message, samplePosition);
+        soundingNotes.passNoteOff (message, samplePosition, output);
         return;
     }
 
@@ -181,14 +154,9 @@ void NoteSnapper::noteOff (const juce::MidiMessage& message, int samplePosition,
     if (count > 0)
         --count;
 
-    // Another held key still sounds the same output note on this channel.
-    if (count > 0)
-        return;
-
-    soundingNotes.set (mapped, soundsOnAnyChannel (mapped));
     auto released = message;
     released.setNoteNumber (mapped);
-    output.addEvent (released, samplePosition);
+    soundingNotes.noteOff (SoundingNotes::Source::key, released, samplePosition, output);
 }
 
 int NoteSnapper::snap (int note, double positionBeats, const ChordMapSnapshot* map) const noexcept

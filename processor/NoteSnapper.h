@@ -16,9 +16,9 @@ template <typename Value>
 using PerChannelNoteTable = std::array<std::array<Value, 128>, midiChannels>;
 
 // Moves every played note-on to the nearest note of the chord sounding at that moment, and keeps the
-// note-offs consistent with what was sent: each key remembers the note it sounds on its own channel,
-// and every output note-on is ended exactly once, on its channel and number, also when the host stops
-// the transport or re-prepares in between.
+// note-offs consistent with what was sent: each key remembers the note it sounds on its own channel and
+// holds it in the shared output, so its release, or the host stopping the transport or re-preparing in
+// between, lets go of exactly that note.
 class NoteSnapper
 {
 public:
@@ -52,17 +52,14 @@ public:
     // Block start: finds the chord sounding at the host's position.
     void followPosition (bool hasPosition, double ppq, const ChordMapSnapshot* map) noexcept;
 
-    // Block start: the note-offs of the notes that a re-prepare or reset ended between blocks.
-    void sendNoteOffsLeftByHost (juce::MidiBuffer& output) noexcept;
-
-    // A transport stop: every sounding output note ends at the block's first sample.
+    // A transport stop: every note a key sounds ends at the block's first sample.
     void endSoundingNotes (juce::MidiBuffer& output) noexcept;
 
     // A played note-on, snapped at the position (in beats) to the map's chord.
     void noteOn (const juce::MidiMessage& message, int samplePosition, double positionBeats, const ChordMapSnapshot* map, juce::MidiBuffer& output) noexcept;
 
-    // A note-on while learning: it passes as played, unsnapped and unmapped.
-    void passLearnedNoteOn (const juce::MidiMessage& message, int samplePosition, juce::MidiBuffer& output) noexcept;
+    // A note-on while learning: it sounds as played, unsnapped, and is held like any other key.
+    void noteOnAsPlayed (const juce::MidiMessage& message, int samplePosition, juce::MidiBuffer& output) noexcept;
 
     void noteOff (const juce::MidiMessage& message, int samplePosition, juce::MidiBuffer& output) noexcept;
 
@@ -75,15 +72,13 @@ public:
 
     //==============================================================================
     // The host's prepare, reset and release, which never run during a block and may run off the audio
-    // thread: the sounding notes end at the next block's start, and the keys that sounded them send
-    // nothing when released.
+    // thread: the notes the keys sound end at the next block's start, and the keys that sounded them
+    // send nothing when released.
     void endSoundingNotesAtNextBlock() noexcept;
-
-    // Another output note (on channel 1..16) to end at the next block's start.
-    void endNoteAtNextBlock (int channel, int noteNumber) noexcept;
 
 private:
     int snap (int note, double positionBeats, const ChordMapSnapshot* map) const noexcept;
+    void strike (const juce::MidiMessage& message, int outputNote, int samplePosition, juce::MidiBuffer& output) noexcept;
     void endSoundingNotes (juce::MidiBuffer* outputNow) noexcept;
     bool soundsOnAnyChannel (int note) const noexcept;
 
@@ -101,9 +96,6 @@ private:
     static constexpr int keyNoteEndedByHost = -2;
     PerChannelNoteTable<int> keyOutputNote {};
     PerChannelNoteTable<int> outputKeyCount {};
-
-    PerChannelNoteTable<bool> noteOffsLeftByHost {};
-    bool anyNoteOffsLeftByHost = false;
 
     JUCE_DECLARE_NON_COPYABLE (NoteSnapper)
 };

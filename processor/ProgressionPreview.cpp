@@ -1,6 +1,7 @@
 #include "processor/ProgressionPreview.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -13,10 +14,7 @@ constexpr double positionMarginBeats = 0.000001;
 // tempo changes and hosts' rounding move a block's start by far less.
 constexpr double seekToleranceBeats = 1.0;
 
-juce::MidiMessage noteOffMessage (int note)
-{
-    return juce::MidiMessage::noteOff (1, note, (juce::uint8) 0);
-}
+constexpr auto source = SoundingNotes::Source::preview;
 } // namespace
 
 ProgressionPreview::ProgressionPreview (SoundingNotes& soundingOutputNotes)
@@ -63,39 +61,22 @@ void ProgressionPreview::emit (const PreviewEvent& event, juce::MidiBuffer& outp
     constexpr int position = 0;
     auto& sounding = noteSounding[(size_t) note];
 
-    if (event.isNoteOn)
-    {
-        // A note that sounds already is struck again, so every note-on keeps exactly one note-off.
-        if (sounding)
-            output.addEvent (noteOffMessage (note), position);
+    // A note that sounds already is struck again, so every note-on keeps exactly one note-off. One
+    // that ended early (a held key, a lost position, a restart) sent its note-off then.
+    if (sounding)
+        soundingNotes.noteOff (source, 1, note, position, output);
 
-        output.addEvent (juce::MidiMessage::noteOn (1, note, previewVelocity), position);
-    }
-    else if (! sounding)
-    {
-        // Ended early (a held key, a lost position, a restart): its note-off went out then.
-        return;
-    }
-    else
-    {
-        output.addEvent (noteOffMessage (note), position);
-    }
+    if (event.isNoteOn)
+        soundingNotes.noteOn (source, juce::MidiMessage::noteOn (1, note, previewVelocity), position, output);
 
     sounding = event.isNoteOn;
-    soundingNotes.set (note, event.isNoteOn);
 }
 
 void ProgressionPreview::allNotesOff (juce::MidiBuffer& output) noexcept
 {
     for (int note = 0; note < 128; ++note)
-    {
-        if (noteSounding[(size_t) note])
-        {
-            output.addEvent (noteOffMessage (note), 0);
-            noteSounding[(size_t) note] = false;
-            soundingNotes.set (note, false);
-        }
-    }
+        if (std::exchange (noteSounding[(size_t) note], false))
+            soundingNotes.noteOff (source, 1, note, 0, output);
 }
 
 void ProgressionPreview::stopForPlayedNote (juce::MidiBuffer& output) noexcept

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <JuceHeader.h>
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -16,6 +18,10 @@
 // The audio thread counts its reads: the count is odd while it holds a snapshot. A snapshot retired
 // while the count was even is no longer reachable by the audio thread; one retired while the count
 // was odd is freed once the count has moved on.
+//
+// So there is one reader, and it reads one snapshot at a time: a second AudioRead opened while another
+// is open would move the count on, and a publish could then free the snapshot the first still reads.
+// Debug builds assert it.
 template <typename Snapshot>
 class SnapshotPublisher
 {
@@ -63,18 +69,30 @@ public:
         return retired.size();
     }
 
-    // The audio thread's view of the current snapshot, valid while this object lives. One at a time.
+    // The audio thread's view of the current snapshot, valid while this object lives. One at a time,
+    // from one thread.
     class AudioRead
     {
     public:
         explicit AudioRead (const SnapshotPublisher& publisherToRead) noexcept
             : publisher (publisherToRead)
         {
+#if JUCE_DEBUG
+            jassert (! publisher.readerActive.exchange (true));
+#endif
+
             publisher.audioReads.fetch_add (1);
             snapshot = publisher.current.load();
         }
 
-        ~AudioRead() { publisher.audioReads.fetch_add (1); }
+        ~AudioRead()
+        {
+            publisher.audioReads.fetch_add (1);
+
+#if JUCE_DEBUG
+            publisher.readerActive.store (false);
+#endif
+        }
 
         // Null before the first publish.
         const Snapshot* get() const noexcept { return snapshot; }
@@ -118,4 +136,8 @@ private:
 
     std::atomic<const Snapshot*> current { nullptr };
     mutable std::atomic<std::uint64_t> audioReads { 0 };
+
+#if JUCE_DEBUG
+    mutable std::atomic<bool> readerActive { false };
+#endif
 };

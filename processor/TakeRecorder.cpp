@@ -3,7 +3,7 @@
 void TakeRecorder::setRecording (bool on)
 {
     if (on)
-        clear();
+        recorder.start();
 
     recording.store (on);
 }
@@ -13,20 +13,33 @@ void TakeRecorder::clear()
     recorder.clear();
 }
 
-//==============================================================================
-void TakeRecorder::startIfRequested() noexcept
+void TakeRecorder::collect()
 {
-    if (! recorder.startIfCleared())
-        return;
-
-    lastPpq = -1.0;
-    blockEndBeats = -1.0;
-    startPpq.store (-1.0);
-    started = false;
+    recorder.collect();
+    recorder.releaseQueueWhenFinished (recording.load());
 }
 
-void TakeRecorder::record (const BlockContext& context, const juce::MidiBuffer& output) noexcept
+juce::String TakeRecorder::takeLimitNotice()
 {
+    if (! recorder.takeLimitReached())
+        return {};
+
+    return "Your take is full - it keeps the notes played up to that point, and the rest weren't recorded.";
+}
+
+//==============================================================================
+void TakeRecorder::beginBlock (const BlockContext& context) noexcept
+{
+    recordingBlock = false;
+
+    if (recorder.startIfCleared())
+    {
+        lastPpq = -1.0;
+        blockEndBeats = -1.0;
+        startPpq.store (-1.0);
+        started = false;
+    }
+
     if (! recording.load() || ! context.hasPosition)
         return;
 
@@ -59,21 +72,19 @@ void TakeRecorder::record (const BlockContext& context, const juce::MidiBuffer& 
         blockEndBeats = -1.0;
     }
 
-    // Everything this block sends so far: snapped notes, pass-through events and preview notes.
-    // Audition notes are added after this point and so never become part of a take.
-    for (const auto metadata : output)
-    {
-        if (metadata.numBytes < 3)
-            continue;
+    recordingBlock = true;
+    blockPpq = context.ppq;
+    beatsPerSample = context.beatsPerSample;
+}
 
-        const auto status = metadata.data[0] & 0xf0;
-        const auto note = metadata.data[1] & 0x7f;
-        const auto velocity = metadata.data[2] & 0x7f;
-        const auto t = context.ppq + context.beatOffsetOf (metadata.samplePosition);
+void TakeRecorder::playedNoteOn (int noteNumber, int velocity, int samplePosition) noexcept
+{
+    if (recordingBlock && velocity > 0)
+        recorder.noteOn (noteNumber, velocity, blockPpq + samplePosition * beatsPerSample);
+}
 
-        if (status == 0x90 && velocity > 0)
-            recorder.noteOn (note, velocity, t);
-        else if (status == 0x80 || status == 0x90)
-            recorder.noteOff (note, t);
-    }
+void TakeRecorder::playedNoteOff (int noteNumber, int samplePosition) noexcept
+{
+    if (recordingBlock)
+        recorder.noteOff (noteNumber, blockPpq + samplePosition * beatsPerSample);
 }

@@ -2,6 +2,7 @@
 
 #include "processor/BlockContext.h"
 #include "processor/NoteRecorder.h"
+#include "processor/SoundingNotes.h"
 
 #include <JuceHeader.h>
 
@@ -9,8 +10,10 @@
 
 // RECORD MELODY: the notes the plug-in sends (snapped notes, pass-through notes and the preview) in
 // host beats, for one pass of the host's loop. It ends by itself when the host loops or stops, or
-// when the user switches it off; the take stays until the next recording or a clear.
-class TakeRecorder
+// when the user switches it off; the take stays until the next recording or a clear. It hears the
+// output as the keys and the preview play it: an auditioned note is never part of a take, and a key
+// released while the audition still sounds its note ends there.
+class TakeRecorder final : public SoundingNotes::PlayedNotesListener
 {
 public:
     //==============================================================================
@@ -31,17 +34,23 @@ public:
     // line at or before it, or before the first note when that came earlier.
     double getStartPpq() const noexcept { return startPpq.load(); }
 
-    // Pairs what the audio thread recorded (the processor's timer).
-    void collect() { recorder.collect(); }
+    // Pairs what the audio thread recorded, and gives the recorder's queue back once the take is over
+    // (the processor's timer).
+    void collect();
+
+    // Once per take that was too long to keep every note: the sentence the status line shows. Empty
+    // otherwise.
+    juce::String takeLimitNotice();
 
     //==============================================================================
     // Audio thread.
 
-    // Block start: a take cleared since the last block starts afresh here.
-    void startIfRequested() noexcept;
+    // Block start, before anything is sent: a take cleared since the last block starts afresh, a loop
+    // or stop ends the take, and otherwise the notes played in this block are recorded.
+    void beginBlock (const BlockContext& context) noexcept;
 
-    // After the preview: records the block's outgoing note events, or ends the take at a loop or stop.
-    void record (const BlockContext& context, const juce::MidiBuffer& output) noexcept;
+    void playedNoteOn (int noteNumber, int velocity, int samplePosition) noexcept override;
+    void playedNoteOff (int noteNumber, int samplePosition) noexcept override;
 
 private:
     NoteRecorder recorder { NoteRecorder::StruckAgain::closesEarlierNote };
@@ -53,4 +62,9 @@ private:
     bool started = false;
     double lastPpq = -1.0;
     double blockEndBeats = -1.0;
+
+    // Whether this block's notes are recorded, and where the block starts in host beats.
+    bool recordingBlock = false;
+    double blockPpq = 0.0;
+    double beatsPerSample = 0.0;
 };

@@ -40,6 +40,8 @@ TonvaleMistrelMidiFxProcessor::TonvaleMistrelMidiFxProcessor (std::vector<Progre
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       model (std::move (catalogue))
 {
+    soundingNotes.setPlayedNotesListener (&takeRecorder);
+
     if (! model.getCatalogue().empty())
     {
         model.selectPattern (findDefaultPatternIndex (model.getCatalogue()), 0, defaultLoopBars);
@@ -82,7 +84,7 @@ void TonvaleMistrelMidiFxProcessor::prepareToPlay (double newSampleRate, int max
     piano.prepare (sampleRate);
 
     // Audition notes still sounding end with the others at the next block.
-    audition.forgetEverything ([this] (int note) { snapper.endNoteAtNextBlock (1, note); });
+    audition.forgetEverything();
     blockOutput.ensureSize (outputMidiReserveBytes);
 }
 
@@ -131,7 +133,8 @@ void TonvaleMistrelMidiFxProcessor::processBlock (juce::AudioBuffer<float>& audi
     const auto chordMap = model.readForAudio();
 
     snapper.followPosition (context.hasPosition, context.ppq, chordMap.get());
-    snapper.sendNoteOffsLeftByHost (blockOutput);
+    takeRecorder.beginBlock (context);
+    soundingNotes.beginBlock (blockOutput);
 
     if (context.stopped)
         snapper.endSoundingNotes (blockOutput);
@@ -141,9 +144,7 @@ void TonvaleMistrelMidiFxProcessor::processBlock (juce::AudioBuffer<float>& audi
     learnCapture.startIfRequested();
     processIncomingMidi (midi, context, chordMap.get());
     preview.play (context, chordMap.get(), snapper.getSnapMode(), snapper.isAnyKeyHeld(), blockOutput);
-    takeRecorder.startIfRequested();
     learnCapture.advanceClock (context);
-    takeRecorder.record (context, blockOutput);
     audition.play (context.numSamples, sampleRate, blockOutput);
     piano.render (audio, blockOutput);
 
@@ -197,7 +198,7 @@ void TonvaleMistrelMidiFxProcessor::processIncomingMidi (const juce::MidiBuffer&
             if (learnCapture.isCapturing())
             {
                 learnCapture.noteOn (message.getNoteNumber(), message.getVelocity(), context.beatOffsetOf (samplePosition));
-                snapper.passLearnedNoteOn (message, samplePosition, blockOutput);
+                snapper.noteOnAsPlayed (message, samplePosition, blockOutput);
                 continue;
             }
 

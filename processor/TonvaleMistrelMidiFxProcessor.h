@@ -116,7 +116,7 @@ private:
     SoundingNotes soundingNotes;
     NoteSnapper snapper { soundingNotes };
     ProgressionPreview preview { soundingNotes };
-    NoteAudition audition;
+    NoteAudition audition { soundingNotes };
     LearnCapture learnCapture;
     TakeRecorder takeRecorder;
     PianoPlayer piano;

@@ -3,6 +3,7 @@
 #include "editor/Palette.h"
 #include "editor/TonvaleMistrelMidiFxEditor.h"
 #include "tests/ComponentTestHelpers.h"
+#include "tests/HostTransport.h"
 #include "tests/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -329,6 +330,42 @@ TEST_F (EditorControls, LearnListensThenReportsWhatItHeard)
     EXPECT_FALSE (editor.customChords.statusLabel.getText().isEmpty());
     EXPECT_EQ (editor.customChords.statusLabel.findColour (juce::Label::textColourId).getARGB(), 0xfff87171u);
     EXPECT_EQ (editor.patternBrowser.loopBars, loopBarsBefore);
+}
+
+// A recording too long to keep every note, with the editor's timer not running while it plays: the
+// next tick says so on the status line, once.
+TEST (EditorStatusLine, SaysSoWhenARecordingIsFull)
+{
+    const struct
+    {
+        const char* button;
+        std::function<juce::TextButton&(TonvaleMistrelMidiFxEditor&)> find;
+        const char* message;
+    } cases[] = {
+        { "LEARN", [] (TonvaleMistrelMidiFxEditor& e) -> juce::TextButton& { return e.customChords.learnButton; },
+          "LEARN is full - it learns from the notes played up to that point, and the rest weren't heard." },
+        { "RECORD MELODY", [] (TonvaleMistrelMidiFxEditor& e) -> juce::TextButton& { return e.previewAndRecord.recordButton; },
+          "Your take is full - it keeps the notes played up to that point, and the rest weren't recorded." },
+    };
+
+    for (const auto& c : cases)
+    {
+        ProcessorHarness harness { HostTransport::sampleRate, HostTransport::blockSamples };
+        HostTransport host { harness };
+        FixedDisplaySettings display { DisplaySettings::PrimaryDisplay { { 0, 0, 1920, 1040 }, 1.0 }, "96" };
+        TonvaleMistrelMidiFxEditor editor { harness.processor, display };
+
+        c.find (editor).onClick();
+        host.playDenseNotes ((int) NoteRecorder::maxNotes + 100);
+        editor.timerCallback();
+
+        EXPECT_EQ (editor.customChords.statusLabel.getText(), c.message) << c.button;
+        EXPECT_EQ (editor.customChords.statusLabel.findColour (juce::Label::textColourId).getARGB(), 0xfff87171u) << c.button;
+
+        editor.customChords.showStatus ("Something else", false);
+        editor.timerCallback();
+        EXPECT_EQ (editor.customChords.statusLabel.getText(), "Something else") << c.button << ": said once";
+    }
 }
 
 TEST_F (EditorControls, UpdateNoticeAppearsWhenANewerVersionIsKnown)

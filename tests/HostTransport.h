@@ -54,6 +54,37 @@ struct HostTransport
             block();
     }
 
+    // Plays the notes one after the other as densely as a fast run: four keys struck at the start of
+    // each block and released at the start of the next, cycling through 40..79. Returns the notes
+    // played, in host beats, in the order they were struck.
+    std::vector<TimedNote> playDenseNotes (int count)
+    {
+        std::vector<TimedNote> played;
+        std::vector<int> down;
+
+        for (int i = 0; i < count || ! down.empty();)
+        {
+            Events events;
+
+            for (const int note : down)
+                events.push_back ({ juce::MidiMessage::noteOff (1, note, (juce::uint8) 0), 0 });
+
+            down.clear();
+
+            for (; (int) down.size() < 4 && i < count; ++i)
+            {
+                const int note = 40 + i % 40;
+                down.push_back (note);
+                events.push_back ({ juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0 });
+                played.push_back ({ ppq, ppq + blockBeats, note, 100 });
+            }
+
+            block (events);
+        }
+
+        return played;
+    }
+
     static Events noteOn (std::initializer_list<int> notes, int samplePosition = 0, int velocity = 100)
     {
         Events events;

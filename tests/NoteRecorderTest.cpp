@@ -27,6 +27,7 @@ TEST (NoteRecorder, PairsNoteOnsWithTheirReleases)
     for (const auto& c : cases)
     {
         NoteRecorder recorder (c.rule);
+        recorder.start();
         recorder.startIfCleared();
         recorder.noteOn (60, 80, 0.0);
         recorder.noteOn (64, 90, 0.5);
@@ -42,6 +43,8 @@ TEST (NoteRecorder, PairsNoteOnsWithTheirReleases)
 TEST (NoteRecorder, ClosesHeldNotesThatSoundedLongEnough)
 {
     NoteRecorder recorder (NoteRecorder::StruckAgain::restartsNote);
+    recorder.start();
+    recorder.startIfCleared();
     recorder.noteOn (60, 100, 0.0);
     recorder.noteOn (64, 100, 1.96);
     recorder.noteOn (67, 100, 2.0);
@@ -60,6 +63,8 @@ TEST (NoteRecorder, ClosesHeldNotesThatSoundedLongEnough)
 TEST (NoteRecorder, WhatWasPostedBeforeAClearBelongsToTheClearedRecording)
 {
     NoteRecorder recorder (NoteRecorder::StruckAgain::closesEarlierNote);
+    recorder.start();
+    recorder.startIfCleared();
     recorder.noteOn (60, 100, 0.0);
     recorder.clear();
 
@@ -74,23 +79,86 @@ TEST (NoteRecorder, WhatWasPostedBeforeAClearBelongsToTheClearedRecording)
     EXPECT_EQ (recorder.getNotes(), (std::vector<TimedNote> { note (2.0, 3.0, 62) }));
 }
 
-TEST (NoteRecorder, AFullQueueDropsEventsInsteadOfWaiting)
+// The audio thread never waits for the message thread. A recording that outgrows what it can keep
+// leaves out the notes from then on, says so once, and still ends every note it began where it ended:
+// each row holds one note from the start, plays one more note than fits and then releases the first.
+TEST (NoteRecorder, ARecordingTooLongToKeepLeavesOutTheRestAndSaysSo)
 {
-    NoteRecorder recorder (NoteRecorder::StruckAgain::restartsNote);
-
-    // One pair more than the queue holds, with nobody collecting in between.
-    for (int i = 0; i < NoteRecorder::queueCapacity / 2 + 1; ++i)
+    const struct
     {
-        recorder.noteOn (60, 100, i);
-        recorder.noteOff (60, i + 0.5);
+        const char* name;
+        int collectEvery; // notes between collections, 0 for none
+    } cases[] = {
+        { "nobody collects: the queue fills", 0 },
+        { "collected as it goes: the notes kept reach their limit", 1000 },
+    };
+
+    for (const auto& c : cases)
+    {
+        NoteRecorder recorder (NoteRecorder::StruckAgain::closesEarlierNote);
+        recorder.start();
+        recorder.startIfCleared();
+        recorder.noteOn (60, 90, 0.0);
+
+        const int pairs = (int) NoteRecorder::maxNotes;
+
+        for (int i = 0; i < pairs; ++i)
+        {
+            recorder.noteOn (61, 100, i + 1.0);
+            recorder.noteOff (61, i + 1.5);
+
+            if (c.collectEvery > 0 && i % c.collectEvery == 0)
+                recorder.collect();
+        }
+
+        recorder.noteOff (60, pairs + 1.0);
+
+        const auto notes = recorder.getNotes();
+        ASSERT_EQ (notes.size(), NoteRecorder::maxNotes) << c.name;
+        EXPECT_EQ (notes[notes.size() - 2], note (pairs - 1.0, pairs - 0.5, 61)) << c.name << ": the notes kept are the first ones";
+
+        if (c.collectEvery == 0)
+        {
+            EXPECT_EQ (notes.back(), note (0.0, pairs + 1.0, 60, 90)) << c.name << ": a note held through the limit ends where it was released";
+        }
+
+        EXPECT_TRUE (recorder.takeLimitReached()) << c.name;
+        EXPECT_FALSE (recorder.takeLimitReached()) << c.name << ": said once";
+
+        // The next recording starts with all its room.
+        recorder.start();
+        recorder.startIfCleared();
+        recorder.noteOn (62, 100, 0.0);
+        recorder.noteOff (62, 1.0);
+        EXPECT_EQ (recorder.getNotes(), (std::vector<TimedNote> { note (0.0, 1.0, 62) })) << c.name;
+        EXPECT_FALSE (recorder.takeLimitReached()) << c.name;
     }
+}
 
-    const auto notes = recorder.getNotes();
-    ASSERT_EQ (notes.size(), (size_t) (NoteRecorder::queueCapacity - 1) / 2);
-    EXPECT_EQ (notes.back().startBeat, (double) notes.size() - 1.0);
+// The queue is reserved while a recording runs and given back once it is over and the audio thread has
+// moved on to another block.
+TEST (NoteRecorder, GivesItsQueueBackOnceTheRecordingIsOver)
+{
+    NoteRecorder recorder (NoteRecorder::StruckAgain::closesEarlierNote);
+    recorder.start();
+    recorder.startIfCleared();
+    recorder.noteOn (60, 100, 0.0);
+    recorder.releaseQueueWhenFinished (true);
+    recorder.releaseQueueWhenFinished (false);
+    recorder.releaseQueueWhenFinished (false);
+    recorder.noteOff (60, 1.0); // the block that saw the recording on is still running
 
-    // Collected, the queue has room again.
-    recorder.noteOn (61, 100, 9000.0);
-    recorder.noteOff (61, 9001.0);
-    EXPECT_EQ (recorder.getNotes().back(), note (9000.0, 9001.0, 61));
+    EXPECT_EQ (recorder.getNotes(), (std::vector<TimedNote> { note (0.0, 1.0, 60) }));
+
+    recorder.startIfCleared(); // the next block
+    recorder.releaseQueueWhenFinished (false);
+    recorder.noteOn (62, 100, 2.0); // nowhere to go: nothing is recording
+    recorder.noteOff (62, 3.0);
+    EXPECT_EQ (recorder.getNotes(), (std::vector<TimedNote> { note (0.0, 1.0, 60) }));
+
+    recorder.start();
+    recorder.startIfCleared();
+    recorder.noteOn (64, 100, 0.0);
+    recorder.noteOff (64, 1.0);
+    EXPECT_EQ (recorder.getNotes(), (std::vector<TimedNote> { note (0.0, 1.0, 64) }));
 }

@@ -77,15 +77,19 @@ TEST_F (ProcessBlock, SpreadVoicingSharesTheNoteWhenNothingIsFreeWithinTwoOctave
     EXPECT_EQ (host.snap (59), 48);
     EXPECT_EQ (host.snap (62), 84); // 60, 72 and 48 taken; 84 is 22 away
     EXPECT_EQ (host.snap (58), 36); // 22 away below
-    EXPECT_EQ (host.snap (63), 60); // 96 and 24 are beyond 24 semitones: shares the choice
+    EXPECT_EQ (host.snap (63), 60); // 96 and 24 are beyond 24 semitones: shares the choice, struck again
 }
 
-TEST_F (ProcessBlock, WithoutSpreadVoicingTheSharedNoteIsReleasedByTheLastKey)
+TEST_F (ProcessBlock, WithoutSpreadVoicingTheSharedNoteIsStruckAgainAndReleasedByTheLastKey)
 {
     host.processor.getSnapper().setSpreadVoicing (false);
 
     EXPECT_EQ (host.snap (60), 60);
-    EXPECT_EQ (host.snap (61), 60);
+
+    // The second key strikes the sounding note again: its note-on keeps a note-off of its own.
+    const auto struckAgain = host.run ({ { on (61), 7 } });
+    EXPECT_EQ (describe (struckAgain, host.lastSamplePositions), "-60@7 +60@7 ");
+    EXPECT_EQ (host.processor.getSnapper().countKeysSounding (1, 60), 2);
     EXPECT_TRUE (host.run ({ { off (60), 0 } }).empty());
 
     const auto sent = host.run ({ { off (61), 10 } });
@@ -252,6 +256,7 @@ TEST_F (ProcessBlock, EveryNoteSentIsEndedOnceOnItsOwnChannel)
         std::string expected;
         std::vector<int> lit;
         std::vector<int> held;
+        int samples = 512;
     };
 
     struct Row
@@ -268,6 +273,20 @@ TEST_F (ProcessBlock, EveryNoteSentIsEndedOnceOnItsOwnChannel)
     const Action releaseResources = [] (ProcessorHarness& h) { h.processor.releaseResources(); };
     const Action spreadOff = [] (ProcessorHarness& h) { h.processor.getSnapper().setSpreadVoicing (false); };
     const Action startPreview = [] (ProcessorHarness& h) { h.processor.startPreview(); };
+    const Action stopPreview = [] (ProcessorHarness& h) { h.processor.getPreview().stop(); };
+    const Action audition60 = [] (ProcessorHarness& h) { h.processor.getAudition().queue (60); };
+    const Action learn = [] (ProcessorHarness& h) { h.processor.getLearnCapture().setLearning (true); };
+    const auto at = [] (double ppq, const Action& action = {}) {
+        return Action ([ppq, action] (ProcessorHarness& h) {
+            h.playHead.set (ppq, 120.0, true);
+
+            if (action != nullptr)
+                action (h);
+        });
+    };
+
+    // An audition lasts 33,600 samples at 48 kHz: one long block lets it end.
+    constexpr int pastTheAudition = 40000;
 
     // A host that stops, re-prepares or resets while a key is held: the note ends on its own
     // channel at sample 0 of the block that follows, and the key's release sends nothing.
@@ -275,6 +294,15 @@ TEST_F (ProcessBlock, EveryNoteSentIsEndedOnceOnItsOwnChannel)
         return std::vector<Step> {
             { none, { { on (61, 9), 5 } }, "+60/ch9@5 ", { 60 }, { 61 } },
             { action, {}, "-60/ch9 ", {}, {} },
+            { play, { { off (61, 9), 5 } }, "", {}, {} },
+        };
+    };
+
+    // The same for a note played while learning: it sounds as played, and is ended like any other.
+    const auto learnedThenEndedByTheHost = [&] (const Action& action) {
+        return std::vector<Step> {
+            { learn, { { on (61, 9), 5 } }, "+61/ch9@5 ", { 61 }, { 61 } },
+            { action, {}, "-61/ch9 ", {}, {} },
             { play, { { off (61, 9), 5 } }, "", {}, {} },
         };
     };
@@ -319,9 +347,52 @@ TEST_F (ProcessBlock, EveryNoteSentIsEndedOnceOnItsOwnChannel)
           { { none, { { on (62), 5 } }, "+60@5 ", { 60 }, { 62 } },
             { none, { { on (62), 5 } }, "", { 60 }, { 62 } },
             { none, { { off (62), 5 } }, "-60@5 ", {}, {} } } },
-        { "an unmapped note-off puts out the light of its number",
+        { "a stop ends a note played while learning", learnedThenEndedByTheHost (stop) },
+        { "a re-prepare ends a note played while learning", learnedThenEndedByTheHost (prepare) },
+        { "a reset ends a note played while learning", learnedThenEndedByTheHost (reset) },
+        { "releasing resources ends a note played while learning", learnedThenEndedByTheHost (releaseResources) },
+        { "a note played while learning is released like any other",
+          { { learn, { { on (61), 5 } }, "+61@5 ", { 61 }, { 61 } },
+            { none, { { on (61), 5 } }, "", { 61 }, { 61 } },
+            { none, { { off (61), 5 } }, "-61@5 ", {}, {} } } },
+
+        // The keys, the preview and the audition share the output: a note sounds while any of them
+        // holds it, a note-on over a sounding note strikes it again, and only the last to let go ends it.
+        { "an audition over a held key strikes its note again and leaves it to the key",
+          { { none, { { on (61), 5 } }, "+60@5 ", { 60 }, { 61 } },
+            { audition60, {}, "-60 +60 ", { 60 }, { 61 } },
+            { none, {}, "", { 60 }, { 61 }, pastTheAudition },
+            { none, { { off (61), 5 } }, "-60@5 ", {}, {} } } },
+        { "a key over an auditioned note strikes it again and outlasts it",
+          { { audition60, {}, "+60 ", {}, {} },
+            { none, { { on (61), 5 } }, "-60@5 +60@5 ", { 60 }, { 61 } },
+            { none, {}, "", { 60 }, { 61 }, pastTheAudition },
+            { none, { { off (61), 5 } }, "-60@5 ", {}, {} } } },
+        { "an audition outlasting a key sounds on to its own end",
+          { { none, { { on (61), 5 } }, "+60@5 ", { 60 }, { 61 } },
+            { audition60, { { off (61), 5 } }, "-60@5 +60@5 ", {}, {} },
+            { none, {}, "-60@33088 ", {}, {}, pastTheAudition } } },
+        { "a stop leaves the audition sounding",
+          { { none, { { on (61), 5 } }, "+60@5 ", { 60 }, { 61 } },
+            { audition60, {}, "-60 +60 ", { 60 }, { 61 } },
+            { stop, {}, "", {}, {} },
+            { play, {}, "-60@32576 ", {}, {}, pastTheAudition } } },
+        { "a re-prepare ends a note the key and the audition share once",
+          { { none, { { on (61), 5 } }, "+60@5 ", { 60 }, { 61 } },
+            { audition60, {}, "-60 +60 ", { 60 }, { 61 } },
+            { prepare, {}, "-60 ", {}, {} },
+            { none, { { off (61), 5 } }, "", {}, {}, pastTheAudition } } },
+        { "a note-off of no key cannot end a note the preview sounds",
           { { startPreview, {}, "+60 ", { 60 }, {} },
+            { none, { { off (60), 5 } }, "", { 60 }, {} },
+            { stopPreview, {}, "-60 ", {}, {} },
             { none, { { off (60), 5 } }, "-60@5 ", {}, {} } } },
+        { "a key released in the block where the preview sounds its note again",
+          { { at (3.9), { { on (61), 5 } }, "+60@5 ", { 60 }, { 61 } },
+            { at (3.95, startPreview), {}, "", { 60 }, { 61 } },
+            { at (3.99), {}, "", { 60 }, { 61 } },
+            { at (0.0), { { off (61), 100 } }, "-60@100 +60@100 ", { 60 }, {} },
+            { stopPreview, {}, "-60 ", {}, {} } } },
     };
 
     for (const auto& row : rows)
@@ -335,7 +406,7 @@ TEST_F (ProcessBlock, EveryNoteSentIsEndedOnceOnItsOwnChannel)
         {
             const auto& step = row.steps[i];
             step.before (h);
-            const auto sent = h.run (step.in);
+            const auto sent = h.run (step.in, step.samples);
             EXPECT_EQ (describe (sent, h.lastSamplePositions), step.expected) << "step " << i;
 
             // What the processor ends by itself is a plain 3-byte note-off with velocity 0.
@@ -450,18 +521,32 @@ TEST_F (ProcessBlock, PianoOffLeavesExactSilence)
 namespace
 {
 // Long random runs over one processor: keys pressed, struck again and released on all 16 channels,
-// the transport started, stopped and moved, the host re-preparing and resetting, and the snapping
-// changed (modes, shift, spread voicing, bypass, progressions). A model of the held keys predicts
-// every block's answer exactly: each key's note-on on its own channel, a note-off only when no other
-// held key sounds that note, nothing for a key whose note the host already ended, and at sample 0
-// the end of every sounding note after a stop, a re-prepare or a reset. After every block the lit
-// and held note numbers must match the model too.
+// LEARN switched on and off, the transport started, stopped and moved, the host re-preparing and
+// resetting, and the snapping changed (modes, shift, spread voicing, bypass, progressions).
+//
+// With the keys alone, a model of the held keys predicts every block's answer exactly: each key's
+// note-on on its own channel (after a note-off when another key already sounds that note), the note
+// as played while learning, a note-off only when no other held key sounds that note, nothing for a key
+// whose note the host already ended, and at sample 0 the end of every sounding note after a stop, a
+// re-prepare or a reset. After every block the lit and held note numbers must match the model too.
+//
+// With the preview and the audition playing beside the keys, the answers are no longer predicted
+// message by message. Every note-on must still find its note silent and every note-off sounding, on
+// its channel and number, and after every block each note a held key or an auditioned note holds
+// (the audition modelled to the sample) must still sound: no source may end a note another holds.
 class NoteLifecycleRun
 {
 public:
-    explicit NoteLifecycleRun (unsigned randomSeed)
+    enum class Sources
+    {
+        keys,
+        keysPreviewAndAudition,
+    };
+
+    NoteLifecycleRun (unsigned randomSeed, Sources sourcesToPlay)
         : random (randomSeed),
-          seed (randomSeed)
+          seed (randomSeed),
+          sources (sourcesToPlay)
     {
         host.useChords ({ { { 0, 4, 7 }, 0 }, { { 5, 9, 0 }, 5 }, { { 7, 11, 2 }, 7 } }, { 0, 2, 4, 5, 7, 9, 11 }, 0);
     }
@@ -474,11 +559,18 @@ public:
             playBlock (randomEvents(), endsEverything);
         }
 
-        // Every key up, then the transport plays and stops: nothing may be left sounding.
+        // Every key up, the preview off and the audition over, then the transport plays and stops:
+        // nothing may be left sounding.
+        host.processor.getPreview().stop();
+
         while (! held.empty() && ! ::testing::Test::HasFailure())
             playBlock ({ { false, held.front().channel, held.front().note } }, false);
 
         playing = infoKnown = positionKnown = true;
+
+        while (! auditioned.empty() && ! ::testing::Test::HasFailure())
+            playBlock ({}, false);
+
         playBlock ({}, false);
         playing = false;
         playBlock ({}, true);
@@ -504,6 +596,14 @@ private:
         int channel;
         int note;
     };
+
+    struct AuditionedNote
+    {
+        int note;
+        juce::int64 samplesLeft;
+    };
+
+    bool withPreviewAndAudition() const { return sources == Sources::keysPreviewAndAudition; }
 
     bool chance (double p) { return std::uniform_real_distribution<double> (0.0, 1.0) (random) < p; }
     int pick (int lo, int hi) { return std::uniform_int_distribution<int> (lo, hi) (random); }
@@ -532,6 +632,10 @@ private:
     {
         std::vector<KeyEvent> events;
 
+        // Beside the preview keys come seldom, or every played note-on would keep it switched off.
+        if (withPreviewAndAudition() && ! chance (0.2))
+            return events;
+
         const auto add = [&events] (KeyEvent e) {
             // One event per key and block, so that the model can follow each key in order.
             for (const auto& other : events)
@@ -551,15 +655,17 @@ private:
             else if (held.size() < 12)
             {
                 const int note = chance (0.1) ? pick (0, 127) : pick (52, 70);
-                add ({ true, pick (1, 16), note });
+                // The preview and the audition play on channel 1.
+                const int channel = withPreviewAndAudition() && chance (0.6) ? 1 : pick (1, 16);
+                add ({ true, channel, note });
             }
         }
 
         return events;
     }
 
-    // What the host does between blocks. Returns whether the processor must end every sounding
-    // note at the start of the coming block.
+    // What the host, and the user, do between blocks. Returns whether the processor must end every
+    // note the keys sound at the start of the coming block.
     bool actAsTheHost()
     {
         bool endsEverything = false;
@@ -576,6 +682,7 @@ private:
         if (chance (0.01))
         {
             host.processor.prepareToPlay (chance (0.5) ? 48000.0 : 44100.0, pick (16, 1024));
+            auditioned.clear();
             endsEverything = true;
         }
 
@@ -606,6 +713,28 @@ private:
         if (chance (0.01) && ! host.processor.getModel().getCatalogue().empty())
             host.processor.getModel().selectPattern (pick (0, (int) host.processor.getModel().getCatalogue().size() - 1), pick (0, 11), pick (1, 8));
 
+        if (chance (0.02))
+            host.processor.getLearnCapture().setLearning (! host.processor.getLearnCapture().isCapturing());
+
+        if (withPreviewAndAudition())
+        {
+            if (chance (0.05))
+                host.processor.startPreview();
+
+            if (chance (0.01))
+                host.processor.getPreview().stop();
+
+            if (chance (0.01))
+                host.processor.getPreview().setSuppressed (! host.processor.getPreview().isSuppressed());
+
+            // At most one a block, so that the audition's queue never fills.
+            if (chance (0.08))
+                queuedAudition = pick (52, 76);
+        }
+
+        if (queuedAudition >= 0)
+            host.processor.getAudition().queue (queuedAudition);
+
         const bool hostPlaying = infoKnown && playing;
 
         if (wasPlaying && ! hostPlaying)
@@ -613,6 +742,28 @@ private:
 
         wasPlaying = hostPlaying;
         return endsEverything;
+    }
+
+    // The audition as the processor plays it: a queued note starts, or restarts, at the block's start
+    // and sounds for seven tenths of a second to the sample; at most 16 at once.
+    void auditionBlock (int samples)
+    {
+        const auto length = (juce::int64) std::floor (host.processor.getPreparedSampleRate() * 7.0 / 10.0);
+
+        if (const int note = std::exchange (queuedAudition, -1); note >= 0)
+        {
+            auto same = std::find_if (auditioned.begin(), auditioned.end(), [note] (const AuditionedNote& a) { return a.note == note; });
+
+            if (same != auditioned.end())
+                same->samplesLeft = length;
+            else if (auditioned.size() < 16)
+                auditioned.push_back ({ note, length });
+        }
+
+        for (auto& a : auditioned)
+            a.samplesLeft -= samples;
+
+        auditioned.erase (std::remove_if (auditioned.begin(), auditioned.end(), [] (const AuditionedNote& a) { return a.samplesLeft < 0; }), auditioned.end());
     }
 
     void playBlock (const std::vector<KeyEvent>& keyEvents, bool endsEverything)
@@ -638,8 +789,39 @@ private:
         if (! positionKnown)
             host.playHead.ppq = {};
 
+        learning = host.processor.getLearnCapture().isCapturing();
         const auto sent = host.run (in, samples);
         lastSent = sent;
+
+        if (endsEverything)
+            for (auto& key : held)
+                key.output = -1;
+
+        if (withPreviewAndAudition())
+        {
+            expectEveryNoteOnEndedOnce (sent);
+            followPresses (keyEvents, positions, sent);
+            auditionBlock (samples);
+            expectNoHeldNoteEnded();
+        }
+        else
+        {
+            expectExactAnswers (keyEvents, positions, sent, endsEverything);
+        }
+
+        for (int note = 0; note < 128; ++note)
+        {
+            // Held while a key of the number sounds its note; the host ending the note lets it go.
+            const bool heldAndSounding = std::any_of (held.begin(), held.end(), [note] (const Key& key) { return key.note == note && key.output >= 0; });
+            EXPECT_EQ (host.processor.getSnapper().isKeyHeld ((size_t) note), heldAndSounding) << "held " << note << ", seed " << seed;
+        }
+
+        if (playing && infoKnown && positionKnown)
+            ppq += samples * 120.0 / 60.0 / host.processor.getPreparedSampleRate();
+    }
+
+    void expectExactAnswers (const std::vector<KeyEvent>& keyEvents, const std::vector<int>& positions, const std::vector<juce::MidiMessage>& sent, bool endsEverything)
+    {
         size_t next = 0;
 
         // Sample 0: the notes the host's stop, re-prepare or reset ended.
@@ -652,11 +834,9 @@ private:
 
         if (endsEverything)
         {
-            for (auto& key : held)
-            {
-                EXPECT_FALSE (key.output >= 0 && sounding (key.channel, key.output)) << "not ended: ch" << key.channel << " " << key.output << ", seed " << seed;
-                key.output = -1;
-            }
+            for (int channel = 1; channel <= 16; ++channel)
+                for (int note = 0; note < 128; ++note)
+                    EXPECT_FALSE (sounding (channel, note)) << "not ended: ch" << channel << " " << note << ", seed " << seed;
         }
 
         for (size_t i = 0; i < keyEvents.size(); ++i)
@@ -679,14 +859,7 @@ private:
                 anyChannel = anyChannel || sounding (channel, note);
 
             EXPECT_EQ (host.processor.getSoundingNotes().isSounding ((size_t) note), anyChannel) << "light of " << note << ", seed " << seed;
-
-            // Held while a key of the number sounds its note; the host ending the note lets it go.
-            const bool heldAndSounding = std::any_of (held.begin(), held.end(), [note] (const Key& key) { return key.note == note && key.output >= 0; });
-            EXPECT_EQ (host.processor.getSnapper().isKeyHeld ((size_t) note), heldAndSounding) << "held " << note << ", seed " << seed;
         }
-
-        if (playing && infoKnown && positionKnown)
-            ppq += samples * 120.0 / 60.0 / host.processor.getPreparedSampleRate();
     }
 
     void expectAnswer (const KeyEvent& e, const std::vector<juce::MidiMessage>& answer)
@@ -702,19 +875,31 @@ private:
 
         if (e.press)
         {
-            ASSERT_EQ (answer.size(), 1u) << what;
-            ASSERT_TRUE (answer[0].isNoteOn()) << what;
-            ASSERT_EQ (answer[0].getChannel(), e.channel) << what;
+            ASSERT_FALSE (answer.empty()) << what;
+            const auto& noteOn = answer.back();
+            ASSERT_TRUE (noteOn.isNoteOn()) << what;
+            ASSERT_EQ (noteOn.getChannel(), e.channel) << what;
+            const int output = noteOn.getNoteNumber();
 
-            if (key == nullptr)
+            if (learning)
             {
-                held.push_back ({ e.channel, e.note, -1 });
-                key = &held.back();
+                EXPECT_EQ (output, e.note) << "a note played while learning sounds as played: " << what;
             }
 
-            key->output = answer[0].getNoteNumber();
-            sounding (e.channel, key->output) = true;
-            ++noteOns;
+            // Over a note another key sounds, the note is struck again: it ends just before.
+            if (sounding (e.channel, output))
+            {
+                ASSERT_EQ (answer.size(), 2u) << what;
+                EXPECT_TRUE (answer[0].isNoteOff()) << what;
+                EXPECT_EQ (answer[0].getChannel(), e.channel) << what;
+                EXPECT_EQ (answer[0].getNoteNumber(), output) << what;
+            }
+            else
+            {
+                EXPECT_EQ (answer.size(), 1u) << what;
+            }
+
+            pressed (e, key, output);
             return;
         }
 
@@ -736,12 +921,117 @@ private:
         held.erase (held.begin() + (key - held.data()));
     }
 
+    void pressed (const KeyEvent& e, Key* key, int output)
+    {
+        if (key == nullptr)
+        {
+            held.push_back ({ e.channel, e.note, -1 });
+            key = &held.back();
+        }
+
+        key->output = output;
+        sounding (e.channel, output) = true;
+        ++noteOns;
+    }
+
+    // Beside the preview and the audition: per channel and note, note-ons and note-offs alternate.
+    void expectEveryNoteOnEndedOnce (const std::vector<juce::MidiMessage>& sent)
+    {
+        for (const auto& m : sent)
+        {
+            if (m.isNoteOn())
+            {
+                EXPECT_FALSE (std::exchange (sounding (m.getChannel(), m.getNoteNumber()), true)) << "a second note-on: " << describeSent() << ", seed " << seed;
+                ++noteOns;
+            }
+            else if (m.isNoteOff())
+            {
+                EXPECT_TRUE (std::exchange (sounding (m.getChannel(), m.getNoteNumber()), false)) << "a note-off of a silent note: " << describeSent() << ", seed " << seed;
+            }
+        }
+    }
+
+    // A press answers first at its own position: the note it sounds is the first note-on there on its
+    // channel (the other sources' messages for that note come after it). Releases change the model
+    // only; what they must send is checked by what still sounds after the block.
+    void followPresses (const std::vector<KeyEvent>& keyEvents, const std::vector<int>& positions, const std::vector<juce::MidiMessage>& sent)
+    {
+        for (size_t i = 0; i < keyEvents.size(); ++i)
+        {
+            const auto& e = keyEvents[i];
+            auto* key = findHeld (e.channel, e.note);
+
+            if (! e.press)
+            {
+                if (key != nullptr)
+                    held.erase (held.begin() + (key - held.data()));
+
+                continue;
+            }
+
+            int output = -1;
+
+            for (size_t k = 0; k < sent.size() && output < 0; ++k)
+                if (host.lastSamplePositions[k] == positions[i] && sent[k].isNoteOn() && sent[k].getChannel() == e.channel)
+                    output = sent[k].getNoteNumber();
+
+            if (key != nullptr && key->output >= 0)
+            {
+                EXPECT_LT (output, 0) << "a key struck again sends nothing: ch" << e.channel << " " << e.note << ", seed " << seed;
+                continue;
+            }
+
+            ASSERT_GE (output, 0) << "no note-on for ch" << e.channel << " " << e.note << ": " << describeSent() << ", seed " << seed;
+
+            if (learning)
+            {
+                EXPECT_EQ (output, e.note) << "a note played while learning sounds as played, seed " << seed;
+            }
+
+            if (key == nullptr)
+            {
+                held.push_back ({ e.channel, e.note, -1 });
+                key = &held.back();
+            }
+
+            key->output = output;
+        }
+    }
+
+    void expectNoHeldNoteEnded()
+    {
+        for (const auto& key : held)
+        {
+            if (key.output < 0)
+                continue;
+
+            EXPECT_TRUE (sounding (key.channel, key.output)) << "the note of a held key was ended: ch" << key.channel << " " << key.output << ", " << describeSent() << ", seed " << seed;
+            EXPECT_TRUE (host.processor.getSoundingNotes().isSounding (key.output)) << "light of " << key.output << ", seed " << seed;
+        }
+
+        for (const auto& a : auditioned)
+            EXPECT_TRUE (sounding (1, a.note)) << "an auditioned note was ended: " << a.note << ", " << describeSent() << ", seed " << seed;
+
+        for (int note = 0; note < 128; ++note)
+        {
+            bool anyChannel = false;
+
+            for (int channel = 1; channel <= 16; ++channel)
+                anyChannel = anyChannel || sounding (channel, note);
+
+            EXPECT_TRUE (anyChannel || ! host.processor.getSoundingNotes().isSounding ((size_t) note)) << "light of silent " << note << ", seed " << seed;
+        }
+    }
+
     std::string describeSent() const { return describe (lastSent, host.lastSamplePositions); }
 
     std::mt19937 random;
     unsigned seed = 0;
+    Sources sources;
     ProcessorHarness host;
     std::vector<Key> held;
+    std::vector<AuditionedNote> auditioned;
+    int queuedAudition = -1;
     std::array<std::array<bool, 128>, 16> soundingNotes {};
     std::vector<juce::MidiMessage> lastSent;
     double ppq = 0.0;
@@ -749,19 +1039,32 @@ private:
     bool wasPlaying = false;
     bool positionKnown = true;
     bool infoKnown = true;
+    bool learning = false;
     int noteOns = 0;
 };
 } // namespace
 
 TEST (NoteLifecycleProperty, EveryNoteOnIsEndedOnceOnItsOwnChannelWhateverTheHostDoes)
 {
-    for (unsigned seed = 1; seed <= 4; ++seed)
+    const struct
     {
-        NoteLifecycleRun run (seed);
-        run.run (2500);
+        const char* what;
+        NoteLifecycleRun::Sources sources;
+        int blocks;
+    } runs[] = {
+        { "the keys alone, every answer predicted", NoteLifecycleRun::Sources::keys, 2500 },
+        { "the preview and the audition beside the keys", NoteLifecycleRun::Sources::keysPreviewAndAudition, 5000 },
+    };
 
-        if (::testing::Test::HasFailure())
-            break;
+    for (const auto& r : runs)
+    {
+        SCOPED_TRACE (r.what);
+
+        for (unsigned seed = 1; seed <= 4 && ! ::testing::Test::HasFailure(); ++seed)
+        {
+            NoteLifecycleRun run (seed, r.sources);
+            run.run (r.blocks);
+        }
     }
 }
 

@@ -100,11 +100,13 @@ struct ProcessorHarness
         return sent;
     }
 
-    // The note number of the one note-on a single played key produces.
+    // The note number of the one note-on a single played key produces; a key on a note that already
+    // sounds strikes it again, with a note-off of that note just before.
     int snap (int note, int channel = 1)
     {
         const auto sent = run ({ { juce::MidiMessage::noteOn (channel, note, (juce::uint8) 100), 0 } });
-        return sent.size() == 1 && sent[0].isNoteOn() ? sent[0].getNoteNumber() : -1;
+        const bool struckAgain = sent.size() == 2 && sent[0].isNoteOff() && sent[0].getNoteNumber() == sent[1].getNoteNumber();
+        return (sent.size() == 1 || struckAgain) && sent.back().isNoteOn() ? sent.back().getNoteNumber() : -1;
     }
 
     // A custom progression of the given chords (each with the root given, not a detected one), one

@@ -123,3 +123,44 @@ TEST (SnapshotPublisher, ReadsAndPublishesRaceWithoutTornOrFreedSnapshots)
     EXPECT_EQ (publisher.getNumRetired(), 0u);
     EXPECT_EQ (publisher.getLatest()->values.front(), published);
 }
+
+#if JUCE_DEBUG
+// One reader at a time: a read opened while another is open would let a publish free the snapshot the
+// first still reads. Debug builds assert it (release builds leave the check out).
+TEST (SnapshotPublisher, DebugBuildsAssertThatReadsDoNotOverlap)
+{
+    const struct
+    {
+        const char* name;
+        bool overlapping;
+    } cases[] = {
+        { "one read after the other", false },
+        { "a second read inside the first", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SnapshotPublisher<Numbers> publisher;
+        publisher.publish (numbers (1));
+
+        // JUCE reports a failed assertion on the standard error stream.
+        ::testing::internal::CaptureStderr();
+
+        {
+            const SnapshotPublisher<Numbers>::AudioRead first (publisher);
+
+            if (c.overlapping)
+            {
+                const SnapshotPublisher<Numbers>::AudioRead second (publisher);
+            }
+        }
+
+        {
+            const SnapshotPublisher<Numbers>::AudioRead afterwards (publisher);
+        }
+
+        const auto reported = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ (reported.find ("JUCE Assertion failure in SnapshotPublisher.h") != std::string::npos, c.overlapping) << c.name << ": " << reported;
+    }
+}
+#endif

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <tuple>
 
 namespace
 {
@@ -204,4 +206,101 @@ TEST (TakeRecording, SwitchingOffKeepsTheTakeAndARestartOrClearEmptiesIt)
 
     p.getTakeRecorder().clear();
     EXPECT_TRUE (p.getTakeRecorder().getNotes().empty());
+}
+
+// A key released while the audition still sounds its note: the output keeps the note for the
+// audition, and the take ends it where the key let go.
+TEST (TakeRecording, AKeyReleasedWhileTheAuditionSoundsItsNoteEndsThereInTheTake)
+{
+    TakeFixture f;
+    auto& p = f.processor;
+    p.getTakeRecorder().setRecording (true);
+
+    f.host.block (HostTransport::noteOn ({ 61 })); // sounds 60
+    f.host.blocks (31);
+    p.getAudition().queue (60);
+    EXPECT_EQ (describe (f.host.block(), f.harness.lastSamplePositions), "-60 +60 ");
+    f.host.blocks (31);
+    EXPECT_TRUE (f.host.block (HostTransport::noteOff ({ 61 })).empty()) << "the audition still holds 60"; // at beat 1
+
+    bool ended = false;
+
+    for (int i = 0; i < 128 && ! ended; ++i)
+        for (const auto& m : f.host.block())
+            ended = ended || (m.isNoteOff() && m.getNoteNumber() == 60);
+
+    EXPECT_TRUE (ended) << "the audition's end ends the note";
+    EXPECT_EQ (p.getTakeRecorder().getNotes(), (std::vector<TimedNote> { note (0.0, 1.0, 60) })) << describe (p.getTakeRecorder().getNotes());
+}
+
+// Dense playing for a long pass, with nothing collecting what the recorders keep while it plays (an
+// offline render, a message thread that is busy elsewhere): every note is kept, each exactly as long
+// as it was played. A pass beyond what a recording keeps leaves out the notes after the limit, ends
+// no note late, and says so once.
+TEST (RecordingLimits, ALongDensePassIsKeptWholeWithNobodyCollecting)
+{
+    const struct
+    {
+        const char* name;
+        bool learn;
+        int notes;
+        size_t keptAtLeast;
+        bool full;
+    } cases[] = {
+        { "a take of 10,000 notes", false, 10000, 10000, false },
+        { "a LEARN pass of 10,000 notes", true, 10000, 10000, false },
+        { "a take beyond the limit", false, (int) NoteRecorder::maxNotes + 1000, NoteRecorder::maxNotes - 4, true },
+        { "a LEARN pass beyond the limit", true, (int) NoteRecorder::maxNotes + 1000, NoteRecorder::maxNotes - 4, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ProcessorHarness harness { HostTransport::sampleRate, HostTransport::blockSamples };
+        HostTransport host { harness };
+        auto& p = harness.processor;
+        p.getSnapper().setBypassed (true); // the take holds the notes as played
+
+        if (c.learn)
+            p.getLearnCapture().setLearning (true);
+        else
+            p.getTakeRecorder().setRecording (true);
+
+        host.ppq = 2.0;
+        auto played = host.playDenseNotes (c.notes);
+        std::vector<TimedNote> kept;
+
+        if (c.learn)
+        {
+            p.getLearnCapture().setLearning (false);
+            kept = p.getLearnCapture().takeFinishedNotes().value_or (std::vector<TimedNote> {});
+
+            // The capture counts its beats from the first note played.
+            for (auto& n : played)
+            {
+                n.startBeat -= 2.0;
+                n.endBeat -= 2.0;
+            }
+        }
+        else
+        {
+            p.getTakeRecorder().setRecording (false);
+            kept = p.getTakeRecorder().getNotes();
+        }
+
+        EXPECT_GE (kept.size(), c.keptAtLeast);
+        EXPECT_LE (kept.size(), played.size());
+
+        // The notes kept are the first ones played, each as long as it was played.
+        const auto byOnset = [] (const TimedNote& a, const TimedNote& b) { return std::tie (a.startBeat, a.noteNumber) < std::tie (b.startBeat, b.noteNumber); };
+        std::sort (kept.begin(), kept.end(), byOnset);
+        std::sort (played.begin(), played.end(), byOnset);
+        const auto mismatch = std::mismatch (kept.begin(), kept.end(), played.begin(), played.end());
+
+        if (mismatch.first != kept.end() && mismatch.second != played.end())
+            ADD_FAILURE() << "kept " << describe ({ *mismatch.first }) << "where " << describe ({ *mismatch.second }) << "was played";
+
+        const auto notice = c.learn ? p.getLearnCapture().takeLimitNotice() : p.getTakeRecorder().takeLimitNotice();
+        EXPECT_EQ (notice.isNotEmpty(), c.full) << notice;
+    }
 }

@@ -28,6 +28,43 @@ struct SentEvent
     int samplePosition;
 };
 
+// One block: where the transport is, what is played, and what must come back; a row may have the host
+// prepare the plug-in again first, as it does when its settings change.
+struct BlockRow
+{
+    const char* what;
+    double ppq;
+    bool playing;
+    std::vector<SentEvent> in;
+    std::vector<SentEvent> expected;
+    bool preparedAgainFirst = false;
+};
+
+// A plug-in state block as the processor writes it, and as a VST3 host keeps it: the component's
+// state, base64 in JUCE's host wrapper.
+juce::MemoryBlock makeStateBlock (const juce::String& text)
+{
+    juce::MemoryOutputStream out;
+    out.write ("VC2!", 4);
+    out.writeInt ((int) text.getNumBytesAsUTF8());
+    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock wrapStateForHost (const juce::MemoryBlock& componentState)
+{
+    juce::XmlElement hostState ("VST3PluginState");
+    hostState.createNewChildElement ("IComponent")->addTextElement (componentState.toBase64Encoding());
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (hostState, block);
+    return block;
+}
+
+const juce::String stateHeader { "<?xml version=\"1.0\" encoding=\"UTF-8\"?> " };
+const juce::String customChordsState { "<CustomChords count=\"2\" rotationOffset=\"0\" timingDragged=\"1\" durationsBeats=\"4.000000,4.000000\">"
+                                       "<Slot notes=\"0,4,7\" root=\"0\"/><Slot notes=\"2,7,11\" root=\"7\"/></CustomChords>" };
+
 class HostedPlugin : public ::testing::Test
 {
 protected:
@@ -82,6 +119,52 @@ protected:
             sent.push_back ({ metadata.getMessage(), metadata.samplePosition });
 
         return sent;
+    }
+
+    // Plays the rows one block each and compares what comes back.
+    void playRows (const std::vector<BlockRow>& rows)
+    {
+        for (const auto& row : rows)
+        {
+            // JUCE's hosting skips a prepare with unchanged settings; a host that deactivates first
+            // prepares for real.
+            if (row.preparedAgainFirst)
+            {
+                plugin->releaseResources();
+                plugin->prepareToPlay (hostRate, hostBlock);
+            }
+
+            playHead.set (row.ppq, 120.0, row.playing);
+            const auto sent = run (row.in);
+            EXPECT_EQ (sent.size(), row.expected.size()) << row.what;
+
+            if (sent.size() != row.expected.size())
+                continue;
+
+            for (size_t i = 0; i < sent.size(); ++i)
+            {
+                const auto& got = sent[i].message;
+                const auto& want = row.expected[i].message;
+
+                if (row.expected[i].samplePosition != anyPosition)
+                {
+                    EXPECT_EQ (sent[i].samplePosition, row.expected[i].samplePosition) << row.what;
+                }
+
+                EXPECT_EQ (got.isNoteOn(), want.isNoteOn()) << row.what;
+                EXPECT_EQ (got.isNoteOff(), want.isNoteOff()) << row.what;
+                EXPECT_EQ (got.getChannel(), want.getChannel()) << row.what;
+
+                if (want.isNoteOnOrOff())
+                {
+                    EXPECT_EQ (got.getNoteNumber(), want.getNoteNumber()) << row.what;
+                }
+                else if (want.isPitchWheel())
+                {
+                    EXPECT_EQ (got.getPitchWheelValue(), want.getPitchWheelValue()) << row.what;
+                }
+            }
+        }
     }
 
     std::unique_ptr<juce::PluginDescription> description;
@@ -158,21 +241,9 @@ TEST_F (HostedPlugin, NamesItsOneProgram)
     units->release();
 }
 
-// Each row is one block: where the transport is, what is played, and what must come back; a row
-// may have the host prepare the plug-in again first, as it does when its settings change.
 TEST_F (HostedPlugin, PlaysBlocksLikeAHost)
 {
-    struct Row
-    {
-        const char* what;
-        double ppq;
-        bool playing;
-        std::vector<SentEvent> in;
-        std::vector<SentEvent> expected;
-        bool preparedAgainFirst = false;
-    };
-
-    const Row rows[] = {
+    playRows ({
         // VST3 carries controllers as parameter changes, which the host hands back at the block start.
         { "controller passes through", 0.0, true, { { juce::MidiMessage::pitchWheel (1, 12000), 3 } }, { { juce::MidiMessage::pitchWheel (1, 12000), anyPosition } } },
         { "note-off without a note-on passes through", 0.0, true, { { noteOff (50), 7 } }, { { noteOff (50), 7 } } },
@@ -206,49 +277,29 @@ TEST_F (HostedPlugin, PlaysBlocksLikeAHost)
         { "playing again, another key on the same note", 1.5, true, { { noteOn (61), 3 } }, { { noteOn (60), 3 } } },
         { "the first key's release leaves it sounding", 1.6, true, { { noteOff (60), 4 } }, {} },
         { "the second key's release ends it", 1.7, true, { { noteOff (61), 5 } }, { { noteOff (60), 5 } } },
-    };
+    });
+}
 
-    for (const auto& row : rows)
-    {
-        // JUCE's hosting skips a prepare with unchanged settings; a host that deactivates first
-        // prepares for real.
-        if (row.preparedAgainFirst)
-        {
-            plugin->releaseResources();
-            plugin->prepareToPlay (hostRate, hostBlock);
-        }
+// With spread voicing off, two keys that snap to one note share it: the second strikes it again, so
+// that each note-on has a note-off of its own, and the note sounds until the last key lets go.
+TEST_F (HostedPlugin, KeysSharingANoteStrikeItAgainAndEndItOnce)
+{
+    const auto state = wrapStateForHost (makeStateBlock (stateHeader
+                                                         + "<TonvaleMistrelState patternId=\"167A_natural_minor_Emotional-Uplifting\" keyOffset=\"0\" loopBars=\"2\" "
+                                                           "internalSound=\"0\" bypassed=\"0\" spreadVoicing=\"0\" snapMode=\"0\" useCustomProgression=\"1\" patternRotation=\"0\">"
+                                                         + customChordsState + "</TonvaleMistrelState>"));
+    plugin->setStateInformation (state.getData(), (int) state.getSize());
 
-        playHead.set (row.ppq, 120.0, row.playing);
-        const auto sent = run (row.in);
-        EXPECT_EQ (sent.size(), row.expected.size()) << row.what;
-
-        if (sent.size() != row.expected.size())
-            continue;
-
-        for (size_t i = 0; i < sent.size(); ++i)
-        {
-            const auto& got = sent[i].message;
-            const auto& want = row.expected[i].message;
-
-            if (row.expected[i].samplePosition != anyPosition)
-            {
-                EXPECT_EQ (sent[i].samplePosition, row.expected[i].samplePosition) << row.what;
-            }
-
-            EXPECT_EQ (got.isNoteOn(), want.isNoteOn()) << row.what;
-            EXPECT_EQ (got.isNoteOff(), want.isNoteOff()) << row.what;
-            EXPECT_EQ (got.getChannel(), want.getChannel()) << row.what;
-
-            if (want.isNoteOnOrOff())
-            {
-                EXPECT_EQ (got.getNoteNumber(), want.getNoteNumber()) << row.what;
-            }
-            else if (want.isPitchWheel())
-            {
-                EXPECT_EQ (got.getPitchWheelValue(), want.getPitchWheelValue()) << row.what;
-            }
-        }
-    }
+    // The custom chords: C major over beats 0-4.
+    playRows ({
+        { "the first key", 0.5, true, { { noteOn (60), 3 } }, { { noteOn (60), 3 } } },
+        { "a second key on the same note strikes it again", 0.6, true, { { noteOn (61), 4 } }, { { noteOff (60), 4 }, { noteOn (60), 4 } } },
+        { "the first key's release leaves it sounding", 0.7, true, { { noteOff (60), 5 } }, {} },
+        { "the second key's release ends it", 0.8, true, { { noteOff (61), 6 } }, { { noteOff (60), 6 } } },
+        { "struck again, then stopped", 0.9, true, { { noteOn (60), 3 }, { noteOn (61), 4 } }, { { noteOn (60), 3 }, { noteOff (60), 4 }, { noteOn (60), 4 } } },
+        { "the stop ends it once", 1.0, false, {}, { { noteOff (60), 0 } } },
+        { "the releases after the stop send nothing", 1.0, false, { { noteOff (60), 3 }, { noteOff (61), 4 } }, {} },
+    });
 }
 
 TEST_F (HostedPlugin, AnswersEveryNoteOnWithOneNoteOnAndReleasesIt)
@@ -400,9 +451,8 @@ TEST_F (HostedPlugin, EditorReopensAtTheWidthItWasLastResizedTo)
 // project, and a fresh instance given that saved state snaps the same way.
 TEST_F (HostedPlugin, SnapsTheSameWayAfterTheHostSavesAndRestoresItsState)
 {
-    const juce::String header { "<?xml version=\"1.0\" encoding=\"UTF-8\"?> " };
-    const juce::String customChords { "<CustomChords count=\"2\" rotationOffset=\"0\" timingDragged=\"1\" durationsBeats=\"4.000000,4.000000\">"
-                                      "<Slot notes=\"0,4,7\" root=\"0\"/><Slot notes=\"2,7,11\" root=\"7\"/></CustomChords>" };
+    const auto& header = stateHeader;
+    const auto& customChords = customChordsState;
 
     struct Case
     {
@@ -424,24 +474,6 @@ TEST_F (HostedPlugin, SnapsTheSameWayAfterTheHostSavesAndRestoresItsState)
                    "internalSound=\"0\" bypassed=\"0\" spreadVoicing=\"1\" snapMode=\"2\" useCustomProgression=\"1\" patternRotation=\"0\">"
               + customChords + "</TonvaleMistrelState>",
           { { 0.5, 72 }, { 3.99, 67 }, { 4.5, 67 }, { 8.5, 72 } } }, // 3.99 looks ahead into the G chord
-    };
-
-    const auto makeBlock = [] (const juce::String& text) {
-        juce::MemoryOutputStream out;
-        out.write ("VC2!", 4);
-        out.writeInt ((int) text.getNumBytesAsUTF8());
-        out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
-        out.writeByte (0);
-        return out.getMemoryBlock();
-    };
-
-    // What a VST3 host keeps: the component's state, base64 in JUCE's host wrapper.
-    const auto wrapForHost = [] (const juce::MemoryBlock& componentState) {
-        juce::XmlElement hostState ("VST3PluginState");
-        hostState.createNewChildElement ("IComponent")->addTextElement (componentState.toBase64Encoding());
-        juce::MemoryBlock block;
-        juce::AudioProcessor::copyXmlToBinary (hostState, block);
-        return block;
     };
 
     const auto componentStateIn = [] (const juce::MemoryBlock& hostState) {
@@ -476,8 +508,8 @@ TEST_F (HostedPlugin, SnapsTheSameWayAfterTheHostSavesAndRestoresItsState)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        const auto block = makeBlock (c.state);
-        const auto hostState = wrapForHost (block);
+        const auto block = makeStateBlock (c.state);
+        const auto hostState = wrapStateForHost (block);
         plugin->setStateInformation (hostState.getData(), (int) hostState.getSize());
 
         for (const auto& [beat, expected] : c.expected)
