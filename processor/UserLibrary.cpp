@@ -20,6 +20,20 @@ const juce::String chordSetExtension { ".tmchords" };
 // more than the bytes).
 constexpr int maxFileNameBytes = 255;
 
+// A pasted name may carry control characters (a tab, a line break, an escape). A set's name is one
+// line of text: each becomes a blank, since Windows allows none of them in a file name and an XML
+// document may not hold most of them, so the file would never load again.
+juce::String withBlanksForControlCharacters (const juce::String& name)
+{
+    juce::String result;
+    result.preallocateBytes (name.getNumBytesAsUTF8());
+
+    for (auto character : name)
+        result += (character < 0x20 || character == 0x7f) ? juce::juce_wchar (' ') : character;
+
+    return result;
+}
+
 // The name a set is listed under: its file name without ".tmchords" (a file called only ".tmchords"
 // keeps its whole name).
 juce::String listedName (const juce::File& file)
@@ -100,7 +114,7 @@ juce::String UserLibrary::toChordSetFileName (const juce::String& name)
 {
     // Trimmed again once the illegal characters are gone, so that the name the list shows is the
     // one that finds the file: "Refrain :" is stored and listed as "Refrain".
-    auto fileName = juce::File::createLegalFileName (name.trim()).trim();
+    auto fileName = juce::File::createLegalFileName (withBlanksForControlCharacters (name).trim()).trim();
 
     // createLegalFileName's 128-character limit counts characters; a long name in a script of several
     // bytes per character is cut further, a whole character at a time, until it fits with its extension.
@@ -122,7 +136,7 @@ void UserLibrary::saveCustomChordSet (const juce::String& name, const std::array
     if (file == juce::File())
         return;
 
-    const auto bytes = writeCustomChordSetFile (name.trim(), notes, count);
+    const auto bytes = writeCustomChordSetFile (withBlanksForControlCharacters (name).trim(), notes, count);
     replaceFileContents (file, bytes.getData(), bytes.getSize());
 }
 

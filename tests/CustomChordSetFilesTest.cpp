@@ -198,6 +198,8 @@ TEST_F (ChordSetFiles, EveryListedNameLoadsAndDeletes)
         { "90 Chinese characters", repeated ("和", 90), {} },
         { "70 emoji", repeated ("🎵", 70), {} },
         { "128 accented letters", repeated ("é", 128), {} },
+        { "a pasted control character", juce::String ("Verse") + juce::String::charToString (1) + "Two", {} },
+        { "a pasted tab and line break", "Verse\tTwo\r\n", {} },
         { "saved by the earlier rule: a blank at the end", {}, "Refrain .tmchords" },
         { "saved by the earlier rule: a blank in front", {}, " Intro.tmchords" },
         { "saved by the earlier rule: blanks around", {}, " Coda ?.tmchords" },
@@ -231,7 +233,8 @@ TEST_F (ChordSetFiles, ANameWithoutLegalCharactersWritesNothing)
 {
     setChords ({ { 0 } });
 
-    for (const auto* name : { "", "   ", "/:?*", " \\ " })
+    for (const auto& name : { juce::String(), juce::String ("   "), juce::String ("/:?*"), juce::String (" \\ "),
+                              juce::String::charToString (7) + juce::String::charToString (27) })
     {
         SCOPED_TRACE (name);
         processor.saveCustomChordSet (name);
