@@ -1,7 +1,7 @@
 // The built-in piano: the block callback with the piano sounding 16 voices, and what loading the
 // samples costs an instance (construction time, memory).
-#include "processor/BuiltInPiano.h"
-#include "processor/PianoSampleSound.h"
+#include "processor/piano/BuiltInPiano.h"
+#include "processor/piano/PianoSampleSound.h"
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
 #include "tests/FakePlayHead.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/EditorSlice.h"
-#include "processor/ChordImportResult.h"
+#include "processor/progression/ChordImportResult.h"
 
 #include <functional>
 #include <memory>

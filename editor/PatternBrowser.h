@@ -3,7 +3,7 @@
 #include "editor/EditorSlice.h"
 #include "editor/FavoriteStarButton.h"
 #include "editor/StepperControl.h"
-#include "processor/ProgressionSelection.h"
+#include "processor/progression/ProgressionSelection.h"
 
 #include <array>
 #include <vector>

@@ -1,7 +1,7 @@
 // The plug-in state that the host saves with its project, and its restore.
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
 
-#include "processor/PluginStateFormat.h"
+#include "processor/storage/PluginStateFormat.h"
 
 void TonvaleMistrelMidiFxProcessor::getStateInformation (juce::MemoryBlock& destData)
 {

@@ -1,7 +1,7 @@
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
 
 #include "editor/TonvaleMistrelMidiFxEditor.h"
-#include "processor/SharedPatternCatalogue.h"
+#include "processor/progression/SharedPatternCatalogue.h"
 #include "theory/ChordDetection.h"
 
 #include <cmath>

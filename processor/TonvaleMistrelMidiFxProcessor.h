@@ -2,18 +2,18 @@
 
 #include <JuceHeader.h>
 
-#include "processor/BlockContext.h"
-#include "processor/ChordImportResult.h"
-#include "processor/LearnCapture.h"
-#include "processor/NoteAudition.h"
-#include "processor/NoteSnapper.h"
-#include "processor/PianoPlayer.h"
-#include "processor/ProgressionModel.h"
-#include "processor/ProgressionPreview.h"
-#include "processor/SoundingNotes.h"
-#include "processor/TakeRecorder.h"
-#include "processor/UpdateChecker.h"
-#include "processor/UserLibrary.h"
+#include "processor/piano/PianoPlayer.h"
+#include "processor/progression/ChordImportResult.h"
+#include "processor/progression/ProgressionModel.h"
+#include "processor/realtime/BlockContext.h"
+#include "processor/realtime/NoteAudition.h"
+#include "processor/realtime/NoteSnapper.h"
+#include "processor/realtime/ProgressionPreview.h"
+#include "processor/realtime/SoundingNotes.h"
+#include "processor/recording/LearnCapture.h"
+#include "processor/recording/TakeRecorder.h"
+#include "processor/storage/UserLibrary.h"
+#include "processor/update/UpdateChecker.h"
 #include "theory/ProgressionPattern.h"
 
 #include <vector>

@@ -1,6 +1,6 @@
-#include "processor/BuiltInPiano.h"
-#include "processor/PianoSampleSound.h"
-#include "processor/PianoSampleVoice.h"
+#include "processor/piano/BuiltInPiano.h"
+#include "processor/piano/PianoSampleSound.h"
+#include "processor/piano/PianoSampleVoice.h"
 #include "tests/ProcessorHarness.h"
 
 #include <BinaryData.h>

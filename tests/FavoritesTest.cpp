@@ -1,5 +1,5 @@
-#include "processor/SharedPatternCatalogue.h"
-#include "processor/UserLibrary.h"
+#include "processor/progression/SharedPatternCatalogue.h"
+#include "processor/storage/UserLibrary.h"
 #include "tests/FileSizeLimit.h"
 #include "tests/TemporaryHome.h"
 

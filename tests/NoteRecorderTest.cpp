@@ -1,6 +1,6 @@
 // The recorder of learning and takes: what the audio thread posts becomes timed notes on the message
 // thread, by the same rules for both, except what a note struck again does.
-#include "processor/NoteRecorder.h"
+#include "processor/recording/NoteRecorder.h"
 
 #include <gtest/gtest.h>
 

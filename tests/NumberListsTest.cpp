@@ -1,4 +1,4 @@
-#include "processor/NumberLists.h"
+#include "processor/storage/NumberLists.h"
 
 #include <gtest/gtest.h>
 

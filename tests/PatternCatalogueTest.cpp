@@ -1,4 +1,4 @@
-#include "processor/SharedPatternCatalogue.h"
+#include "processor/progression/SharedPatternCatalogue.h"
 #include "theory/Modes.h"
 #include "theory/PatternCatalogue.h"
 #include "theory/PatternChords.h"

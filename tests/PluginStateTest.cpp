@@ -1,5 +1,5 @@
+#include "processor/storage/UntrustedXml.h"
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
-#include "processor/UntrustedXml.h"
 #include "tests/CustomChordNotes.h"
 #include "tests/NestedElements.h"
 #include "tests/StateBlock.h"

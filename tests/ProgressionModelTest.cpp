@@ -1,4 +1,4 @@
-#include "processor/SharedPatternCatalogue.h"
+#include "processor/progression/SharedPatternCatalogue.h"
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
 #include "tests/CustomChordNotes.h"
 #include "theory/SnapPitchClasses.h"

@@ -1,4 +1,4 @@
-#include "processor/PreviewEvents.h"
+#include "processor/realtime/PreviewEvents.h"
 #include "tests/ProcessorHarness.h"
 
 #include <gtest/gtest.h>

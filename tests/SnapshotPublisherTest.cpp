@@ -1,6 +1,6 @@
 // Snapshots reach the audio thread without a lock, and a replaced one is freed only once the audio
 // thread can no longer be reading it.
-#include "processor/SnapshotPublisher.h"
+#include "processor/progression/SnapshotPublisher.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "processor/UntrustedXml.h"
+#include "processor/storage/UntrustedXml.h"
 #include "tests/NestedElements.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "platform/HttpGet.h"
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
-#include "processor/UpdateCheck.h"
+#include "processor/update/UpdateCheck.h"
 #include "tests/LoopbackHttpServer.h"
 #include "tests/MessageLoop.h"
 

@@ -4,9 +4,9 @@
 // no reason, when a load that succeeds leaves chords the rest of the plug-in cannot use, or when the
 // loaded chords do not survive being saved and loaded again.
 
-#include "processor/CustomChordSetFormat.h"
+#include "processor/storage/CustomChordSetFormat.h"
+#include "processor/storage/UntrustedXml.h"
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
-#include "processor/UntrustedXml.h"
 #include "tests/CustomChordNotes.h"
 #include "tests/fuzz/InputDeadline.h"
 #include "tests/fuzz/ProcessorFuzzFixture.h"

@@ -3,7 +3,7 @@
 // leaves the model outside the ranges the rest of the plug-in relies on, when a block the reader
 // refuses changes anything, or when what the plug-in then saves does not restore to the same bytes.
 
-#include "processor/PluginStateFormat.h"
+#include "processor/storage/PluginStateFormat.h"
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
 #include "tests/fuzz/InputDeadline.h"
 #include "tests/fuzz/ProcessorFuzzFixture.h"
