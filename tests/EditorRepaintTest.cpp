@@ -47,6 +47,7 @@ class EditorRepaint : public ::testing::Test
 protected:
     void SetUp() override
     {
+        editor.pianoRoll.setClock ([this] { return now; });
         editor.setVisible (true); // a hidden window passes no repaint on
         tick (3);                 // the first ticks take over the processor's state
         editor.setCachedComponentImage (recorder);
@@ -57,14 +58,11 @@ protected:
         editor.setCachedComponentImage (nullptr);
     }
 
-    // Refresh ticks as the timers deliver them: the chord map's own and the editor's.
+    // Refresh ticks as the window's timer delivers them.
     void tick (int count = 1)
     {
         for (int i = 0; i < count; ++i)
-        {
-            editor.pianoRoll.timerCallback();
             editor.timerCallback();
-        }
     }
 
     juce::Rectangle<int> areaOf (juce::Component& view)
@@ -97,6 +95,7 @@ protected:
     FixedDisplaySettings display { DisplaySettings::PrimaryDisplay { { 0, 0, 1920, 1040 }, 1.0 }, "96" };
     TonvaleMistrelMidiFxEditor editor { processor, display };
     RepaintRecorder* recorder = new RepaintRecorder(); // owned by the editor once installed
+    juce::uint32 now = 1000000;                         // the chord map's clock, in milliseconds
 };
 } // namespace
 
@@ -139,7 +138,7 @@ TEST_F (EditorRepaint, ASoundingNoteRepaintsTheChordMapAloneUntilItHasFaded)
     }
 
     // Past the fade: one more paint clears its last step, then nothing.
-    editor.pianoRoll.lastLitMs[0] = (juce::int64) juce::Time::getMillisecondCounter() - 500;
+    now += 500;
     recorder->clear();
     tick();
     EXPECT_TRUE (repaintedExactly ({ &editor.pianoRoll })) << "the last fade step is cleared";
