@@ -3,6 +3,7 @@
 // behind the chord map, which looks the same as when it was drawn over it.
 #include "editor/EditorSizing.h"
 #include "editor/TonvaleMistrelMidiFxEditor.h"
+#include "tests/ComponentTestHelpers.h"
 #include "tests/ProcessorHarness.h"
 #include "tests/TemporaryHome.h"
 
@@ -146,6 +147,45 @@ TEST_F (EditorRepaint, ASoundingNoteRepaintsTheChordMapAloneUntilItHasFaded)
     recorder->clear();
     tick (5);
     EXPECT_TRUE (repaintedExactly ({})) << "faded out";
+}
+
+TEST_F (EditorRepaint, TheRefreshTimerQuickensOnlyWhileTheChordMapMoves)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> make;
+        int intervalMs;
+    };
+
+    const Case cases[] = {
+        { "idle", [] {}, 66 },
+        { "a note sounds", [this] { host.strike (72); }, 33 },
+        { "it fades", [this] { host.release (72); }, 33 },
+        { "the last fade step", [this] { now += 500; }, 33 },
+        { "faded out", [] {}, 66 },
+        { "a boundary is held", [this] { editor.pianoRoll.mouseDown (mouseAt (editor.pianoRoll, { 474.0f, 100.0f })); }, 33 },
+        { "and let go", [this] { editor.pianoRoll.mouseUp (mouseAt (editor.pianoRoll, { 474.0f, 100.0f })); }, 66 },
+        { "the host plays", [this] {
+             host.playHead.set (0.0, 120.0, true);
+             host.run();
+         },
+          33 },
+        { "and stops", [this] {
+             host.playHead.set (0.0, 120.0, false);
+             host.run();
+         },
+          66 },
+    };
+
+    host.makeChordCurrent (0);
+
+    for (const auto& c : cases)
+    {
+        c.make();
+        tick();
+        EXPECT_EQ (editor.getTimerInterval(), c.intervalMs) << c.what;
+    }
 }
 
 TEST_F (EditorRepaint, EachViewRepaintsOnlyWhenWhatItShowsChanges)
