@@ -5,6 +5,12 @@
 
 #include <cmath>
 
+namespace
+{
+// How far from a boundary the pointer still takes hold of it.
+constexpr float boundaryGrabDistance = 5.0f;
+} // namespace
+
 //==============================================================================
 ChordMapLayout::Geometry::Geometry (int width, int height)
 {

@@ -55,8 +55,6 @@ public:
         bool operator== (const Cell& other) const { return chordIndex == other.chordIndex && pitchClass == other.pitchClass; }
     };
 
-    static constexpr float boundaryGrabDistance = 5.0f;
-
     const Geometry& getGeometry() const noexcept { return geometry; }
 
     // The timeline the grid shows: the live one, the custom chords (or one empty chord) when there
@@ -68,7 +66,7 @@ public:
     int getChordCount() const noexcept { return chordCount; }
     const std::vector<BoundaryPosition>& getBoundaryPositions() const noexcept { return boundaries; }
 
-    // Index of the first boundary within grab distance of x, or -1.
+    // Index of the first boundary within 5 px of x, or -1.
     int getBoundaryUnder (float x) const;
     // The cell under a position; none outside the grid, in the folded KEY view or without chords.
     Cell getCellAt (juce::Point<float> position) const;

@@ -15,6 +15,10 @@ namespace
 using Geometry = PianoRollDisplay::Geometry;
 
 constexpr double fadeOutMs = 480.0;
+// A press moved this far is a drag, no longer a click.
+constexpr float dragStartDistance = 5.0f;
+// Moves of a held boundary go out at most this often.
+constexpr juce::int64 boundaryMoveIntervalMs = 80;
 const char* const chordMapGuideFileName = "Tonvale Mistrel Chord Map Guide.mid";
 
 // The map's own colours besides the palette, made on the first paint.

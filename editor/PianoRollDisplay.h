@@ -73,9 +73,6 @@ public:
     // juce::File when there are no chords or the file cannot be opened.
     juce::File writeChordMapMidiFile() const;
 
-    static constexpr float dragStartDistance = 5.0f;
-    static constexpr juce::int64 boundaryMoveIntervalMs = 80;
-
 private:
     // Everything a paint draws from, apart from the time a released note has been fading.
     struct ShownState

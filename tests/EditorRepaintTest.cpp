@@ -96,7 +96,7 @@ protected:
     FixedDisplaySettings display { DisplaySettings::PrimaryDisplay { { 0, 0, 1920, 1040 }, 1.0 }, "96" };
     TonvaleMistrelMidiFxEditor editor { processor, display };
     RepaintRecorder* recorder = new RepaintRecorder(); // owned by the editor once installed
-    juce::uint32 now = 1000000;                         // the chord map's clock, in milliseconds
+    juce::uint32 now = 1000000;                        // the chord map's clock, in milliseconds
 };
 } // namespace
 
