@@ -25,7 +25,6 @@ void chordMapPaint (benchmark::State& state)
     processor.setPlayHead (nullptr);
 
     PianoRollDisplay display (&processor);
-    display.stopTimer();
     display.setSize (912, 430);
 
     juce::Image image (juce::Image::ARGB, display.getWidth(), display.getHeight(), true, juce::SoftwareImageType());

@@ -168,7 +168,6 @@ struct BusyMessageThread
     explicit BusyMessageThread (TonvaleMistrelMidiFxProcessor& processorToEdit)
         : processor (processorToEdit)
     {
-        display.stopTimer();
         display.setSize (912, 430);
     }
 

@@ -5,7 +5,6 @@
 #include "editor/TemporaryMidiFile.h"
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
 #include "theory/ChordMapGuideMidiFile.h"
-#include "theory/ChordMapVoicing.h"
 #include "theory/SnapPitchClasses.h"
 
 #include <algorithm>
@@ -15,8 +14,11 @@ namespace
 {
 using Geometry = PianoRollDisplay::Geometry;
 
-constexpr int repaintIntervalMs = 33;
 constexpr double fadeOutMs = 480.0;
+// A press moved this far is a drag, no longer a click.
+constexpr float dragStartDistance = 5.0f;
+// Moves of a held boundary go out at most this often.
+constexpr juce::int64 boundaryMoveIntervalMs = 80;
 const char* const chordMapGuideFileName = "Tonvale Mistrel Chord Map Guide.mid";
 
 // The map's own colours besides the palette, made on the first paint.
@@ -61,57 +63,24 @@ juce::uint8 floatToUInt8 (float v)
 } // namespace
 
 //==============================================================================
-float PianoRollDisplay::Geometry::rowTop (int note) const
-{
-    return (float) (highestNote - note) * rowHeight + gridTop;
-}
-
-float PianoRollDisplay::Geometry::xOfBeat (double beat, double loopLengthBeats) const
-{
-    return (float) (gridLeft + (beat / loopLengthBeats) * gridWidth);
-}
-
-juce::Rectangle<float> PianoRollDisplay::Geometry::cell (int note, float columnX, float columnWidth) const
-{
-    return { columnX, rowTop (note) + 1.0f, columnWidth, juce::jmax (rowHeight - 2.0f, 1.0f) };
-}
-
-PianoRollDisplay::Geometry PianoRollDisplay::getGeometry() const
-{
-    const auto w = (float) getWidth();
-    const auto h = (float) getHeight();
-
-    Geometry geometry;
-    geometry.inner = { 7.0f, 6.0f, juce::jmax (w - 14.0f, 0.0f), juce::jmax (h - 12.0f, 0.0f) };
-    geometry.rowHeight = juce::jmax ((geometry.inner.getBottom() - Geometry::gridTop) / 24.0f, 1.0f);
-    geometry.gridHeight = 24.0f * geometry.rowHeight;
-    geometry.gridWidth = geometry.inner.getWidth() - Geometry::keyStripWidth;
-    return geometry;
-}
-
-//==============================================================================
 PianoRollDisplay::PianoRollDisplay (TonvaleMistrelMidiFxProcessor* processorToShow)
-    : processor (processorToShow)
+    : processor (processorToShow),
+      clock (&juce::Time::getMillisecondCounter)
 {
     startFileDragOut = [] (const juce::StringArray& files, std::function<void()> finished) {
         return juce::DragAndDropContainer::performExternalDragDropOfFiles (files, false, nullptr, std::move (finished));
     };
 
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    startTimer (repaintIntervalMs);
 }
 
 PianoRollDisplay::~PianoRollDisplay()
 {
-    stopTimer();
-
     // A window closed while a boundary is held never gets the release: the preview would stay
     // paused for as long as the plug-in lives.
     if (draggedBoundary >= 0)
         processor->getPreview().setSuppressed (false);
 }
-
-void PianoRollDisplay::resized() {}
 
 void PianoRollDisplay::setBackdrop (std::function<void (juce::Graphics&)> paintBehindMap)
 {
@@ -119,11 +88,26 @@ void PianoRollDisplay::setBackdrop (std::function<void (juce::Graphics&)> paintB
     setOpaque (paintBackdrop != nullptr);
 }
 
-void PianoRollDisplay::timerCallback()
+void PianoRollDisplay::setClock (std::function<juce::uint32()> millisecondCounter)
+{
+    clock = std::move (millisecondCounter);
+}
+
+void PianoRollDisplay::setFileDragOut (FileDragOut startDrag)
+{
+    startFileDragOut = std::move (startDrag);
+}
+
+ChordMapLayout PianoRollDisplay::getLayout() const
+{
+    return { *processor, getWidth(), getHeight() };
+}
+
+bool PianoRollDisplay::tick()
 {
     auto state = captureShownState();
     const auto sounding = getSoundingPitchClasses();
-    const auto now = juce::Time::getMillisecondCounter();
+    const auto now = clock();
     bool fading = false;
 
     // A note is remembered as lit on every tick it sounds, so that its fade starts when it stops.
@@ -152,6 +136,9 @@ void PianoRollDisplay::timerCallback()
         shownState = std::move (state);
         repaint();
     }
+
+    const bool anySounding = std::find (sounding.begin(), sounding.end(), true) != sounding.end();
+    return animating || anySounding || draggedBoundary >= 0 || processor->isHostPlaying();
 }
 
 bool PianoRollDisplay::ShownState::operator== (const ShownState& other) const
@@ -166,9 +153,10 @@ bool PianoRollDisplay::ShownState::operator== (const ShownState& other) const
 
 PianoRollDisplay::ShownState PianoRollDisplay::captureShownState() const
 {
+    const auto layout = getLayout();
     ShownState state;
     state.valid = true;
-    state.timeline = getDisplayedTimeline();
+    state.timeline = layout.getDisplayedTimeline();
     const auto map = processor->getModel().getChordMap();
 
     if (map != nullptr)
@@ -180,7 +168,7 @@ PianoRollDisplay::ShownState PianoRollDisplay::captureShownState() const
 
     state.snapMode = processor->getSnapper().getSnapMode();
     state.currentSegment = processor->getSnapper().getCurrentSegmentIndex();
-    state.chordCount = getChordCount();
+    state.chordCount = layout.getChordCount();
     state.hasCustomChords = processor->getModel().getCustomChordCount() != 0;
     state.bypassed = processor->getSnapper().isBypassed();
     state.hoveredBoundary = hoveredBoundary;
@@ -192,17 +180,6 @@ PianoRollDisplay::ShownState PianoRollDisplay::captureShownState() const
 std::array<bool, 12> PianoRollDisplay::getSoundingPitchClasses() const
 {
     return processor->getSoundingNotes().getSoundingPitchClasses();
-}
-
-std::vector<int> PianoRollDisplay::getVoicedNotes (const std::vector<int>& pitchClasses, int root)
-{
-    std::vector<int> voiced;
-
-    for (const int note : shiftVoicingTowardMiddle (buildChordVoicing (pitchClasses, root, Geometry::lowestNote)))
-        if (note >= Geometry::lowestNote && note <= Geometry::highestNote)
-            voiced.push_back (note);
-
-    return voiced;
 }
 
 std::vector<int> PianoRollDisplay::getCurrentColumnNotes (const ShownState& state) const
@@ -222,68 +199,10 @@ std::vector<int> PianoRollDisplay::getCurrentColumnNotes (const ShownState& stat
     int root = -1;
     selectSnapPitchClasses (state.snapMode, segment.pitchClasses, segment.rootPitchClass, state.scale, state.keyPitchClass,
                             pitchClasses, root);
-    return getVoicedNotes (pitchClasses, root);
+    return ChordMapLayout::getVoicedNotes (pitchClasses, root);
 }
 
 //==============================================================================
-int PianoRollDisplay::getChordCount() const
-{
-    if (processor->getModel().isCustomMode())
-        return processor->getModel().getCustomChordCount();
-
-    return processor->getModel().getSelectedPattern().chordCount;
-}
-
-bool PianoRollDisplay::isKeyCollapsed() const
-{
-    return isKeyCollapsed (processor->getModel().getChordMap().get());
-}
-
-bool PianoRollDisplay::isKeyCollapsed (const ChordMapSnapshot* map) const
-{
-    return map != nullptr && processor->getSnapper().getSnapMode() == SnapMode::key
-           && ! map->scale.scalePitchClasses.empty() && map->timeline.segments.size() >= 2;
-}
-
-ChordTimeline PianoRollDisplay::getDisplayedTimeline() const
-{
-    // One published chord map for the whole answer: the live timeline and its scale belong together.
-    const auto map = processor->getModel().getChordMap();
-    ChordTimeline timeline;
-
-    if (map != nullptr && ! processor->getModel().isCustomMode())
-        timeline = map->timeline;
-
-    if (timeline.segments.empty())
-        timeline = processor->getModel().buildCustomChordTimelineOrEmpty();
-
-    if (isKeyCollapsed (map.get()))
-        timeline.segments.assign (1, { 0.0, timeline.loopLengthBeats, map->scale.scalePitchClasses, map->scale.keyPitchClass });
-
-    return timeline;
-}
-
-std::vector<PianoRollDisplay::BoundaryPosition> PianoRollDisplay::getBoundaryPositions() const
-{
-    std::vector<BoundaryPosition> boundaries;
-    const int n = getChordCount();
-
-    if (isKeyCollapsed() || n < 2)
-        return boundaries;
-
-    const auto timeline = getDisplayedTimeline();
-
-    if ((int) timeline.segments.size() < n || timeline.loopLengthBeats <= 0.0)
-        return boundaries;
-
-    const auto geometry = getGeometry();
-
-    for (int i = 0; i < n - 1; ++i)
-        boundaries.push_back ({ geometry.xOfBeat (timeline.segments[(size_t) i].endBeat, timeline.loopLengthBeats), i });
-
-    return boundaries;
-}
-
 juce::GlyphArrangement PianoRollDisplay::layoutEmptyChordHint (const Geometry& geometry, float columnX, float columnWidth, bool hasChords)
 {
     // Centred in the upper octave, so that the C4 line never strikes it through; in a narrow
@@ -306,7 +225,8 @@ void PianoRollDisplay::paint (juce::Graphics& g)
     const auto& colours = mapColours();
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
-    const auto geometry = getGeometry();
+    const auto layout = getLayout();
+    const auto& geometry = layout.getGeometry();
 
     if (paintBackdrop != nullptr)
     {
@@ -363,7 +283,7 @@ void PianoRollDisplay::paint (juce::Graphics& g)
                             (int) (geometry.inner.getRight() - Geometry::gridLeft), 1);
         }
 
-        const auto timeline = getDisplayedTimeline();
+        const auto& timeline = layout.getDisplayedTimeline();
 
         if (timeline.segments.empty() || timeline.loopLengthBeats <= 0.0)
         {
@@ -374,7 +294,7 @@ void PianoRollDisplay::paint (juce::Graphics& g)
         }
         else
         {
-            const auto current = drawColumns (g, geometry, timeline);
+            const auto current = drawColumns (g, layout);
             drawSoundingNotes (g, geometry, current);
             drawBarNumbersAndBeatTicks (g, geometry, timeline.loopLengthBeats);
 
@@ -390,13 +310,15 @@ void PianoRollDisplay::paint (juce::Graphics& g)
     drawHandButton (g);
 }
 
-PianoRollDisplay::CurrentColumn PianoRollDisplay::drawColumns (juce::Graphics& g, const Geometry& geometry, const ChordTimeline& timeline)
+PianoRollDisplay::CurrentColumn PianoRollDisplay::drawColumns (juce::Graphics& g, const ChordMapLayout& layout)
 {
+    const auto& geometry = layout.getGeometry();
+    const auto& timeline = layout.getDisplayedTimeline();
     const int currentIndex = processor->getSnapper().getCurrentSegmentIndex();
     const auto snapMode = processor->getSnapper().getSnapMode();
     const auto scale = processor->getModel().getScaleSnapshot();
-    const auto boundaries = getBoundaryPositions();
-    const bool collapsed = isKeyCollapsed();
+    const auto& boundaries = layout.getBoundaryPositions();
+    const bool collapsed = layout.isKeyCollapsed();
     const double loop = timeline.loopLengthBeats;
     const int customChordCount = processor->getModel().getCustomChordCount();
 
@@ -435,7 +357,7 @@ PianoRollDisplay::CurrentColumn PianoRollDisplay::drawColumns (juce::Graphics& g
         }
         else
         {
-            auto voiced = getVoicedNotes (pitchClasses, root);
+            auto voiced = ChordMapLayout::getVoicedNotes (pitchClasses, root);
             g.setColour (isCurrent ? Palette::accentLight : Palette::accent.withAlpha ((juce::uint8) 140));
 
             for (const int note : voiced)
@@ -455,7 +377,7 @@ PianoRollDisplay::CurrentColumn PianoRollDisplay::drawColumns (juce::Graphics& g
         if (! collapsed)
         {
             const int leftBoundary = (int) i - 1;
-            const bool leftBoundaryShown = std::any_of (boundaries.begin(), boundaries.end(), [leftBoundary] (const BoundaryPosition& b) {
+            const bool leftBoundaryShown = std::any_of (boundaries.begin(), boundaries.end(), [leftBoundary] (const ChordMapLayout::BoundaryPosition& b) {
                 return b.boundaryIndex == leftBoundary;
             });
 
@@ -480,7 +402,7 @@ PianoRollDisplay::CurrentColumn PianoRollDisplay::drawColumns (juce::Graphics& g
 
 void PianoRollDisplay::drawSoundingNotes (juce::Graphics& g, const Geometry& geometry, const CurrentColumn& current)
 {
-    const auto now = juce::Time::getMillisecondCounter();
+    const auto now = clock();
     const auto sounding = getSoundingPitchClasses();
 
     if (! current.present)
@@ -581,58 +503,9 @@ void PianoRollDisplay::drawHandButton (juce::Graphics& g)
 }
 
 //==============================================================================
-PianoRollDisplay::Cell PianoRollDisplay::getCellAt (juce::Point<float> position) const
-{
-    // The folded KEY view shows the scale, not the chords, so there is nothing to edit.
-    if (isKeyCollapsed())
-        return {};
-
-    const auto geometry = getGeometry();
-
-    if (position.x < Geometry::gridLeft || position.x > geometry.inner.getRight() || position.y < Geometry::gridTop
-        || position.y > geometry.inner.getBottom())
-        return {};
-
-    const int row = (int) ((position.y - Geometry::gridTop) / geometry.rowHeight);
-
-    if (row < 0 || row >= 24)
-        return {};
-
-    const auto timeline = getDisplayedTimeline();
-    const double loop = timeline.loopLengthBeats;
-
-    if (timeline.segments.empty() || ! (loop > 0.0) || ! (geometry.gridWidth > 0.0f))
-        return {};
-
-    const double beat = juce::jlimit (0.0, 1.0, (double) (position.x - Geometry::gridLeft) / geometry.gridWidth) * loop;
-    int chord = (int) timeline.segments.size() - 1;
-
-    for (size_t i = 0; i < timeline.segments.size(); ++i)
-    {
-        if (timeline.segments[i].startBeat <= beat && beat < timeline.segments[i].endBeat)
-        {
-            chord = (int) i;
-            break;
-        }
-    }
-
-    return { chord, (Geometry::highestNote - row) % 12 };
-}
-
-double PianoRollDisplay::xToBeat (float x) const
-{
-    const auto geometry = getGeometry();
-    const double loop = getDisplayedTimeline().loopLengthBeats;
-
-    if (! (geometry.gridWidth > 0.0f) || ! (loop > 0.0))
-        return 0.0;
-
-    return juce::jlimit (0.0, 1.0, (double) (x - Geometry::gridLeft) / geometry.gridWidth) * loop;
-}
-
 void PianoRollDisplay::applyBoundaryDrag (int boundaryIndex, float x)
 {
-    const double beat = xToBeat (x);
+    const double beat = getLayout().xToBeat (x);
 
     if (processor->getModel().isCustomMode())
         processor->getModel().moveCustomChordBoundary (boundaryIndex, beat);
@@ -640,20 +513,11 @@ void PianoRollDisplay::applyBoundaryDrag (int boundaryIndex, float x)
         processor->getModel().movePatternChordBoundary (boundaryIndex, beat);
 }
 
-int PianoRollDisplay::getBoundaryUnder (float x) const
-{
-    for (const auto& boundary : getBoundaryPositions())
-        if (std::abs (x - boundary.x) <= boundaryGrabDistance)
-            return boundary.boundaryIndex;
-
-    return -1;
-}
-
 //==============================================================================
 void PianoRollDisplay::mouseMove (const juce::MouseEvent& event)
 {
     const bool overHandButton = handButtonBounds.contains (event.position);
-    const int boundary = getBoundaryUnder (event.position.x);
+    const int boundary = getLayout().getBoundaryUnder (event.position.x);
     bool changed = false;
 
     if (overHandButton != handHovered)
@@ -692,7 +556,9 @@ void PianoRollDisplay::mouseExit (const juce::MouseEvent&)
 
 void PianoRollDisplay::mouseDown (const juce::MouseEvent& event)
 {
-    if (const int boundary = getBoundaryUnder (event.position.x); boundary >= 0)
+    const auto layout = getLayout();
+
+    if (const int boundary = layout.getBoundaryUnder (event.position.x); boundary >= 0)
     {
         // The first move of the drag goes out at once. The preview pauses while the chords move
         // under it.
@@ -703,9 +569,7 @@ void PianoRollDisplay::mouseDown (const juce::MouseEvent& event)
     }
 
     mouseDownPosition = event.position;
-    const auto cell = getCellAt (event.position);
-    pressedChordIndex = cell.chordIndex;
-    pressedPitchClass = cell.pitchClass;
+    pressedCell = layout.getCellAt (event.position);
 }
 
 void PianoRollDisplay::mouseDrag (const juce::MouseEvent& event)
@@ -713,7 +577,7 @@ void PianoRollDisplay::mouseDrag (const juce::MouseEvent& event)
     if (draggedBoundary >= 0)
     {
         // Each move rebuilds the processor's timeline, so moves are sent at most every 80 ms.
-        const auto now = (juce::int64) juce::Time::getMillisecondCounter();
+        const auto now = (juce::int64) clock();
 
         if (now - lastBoundaryMoveMs >= boundaryMoveIntervalMs)
         {
@@ -752,8 +616,8 @@ void PianoRollDisplay::mouseUp (const juce::MouseEvent& event)
 
     if (isClick)
     {
-        if (pressedChordIndex >= 0 && pressedPitchClass >= 0)
-            toggleNote (pressedChordIndex, pressedPitchClass);
+        if (pressedCell.chordIndex >= 0 && pressedCell.pitchClass >= 0)
+            toggleNote (pressedCell);
 
         repaint();
     }
@@ -766,13 +630,12 @@ void PianoRollDisplay::mouseUp (const juce::MouseEvent& event)
     }
 
     draggedBoundary = -1;
-    pressedChordIndex = -1;
-    pressedPitchClass = -1;
+    pressedCell = {};
 }
 
 void PianoRollDisplay::mouseDoubleClick (const juce::MouseEvent& event)
 {
-    if (getBoundaryUnder (event.position.x) < 0)
+    if (getLayout().getBoundaryUnder (event.position.x) < 0)
         return;
 
     // Both clicks have already sent their release as a move; this puts every length back.
@@ -785,59 +648,11 @@ void PianoRollDisplay::mouseDoubleClick (const juce::MouseEvent& event)
 }
 
 //==============================================================================
-void PianoRollDisplay::toggleNote (int chordIndex, int pitchClass)
+void PianoRollDisplay::toggleNote (ChordMapLayout::Cell cell)
 {
-    int slot = 0;
-
-    if (processor->getModel().isCustomMode())
-    {
-        slot = juce::jmin (chordIndex, maxCustomChords - 1);
-    }
-    else if (const int chordCount = getChordCount(); chordCount >= 1)
-    {
-        // The shown pattern becomes custom chords, keeping its roots and lengths, and the edit
-        // goes to the chord that was clicked.
-        processor->getModel().forkPatternToCustomChords();
-        slot = juce::jmin (chordIndex % chordCount, maxCustomChords - 1);
-    }
-    else
-    {
-        // No pattern: the map shows the custom chords already, so the clicked column is the slot.
-        slot = juce::jmin (chordIndex, maxCustomChords - 1);
-    }
-
-    auto notes = processor->getModel().getCustomChordNotes (slot);
-    const bool adding = ! holds (notes, pitchClass);
-
-    if (adding)
-        notes.push_back (pitchClass);
-    else
-        notes.erase (std::remove (notes.begin(), notes.end(), pitchClass), notes.end());
-
-    processor->getModel().setCustomChordNotes (slot, notes);
-    processor->getModel().setUseCustomProgression (true);
-
     // Only an added note sounds, and where the map now draws it.
-    if (adding)
-        processor->getAudition().queue (getShownNote (chordIndex, pitchClass));
-}
-
-int PianoRollDisplay::getShownNote (int chordIndex, int pitchClass) const
-{
-    const auto timeline = getDisplayedTimeline();
-    const int fallback = Geometry::lowestNote + pitchClass;
-
-    if (chordIndex < 0 || chordIndex >= (int) timeline.segments.size())
-        return fallback;
-
-    const auto& segment = timeline.segments[(size_t) chordIndex];
-    int shown = -1;
-
-    for (const int note : getVoicedNotes (segment.pitchClasses, segment.rootPitchClass))
-        if (note % 12 == pitchClass)
-            shown = juce::jmax (shown, note);
-
-    return shown >= 0 ? shown : fallback;
+    if (processor->getModel().toggleCustomChordNote (cell.chordIndex, cell.pitchClass))
+        processor->getAudition().queue (getLayout().getShownNote (cell.chordIndex, cell.pitchClass));
 }
 
 //==============================================================================

@@ -12,7 +12,9 @@
 
 namespace
 {
-constexpr int refreshIntervalMs = 66;
+// The window's one refresh timer: quick while the chord map has something moving, slower when idle.
+constexpr int movingRefreshIntervalMs = 33;
+constexpr int idleRefreshIntervalMs = 66;
 
 // Ticks during which a host's resizes while the window opens are overruled (about 3 s), and after
 // which a host that keeps fighting the size is left alone.
@@ -95,13 +97,15 @@ TonvaleMistrelMidiFxEditor::TonvaleMistrelMidiFxEditor (TonvaleMistrelMidiFxProc
 
     setResizable (true, true);
     applyInitialSize();
-    startTimer (refreshIntervalMs);
+    audioProcessor.handHousekeepingToEditor();
+    startTimer (idleRefreshIntervalMs);
     refreshFromProcessor();
 }
 
 TonvaleMistrelMidiFxEditor::~TonvaleMistrelMidiFxEditor()
 {
     stopTimer();
+    audioProcessor.takeHousekeepingBack();
 
     // A save or delete popover left open when the host closes the window would stay modal without
     // a window and swallow the user's next click.
@@ -339,12 +343,24 @@ void TonvaleMistrelMidiFxEditor::stepSizeCorrection()
 //==============================================================================
 void TonvaleMistrelMidiFxEditor::timerCallback()
 {
+    // One timer for the processor's chores, the slices and the chord map, rather than three at
+    // unrelated rates, so that an idle window wakes the host as little as it can. It ticks at 33 ms
+    // while the map animates and at 66 ms otherwise; the slices follow either rate.
+    audioProcessor.runHousekeeping();
     customChords.tick();
 
-    if (! resizeDone)
+    // The size correction counts its ticks at the idle rate: every other one while the map moves.
+    skippedSizeStep = getTimerInterval() == movingRefreshIntervalMs && ! skippedSizeStep;
+
+    if (! resizeDone && ! skippedSizeStep)
         stepSizeCorrection();
 
     refreshFromProcessor();
+
+    const int interval = pianoRoll.tick() ? movingRefreshIntervalMs : idleRefreshIntervalMs;
+
+    if (interval != getTimerInterval())
+        startTimer (interval);
 }
 
 void TonvaleMistrelMidiFxEditor::refreshFromProcessor()
@@ -381,7 +397,7 @@ void TonvaleMistrelMidiFxEditor::closeHelp()
 //==============================================================================
 bool TonvaleMistrelMidiFxEditor::isDraggingFileOut() const
 {
-    return pianoRoll.externalDragActive || previewAndRecord.isDraggingTakeOut();
+    return pianoRoll.isDraggingFileOut() || previewAndRecord.isDraggingTakeOut();
 }
 
 bool TonvaleMistrelMidiFxEditor::isInterestedInFileDrag (const juce::StringArray& files)

@@ -28,7 +28,8 @@ class TonvaleMistrelMidiFxProcessor;
 // design's aspect ratio. The controls belong to the window's slices (EditorSlice), which the
 // editor places around the chord map; the editor paints the background, the cards and the
 // captions behind them, opens the help overlay and takes MIDI files dropped on the window. It
-// polls the processor on a 66 ms timer instead of listening to it, asking each slice to refresh.
+// polls the processor on one refresh timer instead of listening to it, asking each slice and the
+// chord map to refresh.
 // Message thread only.
 class TonvaleMistrelMidiFxEditor final : public juce::AudioProcessorEditor,
                                          public juce::FileDragAndDropTarget,
@@ -132,6 +133,7 @@ private:
     const DisplaySettings& displaySettings;
     KeyboardFocusRing focusRing { contentShell };
     juce::Component::SafePointer<juce::Component> focusBeforeHelp;
+    bool skippedSizeStep = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TonvaleMistrelMidiFxEditor)
 };

@@ -115,11 +115,23 @@ void TonvaleMistrelMidiFxProcessor::setCurrentProgram (int) {}
 const juce::String TonvaleMistrelMidiFxProcessor::getProgramName (int) { return "Default"; }
 void TonvaleMistrelMidiFxProcessor::changeProgramName (int, const juce::String&) {}
 
-void TonvaleMistrelMidiFxProcessor::Housekeeping::timerCallback()
+void TonvaleMistrelMidiFxProcessor::runHousekeeping()
 {
-    processor.learnCapture.collect();
-    processor.takeRecorder.collect();
-    processor.model.freeRetiredChordMaps();
+    learnCapture.collect();
+    takeRecorder.collect();
+    model.freeRetiredChordMaps();
+}
+
+void TonvaleMistrelMidiFxProcessor::handHousekeepingToEditor()
+{
+    if (editorsRunningHousekeeping++ == 0)
+        housekeeping.stopTimer();
+}
+
+void TonvaleMistrelMidiFxProcessor::takeHousekeepingBack()
+{
+    if (--editorsRunningHousekeeping == 0)
+        housekeeping.startTimer (housekeepingIntervalMs);
 }
 
 //==============================================================================
@@ -140,6 +152,7 @@ void TonvaleMistrelMidiFxProcessor::processBlock (juce::AudioBuffer<float>& audi
         snapper.endSoundingNotes (blockOutput);
 
     wasPlaying = context.isPlaying;
+    hostPlaying.store (context.isPlaying, std::memory_order_relaxed);
 
     learnCapture.startIfRequested();
     processIncomingMidi (midi, context, chordMap.get());

@@ -16,6 +16,7 @@
 #include "processor/update/UpdateChecker.h"
 #include "theory/ProgressionPattern.h"
 
+#include <atomic>
 #include <vector>
 
 // The plug-in's audio processor: the host interface over the parts that hold one instance's state.
@@ -91,6 +92,16 @@ public:
     double getPreparedSampleRate() const noexcept { return sampleRate; }
     int getPreparedBlockSize() const noexcept { return blockSize; }
 
+    // Whether the host's transport played in the last block; any thread.
+    bool isHostPlaying() const noexcept { return hostPlaying.load (std::memory_order_relaxed); }
+
+    // The message thread's chores: collects what the recorders posted and frees the chord maps the
+    // audio thread has left behind. The processor's own timer runs them while no editor is open; an
+    // open editor runs them from its refresh timer instead, so that the host wakes for one timer.
+    void runHousekeeping();
+    void handHousekeepingToEditor();
+    void takeHousekeepingBack();
+
     // The editor's width when it was last resized, 0 before; message thread.
     int getLastEditorWidth() const noexcept { return lastEditorWidth; }
     void setLastEditorWidth (int width) noexcept { lastEditorWidth = width; }
@@ -99,14 +110,13 @@ private:
     BlockContext readPlayHead (int bufferSamples) const;
     void processIncomingMidi (const juce::MidiBuffer& midi, const BlockContext& context, const ChordMapSnapshot* map);
 
-    // The message thread collects what the recorders posted and frees the chord maps the audio
-    // thread has left behind, whether or not an editor is open.
+    // Runs the housekeeping while no editor does.
     struct Housekeeping final : public juce::Timer
     {
         explicit Housekeeping (TonvaleMistrelMidiFxProcessor& owner)
             : processor (owner)
         {}
-        void timerCallback() override;
+        void timerCallback() override { processor.runHousekeeping(); }
         TonvaleMistrelMidiFxProcessor& processor;
     };
 
@@ -123,6 +133,7 @@ private:
 
     // Audio thread (and the host's prepare, which never runs during a block).
     bool wasPlaying = false;
+    std::atomic<bool> hostPlaying { false };
     double sampleRate = 44100.0;
     int blockSize = 512;
 
@@ -132,6 +143,7 @@ private:
     juce::MidiBuffer blockOutput;
 
     int lastEditorWidth = 0;
+    int editorsRunningHousekeeping = 0;
     Housekeeping housekeeping { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TonvaleMistrelMidiFxProcessor)

@@ -192,11 +192,31 @@ TEST_F (EditorMidiFiles, OnlyMidiFilesAreTakenAndOnlyWhenNothingIsBeingDraggedOu
         { { "/songs/a.mid" }, false, true, false },
     };
 
+    // The chord map's guide file is dragged out from a cell; the drag lasts until the host takes it.
+    std::function<void()> finishMapDrag;
+    editor.pianoRoll.setFileDragOut ([&finishMapDrag] (const juce::StringArray&, std::function<void()> finished) {
+        finishMapDrag = std::move (finished);
+        return true;
+    });
+
     for (const auto& c : cases)
     {
         editor.previewAndRecord.takeDragArea.dragging = c.takeDragging;
-        editor.pianoRoll.externalDragActive = c.mapDragging;
+
+        if (c.mapDragging)
+        {
+            editor.pianoRoll.mouseDown (mouseAt (editor.pianoRoll, { 300.0f, 200.0f }));
+            editor.pianoRoll.mouseDrag (mouseAt (editor.pianoRoll, { 320.0f, 200.0f }));
+            ASSERT_TRUE (editor.pianoRoll.isDraggingFileOut());
+        }
+
         EXPECT_EQ (editor.isInterestedInFileDrag (c.files), c.interested) << c.files.joinIntoString (", ");
+
+        if (c.mapDragging)
+        {
+            editor.pianoRoll.mouseUp (mouseAt (editor.pianoRoll, { 320.0f, 200.0f }));
+            finishMapDrag();
+        }
     }
 }
 

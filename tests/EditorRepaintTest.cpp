@@ -3,6 +3,7 @@
 // behind the chord map, which looks the same as when it was drawn over it.
 #include "editor/EditorSizing.h"
 #include "editor/TonvaleMistrelMidiFxEditor.h"
+#include "tests/ComponentTestHelpers.h"
 #include "tests/ProcessorHarness.h"
 #include "tests/TemporaryHome.h"
 
@@ -47,6 +48,7 @@ class EditorRepaint : public ::testing::Test
 protected:
     void SetUp() override
     {
+        editor.pianoRoll.setClock ([this] { return now; });
         editor.setVisible (true); // a hidden window passes no repaint on
         tick (3);                 // the first ticks take over the processor's state
         editor.setCachedComponentImage (recorder);
@@ -57,14 +59,11 @@ protected:
         editor.setCachedComponentImage (nullptr);
     }
 
-    // Refresh ticks as the timers deliver them: the chord map's own and the editor's.
+    // Refresh ticks as the window's timer delivers them.
     void tick (int count = 1)
     {
         for (int i = 0; i < count; ++i)
-        {
-            editor.pianoRoll.timerCallback();
             editor.timerCallback();
-        }
     }
 
     juce::Rectangle<int> areaOf (juce::Component& view)
@@ -97,6 +96,7 @@ protected:
     FixedDisplaySettings display { DisplaySettings::PrimaryDisplay { { 0, 0, 1920, 1040 }, 1.0 }, "96" };
     TonvaleMistrelMidiFxEditor editor { processor, display };
     RepaintRecorder* recorder = new RepaintRecorder(); // owned by the editor once installed
+    juce::uint32 now = 1000000;                        // the chord map's clock, in milliseconds
 };
 } // namespace
 
@@ -139,7 +139,7 @@ TEST_F (EditorRepaint, ASoundingNoteRepaintsTheChordMapAloneUntilItHasFaded)
     }
 
     // Past the fade: one more paint clears its last step, then nothing.
-    editor.pianoRoll.lastLitMs[0] = (juce::int64) juce::Time::getMillisecondCounter() - 500;
+    now += 500;
     recorder->clear();
     tick();
     EXPECT_TRUE (repaintedExactly ({ &editor.pianoRoll })) << "the last fade step is cleared";
@@ -147,6 +147,45 @@ TEST_F (EditorRepaint, ASoundingNoteRepaintsTheChordMapAloneUntilItHasFaded)
     recorder->clear();
     tick (5);
     EXPECT_TRUE (repaintedExactly ({})) << "faded out";
+}
+
+TEST_F (EditorRepaint, TheRefreshTimerQuickensOnlyWhileTheChordMapMoves)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> make;
+        int intervalMs;
+    };
+
+    const Case cases[] = {
+        { "idle", [] {}, 66 },
+        { "a note sounds", [this] { host.strike (72); }, 33 },
+        { "it fades", [this] { host.release (72); }, 33 },
+        { "the last fade step", [this] { now += 500; }, 33 },
+        { "faded out", [] {}, 66 },
+        { "a boundary is held", [this] { editor.pianoRoll.mouseDown (mouseAt (editor.pianoRoll, { 474.0f, 100.0f })); }, 33 },
+        { "and let go", [this] { editor.pianoRoll.mouseUp (mouseAt (editor.pianoRoll, { 474.0f, 100.0f })); }, 66 },
+        { "the host plays", [this] {
+             host.playHead.set (0.0, 120.0, true);
+             host.run();
+         },
+          33 },
+        { "and stops", [this] {
+             host.playHead.set (0.0, 120.0, false);
+             host.run();
+         },
+          66 },
+    };
+
+    host.makeChordCurrent (0);
+
+    for (const auto& c : cases)
+    {
+        c.make();
+        tick();
+        EXPECT_EQ (editor.getTimerInterval(), c.intervalMs) << c.what;
+    }
 }
 
 TEST_F (EditorRepaint, EachViewRepaintsOnlyWhenWhatItShowsChanges)

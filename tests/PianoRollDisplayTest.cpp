@@ -1,5 +1,5 @@
-// The chord map: its geometry, which timeline and boundaries it shows in each mode, the octave
-// shift of its voicings, and the pixels it paints for chords, sounding notes and snapping off.
+// The chord map: the octave shift of its voicings, and the pixels it paints for chords, boundaries,
+// sounding notes and snapping off.
 // Also writes pictures of the map at the editor's size for a person to look at.
 #include "editor/Fonts.h"
 #include "editor/PianoRollDisplay.h"
@@ -47,13 +47,15 @@ protected:
     void SetUp() override
     {
         display.setSize (mapWidth, mapHeight);
+        display.setClock ([this] { return now; });
     }
 
     // The middle of a note's cell in a column of the displayed timeline.
     juce::Point<int> cellCentre (int column, int note) const
     {
-        const auto geometry = display.getGeometry();
-        const auto timeline = display.getDisplayedTimeline();
+        const auto layout = display.getLayout();
+        const auto& geometry = layout.getGeometry();
+        const auto& timeline = layout.getDisplayedTimeline();
         const auto& segment = timeline.segments.at ((size_t) column);
         const float x = geometry.xOfBeat (segment.startBeat, timeline.loopLengthBeats);
         const float width = geometry.xOfBeat (segment.endBeat, timeline.loopLengthBeats) - x - 1.0f;
@@ -91,6 +93,7 @@ protected:
     ProcessorHarness host;
     TonvaleMistrelMidiFxProcessor& processor = host.processor;
     PianoRollDisplay display { &processor };
+    juce::uint32 now = 1000000; // the map's clock, in milliseconds
 };
 
 // Background of a column that is not the current one, and of the current one.
@@ -124,23 +127,15 @@ TEST (ChordMapVoicing, ShiftsAnOctaveUpOnlyWhenThatIsNearerTheMiddle)
 }
 
 //==============================================================================
-TEST_F (PianoRoll, GeometryAtTheEditorsSizeAndTheHandButtonAfterAPaint)
+TEST_F (PianoRoll, TheHandButtonSitsInTheCornerAfterAPaint)
 {
-    const auto geometry = display.getGeometry();
-    EXPECT_FLOAT_EQ (geometry.rowHeight, 404.0f / 24.0f);
-    EXPECT_FLOAT_EQ (geometry.gridWidth, 862.0f);
-    EXPECT_FLOAT_EQ (geometry.gridHeight, 404.0f);
-    EXPECT_FLOAT_EQ (geometry.rowTop (71), 20.0f);
-    EXPECT_FLOAT_EQ (geometry.rowTop (48), 20.0f + 23.0f * 404.0f / 24.0f);
-    EXPECT_FLOAT_EQ (geometry.xOfBeat (6.0, 8.0), 43.0f + 0.75f * 862.0f);
-
-    EXPECT_TRUE (display.handButtonBounds.isEmpty()) << "no button before the first paint";
+    EXPECT_TRUE (display.getHandButtonBounds().isEmpty()) << "no button before the first paint";
     render (display);
-    EXPECT_EQ (display.handButtonBounds, juce::Rectangle<float> (874.0f, 392.0f, 30.0f, 30.0f));
+    EXPECT_EQ (display.getHandButtonBounds(), juce::Rectangle<float> (874.0f, 392.0f, 30.0f, 30.0f));
 
     display.setSize (500, 200);
     render (display);
-    EXPECT_EQ (display.handButtonBounds, juce::Rectangle<float> (462.0f, 162.0f, 30.0f, 30.0f)) << "follows the size";
+    EXPECT_EQ (display.getHandButtonBounds(), juce::Rectangle<float> (462.0f, 162.0f, 30.0f, 30.0f)) << "follows the size";
 }
 
 TEST_F (PianoRoll, NarrowAndTinySizesPaintWithoutFailing)
@@ -151,131 +146,6 @@ TEST_F (PianoRoll, NarrowAndTinySizesPaintWithoutFailing)
         const auto image = render (display);
         EXPECT_EQ (image.getWidth(), size.x);
     }
-}
-
-TEST_F (PianoRoll, DefaultPatternShowsTheLiveTimelineWithOneBoundaryPerChordChange)
-{
-    // The default pattern: three chords of 4, 2 and 2 beats over two bars.
-    const auto live = processor.getModel().getChordTimelineCopy();
-    ASSERT_EQ (live.segments.size(), 3u);
-    ASSERT_DOUBLE_EQ (live.loopLengthBeats, 8.0);
-
-    EXPECT_EQ (display.getChordCount(), 3);
-    EXPECT_FALSE (display.isKeyCollapsed());
-    const auto shown = display.getDisplayedTimeline();
-    EXPECT_EQ (shown.segments, live.segments);
-    EXPECT_DOUBLE_EQ (shown.loopLengthBeats, live.loopLengthBeats);
-
-    const auto boundaries = display.getBoundaryPositions();
-    ASSERT_EQ (boundaries.size(), 2u);
-    EXPECT_FLOAT_EQ (boundaries[0].x, 43.0f + 0.5f * 862.0f);
-    EXPECT_EQ (boundaries[0].boundaryIndex, 0);
-    EXPECT_FLOAT_EQ (boundaries[1].x, 43.0f + 0.75f * 862.0f);
-    EXPECT_EQ (boundaries[1].boundaryIndex, 1);
-}
-
-TEST_F (PianoRoll, SnapModesDecideWhetherTheMapFoldsIntoOneScaleColumn)
-{
-    struct Case
-    {
-        const char* name;
-        SnapMode snapMode;
-        bool collapsed;
-    };
-
-    const Case cases[] = { { "CHORDS", SnapMode::chords, false }, { "KEY", SnapMode::key, true }, { "ROOT", SnapMode::root, false } };
-    const auto live = processor.getModel().getChordTimelineCopy();
-    const auto scale = processor.getModel().getScaleSnapshot();
-    ASSERT_FALSE (scale.scalePitchClasses.empty());
-
-    for (const auto& c : cases)
-    {
-        processor.getSnapper().setSnapMode (c.snapMode);
-        EXPECT_EQ (display.isKeyCollapsed(), c.collapsed) << c.name;
-        const auto shown = display.getDisplayedTimeline();
-        EXPECT_DOUBLE_EQ (shown.loopLengthBeats, live.loopLengthBeats) << c.name;
-
-        if (c.collapsed)
-        {
-            const ChordSegment scaleColumn { 0.0, live.loopLengthBeats, scale.scalePitchClasses, scale.keyPitchClass };
-            EXPECT_EQ (shown.segments, std::vector<ChordSegment> { scaleColumn }) << c.name;
-            EXPECT_TRUE (display.getBoundaryPositions().empty()) << c.name;
-        }
-        else
-        {
-            EXPECT_EQ (shown.segments, live.segments) << c.name;
-            EXPECT_EQ (display.getBoundaryPositions().size(), 2u) << c.name;
-        }
-
-        EXPECT_EQ (display.getChordCount(), 3) << c.name << ": the count is the pattern's, folded or not";
-    }
-}
-
-TEST_F (PianoRoll, CustomProgressionsInKeyModeFoldOnlyWithAScaleAndTwoChords)
-{
-    struct Case
-    {
-        const char* name;
-        std::vector<std::pair<std::vector<int>, int>> chords;
-        std::vector<int> scale;
-        bool collapsed;
-    };
-
-    const std::vector<int> cMajor { 0, 2, 4, 5, 7, 9, 11 };
-    const Case cases[] = {
-        { "two chords with a remembered key", { { { 0, 4, 7 }, 0 }, { { 5, 9, 0 }, 5 } }, cMajor, true },
-        { "two chords without a key", { { { 0, 4, 7 }, 0 }, { { 5, 9, 0 }, 5 } }, {}, false },
-        { "one chord with a key", { { { 0, 4, 7 }, 0 } }, cMajor, false },
-    };
-
-    processor.getSnapper().setSnapMode (SnapMode::key);
-
-    for (const auto& c : cases)
-    {
-        host.useChords (c.chords, c.scale, c.scale.empty() ? -1 : 0);
-        EXPECT_EQ (display.isKeyCollapsed(), c.collapsed) << c.name;
-        EXPECT_EQ (display.getChordCount(), (int) c.chords.size()) << c.name;
-
-        const auto shown = display.getDisplayedTimeline();
-        EXPECT_EQ (shown.segments.size(), c.collapsed ? 1u : c.chords.size()) << c.name;
-        EXPECT_EQ (display.getBoundaryPositions().size(), c.collapsed ? 0u : c.chords.size() - 1) << c.name;
-    }
-}
-
-TEST_F (PianoRoll, CustomModeShowsTheCustomChordsOrOneEmptyChord)
-{
-    host.useChords ({});
-    EXPECT_EQ (display.getChordCount(), 0);
-    auto shown = display.getDisplayedTimeline();
-    ASSERT_EQ (shown.segments.size(), 1u) << "one empty chord to click notes into";
-    const double length = processor.getModel().getCustomChordDurations (1).front();
-    EXPECT_EQ (shown.segments[0], (ChordSegment { 0.0, length, {}, -1 }));
-    EXPECT_DOUBLE_EQ (shown.loopLengthBeats, length);
-    EXPECT_TRUE (display.getBoundaryPositions().empty());
-
-    useChordsOfLengths ({ { { 0, 4, 7 }, 0 }, { {}, -1 }, { { 7, 11, 2 }, 7 } }, { 2.0, 4.0, 2.0 });
-    EXPECT_EQ (display.getChordCount(), 3);
-    shown = display.getDisplayedTimeline();
-    ASSERT_EQ (shown.segments.size(), 3u);
-    EXPECT_TRUE (shown.segments[1].pitchClasses.empty());
-
-    const auto boundaries = display.getBoundaryPositions();
-    ASSERT_EQ (boundaries.size(), 2u);
-    EXPECT_FLOAT_EQ (boundaries[0].x, 43.0f + 0.25f * 862.0f);
-    EXPECT_FLOAT_EQ (boundaries[1].x, 43.0f + 0.75f * 862.0f);
-}
-
-TEST (PianoRollWithoutCatalogue, PatternModeWithoutASelectionHasNoChordsOrBoundaries)
-{
-    ProcessorHarness host { std::vector<ProgressionPattern> {} };
-    PianoRollDisplay display { &host.processor };
-    display.setSize (mapWidth, mapHeight);
-    ASSERT_FALSE (host.processor.getModel().getSelectedPattern().isValid());
-    EXPECT_EQ (display.getChordCount(), 0);
-    EXPECT_TRUE (display.getBoundaryPositions().empty());
-
-    host.processor.getModel().selectPattern (0, 0, 4);
-    EXPECT_EQ (display.getChordCount(), 0) << "an index past the catalogue";
 }
 
 //==============================================================================
@@ -374,25 +244,34 @@ TEST_F (PianoRoll, HoveredOrDraggedBoundaryLightsItsHandleAndEdge)
     const int edgeY = cellCentre (1, 50).y; // a row without cells in either column
     const auto unlitHandle = mapBody.overlaidWith (Palette::textPrimary.withAlpha ((juce::uint8) 128));
 
+    const juce::Point<float> onBoundary ((float) x, 100.0f);
+    const juce::Point<float> onCell (300.0f, 100.0f);
+
     struct Case
     {
         const char* name;
-        int hovered;
-        int dragged;
+        std::function<void()> point;
         bool lit;
     };
 
     const Case cases[] = {
-        { "neither", -1, -1, false },
-        { "hovered", 0, -1, true },
-        { "dragged", -1, 0, true },
-        { "another index", 3, 3, false },
+        { "the pointer over a cell", [&] { display.mouseMove (mouseAt (display, onCell)); }, false },
+        { "hovered", [&] { display.mouseMove (mouseAt (display, onBoundary)); }, true },
+        { "held after the pointer left it", [&] {
+             display.mouseExit (mouseAt (display, onCell));
+             display.mouseDown (mouseAt (display, onBoundary));
+         },
+          true },
+        { "released and left", [&] {
+             display.mouseUp (mouseAt (display, onBoundary));
+             display.mouseExit (mouseAt (display, onCell));
+         },
+          false },
     };
 
     for (const auto& c : cases)
     {
-        display.hoveredBoundary = c.hovered;
-        display.draggedBoundary = c.dragged;
+        c.point();
         const auto image = render (display);
 
         expectColourNear (image.getPixelAt (x, 13), c.lit ? Palette::accentLight : unlitHandle, std::string (c.name) + ", handle");
@@ -408,7 +287,7 @@ TEST_F (PianoRoll, EmptyChordsInvitePlayingNotes)
 {
     host.useChords ({});
     auto image = render (display);
-    const auto geometry = display.getGeometry();
+    const auto geometry = display.getLayout().getGeometry();
     const int octaveLine = (int) (geometry.rowTop (60) + geometry.rowHeight);
     const int upperOctave = octaveLine - 20;
 
@@ -452,8 +331,9 @@ TEST_F (PianoRoll, EmptyChordHintsSitClearOfTheOctaveLineAndWrapInNarrowColumns)
         processor.getModel().setLoopBars (c.loopBars); // the default chord lengths over that loop
         ASSERT_EQ (processor.getSnapper().getCurrentSegmentIndex(), -1) << "no block has had a position";
 
-        const auto geometry = display.getGeometry();
-        const auto timeline = display.getDisplayedTimeline();
+        const auto layout = display.getLayout();
+        const auto& geometry = layout.getGeometry();
+        const auto& timeline = layout.getDisplayedTimeline();
         ASSERT_GT (timeline.segments.size(), c.emptyColumn) << c.name;
         const auto& segment = timeline.segments[c.emptyColumn];
         const float x = geometry.xOfBeat (segment.startBeat, timeline.loopLengthBeats);
@@ -530,22 +410,17 @@ TEST_F (PianoRoll, SoundingNotesLightOrangeInTheCurrentColumnAndFadeOut)
     expectColourNear (pixelOfCell (image, 1, 53), Palette::accentLight, "silent F");
     expectColourNear (pixelOfCell (image, 0, 60), otherColumn.overlaidWith (Palette::accent.withAlpha ((juce::uint8) 140)), "C of the other column");
     expectColourNear (pixelOfCell (image, 1, 48), currentColumn.overlaidWith (Palette::accent.withAlpha ((juce::uint8) 56)), "faint C3 is not lit");
-    EXPECT_NE (display.lastLitMs[0], 0) << "the paint remembers when C was last seen";
-    EXPECT_EQ (display.lastLitMs[5], 0);
 
-    // Released half of the fade time ago: at most half orange over the lit cell, less the longer the
-    // paint takes to get there (a sanitizer build on a busy machine is slow), but not gone.
+    // Released half of the fade time after the paint that last saw it sounding: half orange over the
+    // lit cell, fading from when it was last seen.
     releaseNote (36);
-    display.lastLitMs[0] = (juce::int64) juce::Time::getMillisecondCounter() - 240;
+    now += 240;
     image = render (display);
-    const auto halfway = pixelOfCell (image, 1, 60);
-    const float level = (float) (halfway.getRed() - Palette::accentLight.getRed())
-                        / (float) (soundingOrange.getRed() - Palette::accentLight.getRed());
-    EXPECT_GT (level, 0.1f);
-    EXPECT_LT (level, 0.55f);
+    expectColourNear (pixelOfCell (image, 1, 60), Palette::accentLight.interpolatedWith (soundingOrange, 0.5f), "halfway", 4);
+    expectColourNear (pixelOfCell (image, 1, 53), Palette::accentLight, "F never sounded");
 
-    // Released longer ago than the fade: gone.
-    display.lastLitMs[0] = (juce::int64) juce::Time::getMillisecondCounter() - 481;
+    // Longer ago than the fade: gone.
+    now += 241;
     image = render (display);
     expectColourNear (pixelOfCell (image, 1, 60), Palette::accentLight, "faded out");
 
@@ -566,9 +441,9 @@ TEST_F (PianoRoll, SoundingNotesLightOrangeInTheCurrentColumnAndFadeOut)
 TEST_F (PianoRoll, ALoopOfFourBarsIsNumberedAndTickedOnTheBeats)
 {
     useChordsOfLengths ({ { { 0, 4, 7 }, 0 } }, { 16.0 });
-    ASSERT_DOUBLE_EQ (display.getDisplayedTimeline().loopLengthBeats, 16.0);
+    ASSERT_DOUBLE_EQ (display.getLayout().getDisplayedTimeline().loopLengthBeats, 16.0);
     const auto image = render (display);
-    const auto geometry = display.getGeometry();
+    const auto geometry = display.getLayout().getGeometry();
     const auto beatTick = mapBody.overlaidWith (Palette::textSecondary.withAlpha ((juce::uint8) 89));
     const auto halfBeatTick = mapBody.overlaidWith (Palette::textSecondary.withAlpha ((juce::uint8) 51));
 
@@ -613,7 +488,8 @@ TEST_F (PianoRoll, HandButtonShowsWhetherThereIsAnythingToDrag)
     auto image = render (display);
     const auto idle = image.getPixelAt (rim.x, rim.y);
 
-    display.handHovered = true;
+    display.mouseMove (mouseAt (display, { 880.0f, 400.0f }));
+    ASSERT_TRUE (display.isHandHovered());
     image = render (display);
     const auto hovered = image.getPixelAt (rim.x, rim.y);
     EXPECT_LT (hovered.getRed(), idle.getRed() - 20) << "the hovered rim is drawn in the light accent, not white";
@@ -641,12 +517,12 @@ TEST_F (PianoRoll, SnapshotsForAPersonToLookAt)
 
     makeCurrent (1);
     soundNote (60 + 8); // G# in the second chord
-    display.hoveredBoundary = 1;
+    display.mouseMove (mouseAt (display, { display.getLayout().getBoundaryPositions().at (1).x, 100.0f }));
     save (render (display), "default");
 
     releaseNote (68);
-    display.lastLitMs = {}; // no fading note carried over from the picture before
-    display.hoveredBoundary = -1;
+    now += 1000; // no fading note carried over from the picture before
+    display.mouseExit (mouseAt (display, { 300.0f, 100.0f }));
     useChordsOfLengths ({ { { 0, 4, 7 }, 0 }, { {}, -1 }, { { 9, 0, 4 }, 9 }, { { 7, 11, 2 }, 7 } }, { 4.0, 4.0, 4.0, 4.0 });
     makeCurrent (0);
     save (render (display), "custom-empty-chord");

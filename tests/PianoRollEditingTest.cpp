@@ -75,11 +75,12 @@ protected:
         display.setSize (912, 430);
 
         // The system's file drag needs a user at the mouse; this one records what would be dragged.
-        display.startFileDragOut = [this] (const juce::StringArray& files, std::function<void()> finished) {
+        display.setFileDragOut ([this] (const juce::StringArray& files, std::function<void()> finished) {
             startedDrags.push_back (files);
             finishDrag = std::move (finished);
             return dragCanStart;
-        };
+        });
+        display.setClock ([this] { return now; });
     }
 
     juce::File guideFile() const { return home.folder.getChildFile ("tmp").getChildFile (guideFileName); }
@@ -87,8 +88,9 @@ protected:
     // The middle of a note's row in a chord's column of the displayed timeline.
     juce::Point<float> pointOf (int chord, int note) const
     {
-        const auto geometry = display.getGeometry();
-        const auto timeline = display.getDisplayedTimeline();
+        const auto layout = display.getLayout();
+        const auto& geometry = layout.getGeometry();
+        const auto& timeline = layout.getDisplayedTimeline();
         const auto& segment = timeline.segments.at ((size_t) chord);
         const float start = geometry.xOfBeat (segment.startBeat, timeline.loopLengthBeats);
         const float end = geometry.xOfBeat (segment.endBeat, timeline.loopLengthBeats);
@@ -97,7 +99,8 @@ protected:
 
     float xOfBeat (double beat) const
     {
-        return display.getGeometry().xOfBeat (beat, display.getDisplayedTimeline().loopLengthBeats);
+        const auto layout = display.getLayout();
+        return layout.getGeometry().xOfBeat (beat, layout.getDisplayedTimeline().loopLengthBeats);
     }
 
     void press (juce::Point<float> position) { display.mouseDown (mouseAt (display, position)); }
@@ -155,6 +158,7 @@ protected:
     ProcessorHarness host;
     TonvaleMistrelMidiFxProcessor& processor = host.processor;
     PianoRollDisplay display { &processor };
+    juce::uint32 now = 1000000; // the map's clock, in milliseconds
 
     std::vector<juce::StringArray> startedDrags;
     std::function<void()> finishDrag;
@@ -175,63 +179,6 @@ protected:
 // {2 3 5 10} root A# over 6-8. At 912 x 430 the grid runs from x 43 to 905 and y 20 to 424, rows
 // 404/24 high, so the boundaries sit at x 474 (beat 4) and 689.5 (beat 6).
 } // namespace
-
-//==============================================================================
-TEST_F (PianoRollEditing, CellUnderAPosition)
-{
-    const float row = 404.0f / 24.0f;
-
-    struct Case
-    {
-        const char* what;
-        juce::Point<float> position;
-        PianoRollDisplay::Cell expected;
-    };
-
-    const Case cases[] = {
-        { "top-left corner of the grid: B4 of the first chord", { 43.0f, 20.0f }, { 0, 11 } },
-        { "second row: A#", { 100.0f, 20.0f + 1.5f * row }, { 0, 10 } },
-        { "bottom row: C3", { 100.0f, 423.9f }, { 0, 0 } },
-        { "C#4 row", { 100.0f, 20.0f + 10.5f * row }, { 0, 1 } },
-        { "just left of a chord start", { 473.9f, 20.0f }, { 0, 11 } },
-        { "a chord's start belongs to it", { 474.0f, 20.0f }, { 1, 11 } },
-        { "the grid's right edge is the last chord", { 905.0f, 20.0f }, { 2, 11 } },
-        { "the key strip", { 42.9f, 100.0f }, {} },
-        { "right of the grid", { 905.1f, 100.0f }, {} },
-        { "above the grid", { 100.0f, 19.9f }, {} },
-        { "below the grid", { 100.0f, 424.1f }, {} },
-    };
-
-    for (const auto& c : cases)
-    {
-        const auto cell = display.getCellAt (c.position);
-        EXPECT_EQ (cell.chordIndex, c.expected.chordIndex) << c.what;
-        EXPECT_EQ (cell.pitchClass, c.expected.pitchClass) << c.what;
-    }
-
-    processor.getSnapper().setSnapMode (SnapMode::key);
-    ASSERT_TRUE (display.isKeyCollapsed());
-    EXPECT_EQ (display.getCellAt ({ 100.0f, 100.0f }), PianoRollDisplay::Cell()) << "the folded KEY view";
-
-    processor.getSnapper().setSnapMode (SnapMode::chords);
-    display.setSize (50, 430);
-    EXPECT_EQ (display.getCellAt ({ 43.0f, 100.0f }), PianoRollDisplay::Cell()) << "a grid with no width";
-}
-
-TEST_F (PianoRollEditing, BeatUnderAnX)
-{
-    struct Case
-    {
-        float x;
-        double beat;
-    };
-
-    for (const auto& c : { Case { 43.0f, 0.0 }, Case { 474.0f, 4.0 }, Case { 258.5f, 2.0 }, Case { 0.0f, 0.0 }, Case { 2000.0f, 8.0 } })
-        EXPECT_NEAR (display.xToBeat (c.x), c.beat, 1e-6) << c.x;
-
-    display.setSize (50, 430);
-    EXPECT_EQ (display.xToBeat (60.0f), 0.0) << "a grid with no width";
-}
 
 //==============================================================================
 TEST_F (PianoRollEditing, ClicksInCustomModeAddAndRemoveNotes)
@@ -296,8 +243,10 @@ TEST_F (PianoRollEditing, ClicksInCustomModeAddAndRemoveNotes)
         EXPECT_EQ (customChords(), c.after);
         EXPECT_TRUE (processor.getModel().isCustomMode());
         EXPECT_EQ (takeAuditions(), c.auditioned);
-        EXPECT_EQ (display.pressedChordIndex, -1);
-        EXPECT_EQ (display.pressedPitchClass, -1);
+
+        // The press is spent: another release there without a press toggles nothing.
+        release (pointOf (c.chord, c.note));
+        EXPECT_EQ (customChords(), c.after);
     }
 }
 
@@ -371,8 +320,8 @@ TEST_F (PianoRollEditingWithoutCatalogue, WithoutAPatternTheClickedCustomChordIs
     setCustomChordsWithRoots (processor, { { { 0, 4, 7 }, 0 }, { { 5, 9, 0 }, 5 } });
     ASSERT_FALSE (processor.getModel().isCustomMode());
     ASSERT_TRUE (processor.getModel().getChordTimelineCopy().segments.empty());
-    ASSERT_EQ (display.getChordCount(), 0);
-    ASSERT_EQ (display.getDisplayedTimeline().segments.size(), 2u);
+    ASSERT_EQ (display.getLayout().getChordCount(), 0);
+    ASSERT_EQ (display.getLayout().getDisplayedTimeline().segments.size(), 2u);
 
     click (pointOf (1, 52));
 
@@ -411,14 +360,14 @@ TEST_F (PianoRollEditing, PointerOverBoundariesAndTheHandButton)
         display.mouseMove (mouseAt (display, { 880.0f, 400.0f }));
 
         display.mouseMove (mouseAt (display, c.position));
-        EXPECT_EQ (display.hoveredBoundary, c.boundary) << c.what;
-        EXPECT_EQ (display.handHovered, c.overHand) << c.what;
+        EXPECT_EQ (display.getHoveredBoundary(), c.boundary) << c.what;
+        EXPECT_EQ (display.isHandHovered(), c.overHand) << c.what;
         EXPECT_TRUE (display.getMouseCursor() == c.cursor) << c.what;
     }
 
     display.mouseMove (mouseAt (display, { 474.0f, 100.0f }));
     display.mouseExit (mouseAt (display, { 474.0f, 100.0f }));
-    EXPECT_EQ (display.hoveredBoundary, -1);
+    EXPECT_EQ (display.getHoveredBoundary(), -1);
     EXPECT_TRUE (display.getMouseCursor() == juce::MouseCursor::PointingHandCursor);
 
     // Leaving with nothing hovered leaves the cursor alone.
@@ -434,28 +383,25 @@ TEST_F (PianoRollEditing, TheFirstOfTwoNearbyBoundariesWins)
     useChordsOfLengths ({ { { 0 }, 0 }, { { 2 }, 2 }, { { 4 }, 4 } }, { 4.0, 0.5, 3.5 });
 
     display.mouseMove (mouseAt (display, { 72.0f, 100.0f }));
-    EXPECT_EQ (display.hoveredBoundary, 0);
+    EXPECT_EQ (display.getHoveredBoundary(), 0);
 }
 
 TEST_F (PianoRollEditing, APressNearABoundaryDragsItAndTheReleaseLandsOnAHalfBeat)
 {
     useChordsOfLengths ({ { { 0, 4, 7 }, 0 }, { { 0, 5, 9 }, 5 } }, { 3.75, 4.25 });
     const float boundary = xOfBeat (3.75);
-    display.mouseDownPosition = { 1.0f, 2.0f };
 
     press ({ boundary + 3.0f, 200.0f });
 
-    EXPECT_EQ (display.draggedBoundary, 0);
+    EXPECT_EQ (display.getDraggedBoundary(), 0);
     EXPECT_TRUE (processor.getPreview().isSuppressed());
-    EXPECT_EQ (display.mouseDownPosition, juce::Point<float> (1.0f, 2.0f)) << "kept from the last cell press";
-    EXPECT_EQ (display.pressedChordIndex, -1);
 
     // Released where it was pressed: beat 3.78, which lands on 4.
     release ({ boundary + 3.0f, 200.0f });
 
     EXPECT_EQ (liveLengths(), (std::vector<double> { 4.0, 4.0 }));
     EXPECT_FALSE (processor.getPreview().isSuppressed());
-    EXPECT_EQ (display.draggedBoundary, -1);
+    EXPECT_EQ (display.getDraggedBoundary(), -1);
     EXPECT_EQ (customChords(), (Chords { { { 0, 4, 7 }, 0 }, { { 0, 5, 9 }, 5 } })) << "no note was toggled";
     EXPECT_TRUE (takeAuditions().empty());
 }
@@ -468,7 +414,7 @@ TEST_F (PianoRollEditing, AMapClosedDuringABoundaryDragLetsThePreviewPlayAgain)
     closing->setSize (912, 430);
     closing->mouseDown (mouseAt (*closing, { xOfBeat (4.0), 100.0f }));
     closing->mouseDrag (mouseAt (*closing, { xOfBeat (2.0), 100.0f }));
-    ASSERT_EQ (closing->draggedBoundary, 0);
+    ASSERT_EQ (closing->getDraggedBoundary(), 0);
     ASSERT_TRUE (processor.getPreview().isSuppressed());
 
     closing.reset();
@@ -481,26 +427,25 @@ TEST_F (PianoRollEditing, ABoundaryDragSendsAtMostOneMovePer80Ms)
 {
     useChordsOfLengths ({ { { 0 }, 0 }, { { 7 }, 7 } }, { 4.0, 4.0 });
     press ({ xOfBeat (4.0), 100.0f });
-    ASSERT_EQ (display.draggedBoundary, 0);
+    ASSERT_EQ (display.getDraggedBoundary(), 0);
 
-    const auto before = (juce::int64) juce::Time::getMillisecondCounter();
     drag ({ xOfBeat (2.0), 100.0f });
     EXPECT_EQ (liveLengths(), (std::vector<double> { 2.0, 6.0 })) << "the first move goes out at once";
-    EXPECT_GE (display.lastBoundaryMoveMs, before);
 
     // A move was just sent: this one waits.
-    display.lastBoundaryMoveMs = before + 1000000;
+    now += 79;
     drag ({ xOfBeat (6.0), 100.0f });
     EXPECT_EQ (liveLengths(), (std::vector<double> { 2.0, 6.0 }));
 
     // 80 ms after the last move the next one goes out.
-    display.lastBoundaryMoveMs = before - 80;
+    now += 1;
     drag ({ xOfBeat (6.0), 100.0f });
     EXPECT_EQ (liveLengths(), (std::vector<double> { 6.0, 2.0 }));
 
     // The release is sent whatever the time.
-    display.lastBoundaryMoveMs = before + 1000000;
+    now += 10;
     drag ({ xOfBeat (3.0), 100.0f });
+    EXPECT_EQ (liveLengths(), (std::vector<double> { 6.0, 2.0 }));
     release ({ xOfBeat (3.0), 100.0f });
     EXPECT_EQ (liveLengths(), (std::vector<double> { 3.0, 5.0 }));
     EXPECT_TRUE (startedDrags.empty()) << "a boundary drag exports nothing";
@@ -509,12 +454,14 @@ TEST_F (PianoRollEditing, ABoundaryDragSendsAtMostOneMovePer80Ms)
 TEST_F (PianoRollEditing, BoundaryDragsMoveThePatternOrTheCustomChords)
 {
     // The pattern's first boundary, from beat 4 to 3: its chords become 3, 3 and 2 beats.
-    display.applyBoundaryDrag (0, xOfBeat (3.0));
+    press ({ xOfBeat (4.0), 100.0f });
+    release ({ xOfBeat (3.0), 100.0f });
     EXPECT_FALSE (processor.getModel().isCustomMode());
     EXPECT_EQ (liveLengths(), (std::vector<double> { 3.0, 3.0, 2.0 }));
 
     useChordsOfLengths ({ { { 0 }, 0 }, { { 5 }, 5 }, { { 7 }, 7 } }, { 4.0, 2.0, 2.0 });
-    display.applyBoundaryDrag (1, xOfBeat (7.0));
+    press ({ xOfBeat (6.0), 100.0f });
+    release ({ xOfBeat (7.0), 100.0f });
     EXPECT_EQ (liveLengths(), (std::vector<double> { 4.0, 3.0, 1.0 }));
 }
 
@@ -555,7 +502,7 @@ TEST_F (PianoRollEditing, ADoubleClickOnABoundaryResetsTheTiming)
 TEST_F (PianoRollEditing, TheFoldedKeyViewHasNoBoundariesToDrag)
 {
     processor.getSnapper().setSnapMode (SnapMode::key);
-    ASSERT_TRUE (display.isKeyCollapsed());
+    ASSERT_TRUE (display.getLayout().isKeyCollapsed());
 
     processor.getModel().movePatternChordBoundary (0, 3.0);
     const float boundaryX = 366.25f; // beat 3 of 8
@@ -564,7 +511,7 @@ TEST_F (PianoRollEditing, TheFoldedKeyViewHasNoBoundariesToDrag)
     display.mouseDoubleClick (mouseAt (display, { boundaryX, 100.0f }));
     press ({ boundaryX, 100.0f });
 
-    EXPECT_EQ (display.draggedBoundary, -1);
+    EXPECT_EQ (display.getDraggedBoundary(), -1);
     EXPECT_FALSE (processor.getPreview().isSuppressed());
     release ({ boundaryX, 100.0f });
     EXPECT_EQ (liveLengths(), (std::vector<double> { 3.0, 3.0, 2.0 }));
@@ -603,7 +550,7 @@ TEST_F (PianoRollEditing, DragsAwayFromBoundariesExportTheGuideOnce)
         ASSERT_EQ (startedDrags.size(), 1u);
         EXPECT_EQ (startedDrags[0], juce::StringArray (guideFile().getFullPathName()));
         EXPECT_TRUE (guideFile().existsAsFile());
-        EXPECT_TRUE (display.externalDragActive);
+        EXPECT_TRUE (display.isDraggingFileOut());
 
         drag (c.start + juce::Point<float> (30.0f, 30.0f));
         EXPECT_EQ (startedDrags.size(), 1u) << "one export per drag";
@@ -615,7 +562,7 @@ TEST_F (PianoRollEditing, DragsAwayFromBoundariesExportTheGuideOnce)
 
         ASSERT_NE (finishDrag, nullptr);
         finishDrag();
-        EXPECT_FALSE (display.externalDragActive);
+        EXPECT_FALSE (display.isDraggingFileOut());
     }
 }
 
@@ -645,7 +592,7 @@ TEST_F (PianoRollEditing, NoDragStartsWithoutAGuideFile)
         release ({ 320.0f, 200.0f });
 
         EXPECT_TRUE (startedDrags.empty());
-        EXPECT_FALSE (display.externalDragActive);
+        EXPECT_FALSE (display.isDraggingFileOut());
         EXPECT_FALSE (guideFile().existsAsFile());
     }
 
@@ -658,7 +605,7 @@ TEST_F (PianoRollEditing, ADragTheSystemRefusesDoesNotLockTheMap)
     press ({ 300.0f, 200.0f });
     drag ({ 320.0f, 200.0f });
     ASSERT_EQ (startedDrags.size(), 1u);
-    EXPECT_FALSE (display.externalDragActive);
+    EXPECT_FALSE (display.isDraggingFileOut());
     release ({ 320.0f, 200.0f });
 
     // The next click edits again.
@@ -807,7 +754,7 @@ TEST_F (PianoRollEditing, TheGuideFollowsTheLiveChordsEvenInTheFoldedKeyView)
     // The default pattern in KEY snapping: the map shows one scale column, the guide still has one
     // span per chord, each holding the C minor scale from C1, over two loops of 8 beats.
     processor.getSnapper().setSnapMode (SnapMode::key);
-    ASSERT_TRUE (display.isKeyCollapsed());
+    ASSERT_TRUE (display.getLayout().isKeyCollapsed());
 
     const auto file = display.writeChordMapMidiFile();
     ASSERT_TRUE (file.existsAsFile());

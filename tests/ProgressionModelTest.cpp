@@ -293,6 +293,7 @@ TEST_F (Progression, EveryCompletedChangeCountsOneGeneration)
         [&] { processor.getModel().addCustomChord(); },
         [&] { processor.getModel().clearCustomChordDurations(); },
         [&] { processor.getModel().applyDetectedChords (detection, "x.mid"); },
+        [&] { processor.getModel().toggleCustomChordNote (1, 9); },
     };
 
     for (size_t i = 0; i < std::size (operations); ++i)
@@ -300,6 +301,84 @@ TEST_F (Progression, EveryCompletedChangeCountsOneGeneration)
         const int before = processor.getModel().getTimelineGeneration();
         operations[i]();
         EXPECT_EQ (processor.getModel().getTimelineGeneration(), before + 1) << "operation " << i;
+    }
+}
+
+// A chord-map click as one change: the same progression, mode and saved state as forking the shown
+// pattern, setting the chord's notes and switching to custom mode one after the other, but one rebuild.
+TEST (ProgressionModelToggle, ACellToggleEqualsForkSetAndSwitchWithOneRebuild)
+{
+    struct Case
+    {
+        const char* what;
+        bool withCatalogue;
+        std::function<void (ProgressionModel&)> setUp;
+        int chordIndex;
+        int pitchClass;
+        bool adds;
+    };
+
+    const auto useCustomChords = [] (ProgressionModel& model) {
+        model.loadCustomChords ({ { 0, 4, 7 }, { 5, 9 } });
+        model.rotateCustomChords (1);
+    };
+
+    const Case cases[] = {
+        { "pattern mode: the shown pattern is forked", true, [] (ProgressionModel&) {}, 1, 7, true },
+        { "pattern mode, a rotated pattern: a note taken out", true, [] (ProgressionModel& m) { m.rotateProgression (1); }, 0, 2, false },
+        { "custom mode, a rotated progression: the rotation stays", true, useCustomChords, 1, 2, true },
+        { "custom mode: the only note of a chord taken out", true, [] (ProgressionModel& m) { m.loadCustomChords ({ { 4 } }); }, 0, 4, false },
+        { "custom mode: a click past the last chord edits the last slot", true, useCustomChords, 11, 2, true },
+        { "no pattern: the custom chords shown in pattern mode", false,
+          [] (ProgressionModel& m) {
+              m.loadCustomChords ({ { 0, 4, 7 }, { 5, 9 } });
+              m.setUseCustomProgression (false);
+          },
+          1, 2, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto catalogue = c.withCatalogue ? copySharedPatternCatalogue() : std::vector<ProgressionPattern> {};
+        TonvaleMistrelMidiFxProcessor toggled { catalogue };
+        TonvaleMistrelMidiFxProcessor stepwise { catalogue };
+        c.setUp (toggled.getModel());
+        c.setUp (stepwise.getModel());
+
+        // The three steps as they were taken one after the other.
+        auto& model = stepwise.getModel();
+        int slot = c.chordIndex;
+
+        if (const int chords = model.getSelectedPattern().chordCount; ! model.isCustomMode() && chords >= 1)
+        {
+            model.forkPatternToCustomChords();
+            slot = c.chordIndex % chords;
+        }
+
+        slot = juce::jmin (slot, maxCustomChords - 1);
+        auto notes = model.getCustomChordNotes (slot);
+
+        if (c.adds)
+            notes.push_back (c.pitchClass);
+        else
+            notes.erase (std::remove (notes.begin(), notes.end(), c.pitchClass), notes.end());
+
+        model.setCustomChordNotes (slot, notes);
+        model.setUseCustomProgression (true);
+
+        const int before = toggled.getModel().getTimelineGeneration();
+        EXPECT_EQ (toggled.getModel().toggleCustomChordNote (c.chordIndex, c.pitchClass), c.adds);
+        EXPECT_EQ (toggled.getModel().getTimelineGeneration(), before + 1) << "one rebuild, one published chord map";
+
+        EXPECT_TRUE (toggled.getModel().isCustomMode());
+        EXPECT_EQ (toggled.getModel().getChordTimelineCopy().segments, stepwise.getModel().getChordTimelineCopy().segments);
+        EXPECT_EQ (toggled.getModel().getScaleSnapshot().scalePitchClasses, stepwise.getModel().getScaleSnapshot().scalePitchClasses);
+
+        juce::MemoryBlock toggledState, stepwiseState;
+        toggled.getStateInformation (toggledState);
+        stepwise.getStateInformation (stepwiseState);
+        EXPECT_EQ (toggledState, stepwiseState);
     }
 }
 

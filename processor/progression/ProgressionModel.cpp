@@ -5,6 +5,7 @@
 #include "theory/Modes.h"
 #include "theory/PatternChords.h"
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -333,9 +334,41 @@ void ProgressionModel::setCustomChordNotes (int slot, std::vector<int> pitchClas
 {
     const juce::ScopedLock scope (lock);
 
-    // The piano roll forks and switches to custom mode itself before it edits.
     if (custom.setNotes (slot, std::move (pitchClasses)) && useCustomProgression)
         rebuildChordTimeline();
+}
+
+bool ProgressionModel::toggleCustomChordNote (int chordIndex, int pitchClass)
+{
+    const juce::ScopedLock scope (lock);
+    int slot = chordIndex;
+
+    // A shown pattern becomes custom chords, keeping its roots and lengths, and the edit goes to the
+    // chord that was clicked. Without a pattern the chord map shows the custom chords already.
+    if (const int patternChords = isValidPatternIndex (selectedPatternIndex) ? catalogue[(size_t) selectedPatternIndex].chordCount : 0;
+        ! useCustomProgression && patternChords >= 1)
+    {
+        forkPatternToCustomChords();
+        slot = chordIndex % patternChords;
+    }
+
+    slot = juce::jmin (slot, maxCustomChords - 1);
+    auto notes = custom.getNotes (slot);
+    const bool adding = std::find (notes.begin(), notes.end(), pitchClass) == notes.end();
+
+    if (adding)
+        notes.push_back (pitchClass);
+    else
+        notes.erase (std::remove (notes.begin(), notes.end(), pitchClass), notes.end());
+
+    custom.setNotes (slot, std::move (notes));
+
+    if (! useCustomProgression)
+        custom.setRotationOffset (0);
+
+    useCustomProgression = true;
+    rebuildChordTimeline();
+    return adding;
 }
 
 template <typename Change>

@@ -144,6 +144,10 @@ public:
 
     void clearCustomChords();
     void setCustomChordNotes (int slot, std::vector<int> pitchClasses);
+    // A click on a chord-map cell: adds the pitch class to the chord at that index of the shown
+    // timeline or takes it out again, forking a shown pattern first, and switches to custom mode
+    // with one rebuild. True when the note was added.
+    bool toggleCustomChordNote (int chordIndex, int pitchClass);
     bool addCustomChord();
     bool removeLastCustomChord();
     void forkPatternToCustomChords();
