@@ -16,6 +16,7 @@ HelpOverlay::HelpOverlay()
     for (int i = 0; i < numPages; ++i)
     {
         tabButtons[(size_t) i].setButtonText (tabTitles[i]);
+        tabButtons[(size_t) i].setComponentID ("helpTab" + juce::String (i));
         tabButtons[(size_t) i].onClick = [this, i] { showPage (i); };
         addAndMakeVisible (tabButtons[(size_t) i]);
     }
@@ -26,6 +27,9 @@ HelpOverlay::HelpOverlay()
     };
     backButton.onClick = [this] { showPage (currentPage - 1); };
     nextButton.onClick = [this] { showPage (currentPage + 1); };
+    closeButton.setComponentID ("helpClose");
+    backButton.setComponentID ("helpBack");
+    nextButton.setComponentID ("helpNext");
     addAndMakeVisible (closeButton);
     addAndMakeVisible (backButton);
     addAndMakeVisible (nextButton);

@@ -23,9 +23,11 @@ SavedChordSetsPanel::SavedChordSetsPanel (TonvaleMistrelMidiFxProcessor& process
     addAndMakeVisible (savedChordsBox);
     refreshSavedChordSets();
 
+    saveButton.setComponentID ("saveChords");
     saveButton.setTooltip ("Save the current custom chords under a name, to reload later");
     saveButton.onClick = [this] { showSaveChordsPopover(); };
     addAndMakeVisible (saveButton);
+    deleteSetButton.setComponentID ("deleteChordSet");
     deleteSetButton.setEnabled (false);
     deleteSetButton.setTooltip ("Delete the selected saved custom chord set");
     deleteSetButton.onClick = [this] { showDeleteChordsConfirm(); };
@@ -82,7 +84,7 @@ void SavedChordSetsPanel::loadChosenChordSet()
 void SavedChordSetsPanel::showSaveChordsPopover()
 {
     auto popover = std::make_unique<SaveChordsPopover> (savedChordsBox.getText());
-    auto& nameField = popover->nameField;
+    auto& opened = *popover;
 
     // The call-out box can outlive the window when the host closes it with the box open.
     popover->onSave = [panel = PanelPointer (this)] (const juce::String& name) {
@@ -95,9 +97,7 @@ void SavedChordSetsPanel::showSaveChordsPopover()
 
     launchPopover (std::move (popover), saveButton);
 
-    // Typing replaces the proposed name.
-    nameField.grabKeyboardFocus();
-    nameField.selectAll();
+    opened.focusNameField();
 }
 
 void SavedChordSetsPanel::showDeleteChordsConfirm()
