@@ -1,6 +1,7 @@
 #include "editor/HelpOverlay.h"
 
 #include "editor/Fonts.h"
+#include "editor/KeyboardFocusHandover.h"
 #include "editor/PaintingHelpers.h"
 #include "editor/Palette.h"
 #include "editor/ReadingOrderFocusTraverser.h"
@@ -146,8 +147,8 @@ void HelpOverlay::showPage (int index)
         tab.repaint();
     }
 
-    backButton.setEnabled (currentPage > 0);
-    nextButton.setEnabled (currentPage < numPages - 1);
+    setEnabledKeepingKeyboardFocus (backButton, currentPage > 0);
+    setEnabledKeepingKeyboardFocus (nextButton, currentPage < numPages - 1);
     nextButton.setButtonText (currentPage < numPages - 1 ? juce::String ("NEXT:  ") + tabTitles[currentPage + 1] : juce::String ("NEXT"));
 
     repaint();

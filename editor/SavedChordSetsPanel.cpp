@@ -2,6 +2,7 @@
 
 #include "editor/ControlCaches.h"
 #include "editor/DeleteChordsConfirmPopover.h"
+#include "editor/KeyboardFocusHandover.h"
 #include "editor/LayoutHelpers.h"
 #include "editor/SaveChordsPopover.h"
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
@@ -78,7 +79,7 @@ void SavedChordSetsPanel::loadChosenChordSet()
             onLoadFailed (loaded.getErrorMessage());
     }
 
-    deleteSetButton.setEnabled (name.isNotEmpty());
+    setEnabledKeepingKeyboardFocus (deleteSetButton, name.isNotEmpty());
 }
 
 void SavedChordSetsPanel::showSaveChordsPopover()
@@ -115,7 +116,7 @@ void SavedChordSetsPanel::showDeleteChordsConfirm()
 
         UserLibrary::deleteCustomChordSet (name);
         panel->refreshSavedChordSets();
-        panel->deleteSetButton.setEnabled (false);
+        setEnabledKeepingKeyboardFocus (panel->deleteSetButton, false);
     };
 
     launchPopover (std::move (popover), deleteSetButton);
