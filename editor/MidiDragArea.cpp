@@ -6,6 +6,11 @@
 MidiDragArea::MidiDragArea() = default;
 MidiDragArea::~MidiDragArea() = default;
 
+void MidiDragArea::setFileDragStarter (FileDragStarter starter)
+{
+    startFileDrag = std::move (starter);
+}
+
 void MidiDragArea::mouseDrag (const juce::MouseEvent&)
 {
     if (dragging || getFileToDrag == nullptr)

@@ -24,16 +24,18 @@ public:
     bool isDragging() const noexcept { return dragging; }
 
     // Hands files to the system's drag and drop and calls whenTaken once the host has them; false
-    // when the system refuses the drag, in which case whenTaken never comes.
+    // when the system refuses the drag, in which case whenTaken never comes. The system's own
+    // unless another is given.
     using FileDragStarter = std::function<bool (const juce::StringArray& files, std::function<void()> whenTaken)>;
+    void setFileDragStarter (FileDragStarter starter);
 
     std::function<juce::File()> getFileToDrag; // writes the take file, or returns an empty File
     std::function<bool()> hasRecording;
+
+private:
     FileDragStarter startFileDrag = [] (const juce::StringArray& files, std::function<void()> whenTaken) {
         return juce::DragAndDropContainer::performExternalDragDropOfFiles (files, false, nullptr, std::move (whenTaken));
     };
-
-private:
     bool dragging = false;
     bool shownTake = false;
 

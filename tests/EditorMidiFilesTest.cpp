@@ -72,10 +72,10 @@ protected:
     std::function<void()> startTakeDragOut()
     {
         auto whenTaken = std::make_shared<std::function<void()>>();
-        takeArea.startFileDrag = [whenTaken] (const juce::StringArray&, std::function<void()> taken) {
+        takeArea.setFileDragStarter ([whenTaken] (const juce::StringArray&, std::function<void()> taken) {
             *whenTaken = std::move (taken);
             return true;
-        };
+        });
 
         host.recordTake ({ note (0.0, 1.0, 60) }, 0.0);
         takeArea.mouseDrag (mouseAt (takeArea, { 5.0f, 5.0f }));
