@@ -1,13 +1,14 @@
 #include "editor/ControlCaches.h"
 
 #include "editor/ButtonLooks.h"
+#include "editor/KeyboardFocusHandover.h"
 
 void setEnabledThroughCache (juce::Component& control, bool& shownEnabled, bool enabled)
 {
     if (shownEnabled != enabled)
     {
         shownEnabled = enabled;
-        control.setEnabled (enabled);
+        setEnabledKeepingKeyboardFocus (control, enabled);
     }
 }
 

@@ -18,16 +18,20 @@ const juce::Colour errorText { 0xfff87171 };
 CustomChordControls::CustomChordControls (TonvaleMistrelMidiFxProcessor& processorToShow)
     : audioProcessor (processorToShow)
 {
+    addChordButton.setComponentID ("addChord");
     addChordButton.setTooltip ("Add an empty chord, up to 8 - then click notes into it");
     addChordButton.onClick = [this] { audioProcessor.getModel().addCustomChord(); };
     addAndMakeVisible (addChordButton);
+    removeChordButton.setComponentID ("removeChord");
     removeChordButton.setTooltip ("Remove the last chord");
     removeChordButton.onClick = [this] { audioProcessor.getModel().removeLastCustomChord(); };
     addAndMakeVisible (removeChordButton);
+    clearButton.setComponentID ("clearChords");
     clearButton.setTooltip ("Clear all your custom chords");
     clearButton.onClick = [this] { audioProcessor.getModel().clearCustomChords(); };
     addAndMakeVisible (clearButton);
 
+    learnButton.setComponentID ("learn");
     learnButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
     learnButton.setTooltip ("Listen for your chords: press LEARN, then either play them on your MIDI keyboard, or let a MIDI clip "
                             "already on this channel play in your DAW. Stops on its own when the loop restarts, or press LEARN again "
@@ -43,11 +47,13 @@ CustomChordControls::CustomChordControls (TonvaleMistrelMidiFxProcessor& process
         showStatus ("Listening - play your chords, or let a MIDI clip on this channel play in your DAW...", false);
     };
     addAndMakeVisible (learnButton);
+    importButton.setComponentID ("importMidi");
     importButton.setTooltip ("Import a MIDI file: Tonvale Mistrel finds its chords and turns them into your chord map. "
                              "You can also just drag a .mid file onto this window.");
     importButton.onClick = [this] { launchImportChooser(); };
     addAndMakeVisible (importButton);
 
+    statusLabel.setComponentID ("status");
     statusLabel.setFont (makeFont ("SemiBold", 11.5f));
     statusLabel.setJustificationType (juce::Justification::centredRight);
     statusLabel.setMinimumHorizontalScale (0.7f);
@@ -55,6 +61,11 @@ CustomChordControls::CustomChordControls (TonvaleMistrelMidiFxProcessor& process
 }
 
 CustomChordControls::~CustomChordControls() = default;
+
+void CustomChordControls::setClock (std::function<juce::uint32()> millisecondCounter)
+{
+    clock = std::move (millisecondCounter);
+}
 
 void CustomChordControls::layOut (const Areas& areas)
 {
@@ -69,7 +80,7 @@ void CustomChordControls::layOut (const Areas& areas)
 void CustomChordControls::tick()
 {
     // Unsigned arithmetic keeps the timeout right when the millisecond counter wraps.
-    if (statusStamp != 0 && juce::Time::getMillisecondCounter() - statusStamp > statusTimeoutMs)
+    if (statusStamp != 0 && clock() - statusStamp > statusTimeoutMs)
     {
         statusStamp = 0;
         statusLabel.setText ({}, juce::dontSendNotification);
@@ -113,7 +124,7 @@ void CustomChordControls::showStatus (const juce::String& text, bool isError)
 {
     statusLabel.setColour (juce::Label::textColourId, isError ? errorText : Palette::accentLight);
     statusLabel.setText (text, juce::dontSendNotification);
-    const auto now = juce::Time::getMillisecondCounter();
+    const auto now = clock();
     statusStamp = now != 0 ? now : 1;
 }
 

@@ -35,6 +35,9 @@ public:
     // Shows a message in the status line for 12 seconds, in the error colour when isError.
     void showStatus (const juce::String& text, bool isError);
 
+    // What times the status line: a millisecond counter that may wrap, the system's by default.
+    void setClock (std::function<juce::uint32()> millisecondCounter);
+
     // IMPORT MIDI's file chooser, and the import of a chosen or dropped file.
     void launchImportChooser();
     void importMidiFile (const juce::File& file);
@@ -42,24 +45,24 @@ public:
     // A learned or imported progression replaced the chord map, with a loop length of its own.
     std::function<void()> onProgressionReplaced;
 
-    // Public for the tests; the other slices never reach them.
+private:
+    void showResult (const ChordImportResult& result);
+
+    TonvaleMistrelMidiFxProcessor& audioProcessor;
+
     juce::TextButton learnButton { "LEARN" };
     bool learnLit = false;
     juce::TextButton importButton { "IMPORT MIDI" };
     std::unique_ptr<juce::FileChooser> importChooser;
     juce::Label statusLabel;
     juce::uint32 statusStamp = 0;
+    std::function<juce::uint32()> clock = [] { return juce::Time::getMillisecondCounter(); };
     juce::TextButton clearButton { "CLEAR" };
     bool clearEnabled = true;
     juce::TextButton addChordButton { "+ CHORD" };
     bool addChordEnabled = true;
     juce::TextButton removeChordButton { "- CHORD" };
     bool removeChordEnabled = true;
-
-private:
-    void showResult (const ChordImportResult& result);
-
-    TonvaleMistrelMidiFxProcessor& audioProcessor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CustomChordControls)
 };

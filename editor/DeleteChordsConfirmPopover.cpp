@@ -43,6 +43,7 @@ DeleteChordsConfirmPopover::DeleteChordsConfirmPopover (const juce::String& name
 {
     setSize (260, 92);
 
+    messageLabel.setComponentID ("deleteQuestion");
     messageLabel.setFont (makeFont ("SemiBold", 13.0f));
     messageLabel.setColour (juce::Label::textColourId, Palette::textPrimary);
     messageLabel.setMinimumHorizontalScale (0.7f);

@@ -16,8 +16,6 @@ public:
     void resized() override;
 
     std::function<void()> onConfirm;
-    juce::Label messageLabel;
-    juce::TextButton confirmButton { "DELETE" };
 
 private:
     // Puts the question in the label, with the set's name shortened as far as the label's size
@@ -25,6 +23,8 @@ private:
     void showQuestion();
 
     const juce::String setName;
+    juce::Label messageLabel;
+    juce::TextButton confirmButton { "DELETE" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeleteChordsConfirmPopover)
 };

@@ -5,6 +5,15 @@
 FavoriteStarButton::FavoriteStarButton() = default;
 FavoriteStarButton::~FavoriteStarButton() = default;
 
+void FavoriteStarButton::setFavorite (bool shouldBeFavorite)
+{
+    if (shouldBeFavorite != favorite)
+    {
+        favorite = shouldBeFavorite;
+        repaint();
+    }
+}
+
 void FavoriteStarButton::mouseEnter (const juce::MouseEvent&)
 {
     repaint();
@@ -55,7 +64,7 @@ void FavoriteStarButton::paint (juce::Graphics& g)
     // Disabled, the star is dimmed as the captions of the other disabled controls are.
     const auto strength = isEnabled() ? 1.0f : 0.5f;
 
-    if (isFavorite)
+    if (favorite)
     {
         g.setColour (Palette::activeOrange.withMultipliedAlpha (strength));
         g.fillPath (star);

@@ -6,7 +6,7 @@
 
 // A ten-point star: filled orange when the selected pattern is a favourite, outlined otherwise
 // (brighter while the mouse is over it), and at half strength while disabled. A click reports
-// through onClick; the owner decides what it means and sets isFavorite. Message thread only.
+// through onClick; the owner decides what it means and sets the state. Message thread only.
 class FavoriteStarButton : public juce::Component,
                            public juce::SettableTooltipClient
 {
@@ -24,9 +24,14 @@ public:
     // below and a wide one clips the outer points.
     juce::Path getStarPath() const;
 
+    // Written by the owner; the star repaints when it changed.
+    void setFavorite (bool shouldBeFavorite);
+    bool isFavorite() const noexcept { return favorite; }
+
     std::function<void()> onClick;
-    bool isFavorite = false; // written by the owner, who repaints afterwards
 
 private:
+    bool favorite = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FavoriteStarButton)
 };

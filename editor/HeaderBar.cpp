@@ -14,6 +14,7 @@
 HeaderBar::HeaderBar (TonvaleMistrelMidiFxProcessor& processorToShow)
     : audioProcessor (processorToShow)
 {
+    helpButton.setComponentID ("help");
     helpButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
     helpButton.setTooltip ("How Tonvale Mistrel works - a quick guide, using your own instrument");
     helpButton.onClick = [this] {
@@ -22,23 +23,27 @@ HeaderBar::HeaderBar (TonvaleMistrelMidiFxProcessor& processorToShow)
     };
     addAndMakeVisible (helpButton);
 
+    updateLink.setComponentID ("updateLink");
     updateLink.setURL (juce::URL (MISTREL_PRODUCT_PAGE_URL));
     updateLink.setTooltip (MISTREL_PRODUCT_PAGE_URL);
     updateLink.setFont (makeFont ("SemiBold", 11.0f), false, juce::Justification::centredLeft);
     updateLink.setColour (juce::HyperlinkButton::textColourId, Palette::accentLight);
     addChildComponent (updateLink);
 
+    versionLabel.setComponentID ("version");
     versionLabel.setText (juce::String ("v") + MISTREL_VERSION_STRING, juce::dontSendNotification);
     versionLabel.setFont (makeFont ("Regular", 11.0f));
     versionLabel.setColour (juce::Label::textColourId, Palette::textSecondary);
     versionLabel.setJustificationType (juce::Justification::centredRight);
     addAndMakeVisible (versionLabel);
 
+    pianoButton.setComponentID ("piano");
     setToggleLook (pianoButton, true);
     pianoButton.setTooltip ("Built-in piano sound on/off");
     pianoButton.onClick = [this] { audioProcessor.getPiano().setSoundOn (! audioProcessor.getPiano().isSoundOn()); };
     addAndMakeVisible (pianoButton);
 
+    mapButton.setComponentID ("map");
     setToggleLook (mapButton, true);
     mapButton.setTooltip ("Chord snapping on/off");
     mapButton.onClick = [this] {

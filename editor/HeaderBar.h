@@ -22,7 +22,9 @@ public:
     // The help button asks the editor to open the manual.
     std::function<void()> onHelpRequested;
 
-    // Public for the tests; the other slices never reach them.
+private:
+    TonvaleMistrelMidiFxProcessor& audioProcessor;
+
     juce::TextButton helpButton { "i" };
     juce::TextButton pianoButton { "PIANO" };
     bool pianoLit = true;
@@ -31,9 +33,6 @@ public:
     juce::HyperlinkButton updateLink;
     bool updateShown = false;
     juce::Label versionLabel;
-
-private:
-    TonvaleMistrelMidiFxProcessor& audioProcessor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HeaderBar)
 };

@@ -1,6 +1,7 @@
 #include "editor/HelpOverlay.h"
 
 #include "editor/Fonts.h"
+#include "editor/KeyboardFocusHandover.h"
 #include "editor/PaintingHelpers.h"
 #include "editor/Palette.h"
 #include "editor/ReadingOrderFocusTraverser.h"
@@ -16,6 +17,7 @@ HelpOverlay::HelpOverlay()
     for (int i = 0; i < numPages; ++i)
     {
         tabButtons[(size_t) i].setButtonText (tabTitles[i]);
+        tabButtons[(size_t) i].setComponentID ("helpTab" + juce::String (i));
         tabButtons[(size_t) i].onClick = [this, i] { showPage (i); };
         addAndMakeVisible (tabButtons[(size_t) i]);
     }
@@ -26,6 +28,9 @@ HelpOverlay::HelpOverlay()
     };
     backButton.onClick = [this] { showPage (currentPage - 1); };
     nextButton.onClick = [this] { showPage (currentPage + 1); };
+    closeButton.setComponentID ("helpClose");
+    backButton.setComponentID ("helpBack");
+    nextButton.setComponentID ("helpNext");
     addAndMakeVisible (closeButton);
     addAndMakeVisible (backButton);
     addAndMakeVisible (nextButton);
@@ -142,8 +147,8 @@ void HelpOverlay::showPage (int index)
         tab.repaint();
     }
 
-    backButton.setEnabled (currentPage > 0);
-    nextButton.setEnabled (currentPage < numPages - 1);
+    setEnabledKeepingKeyboardFocus (backButton, currentPage > 0);
+    setEnabledKeepingKeyboardFocus (nextButton, currentPage < numPages - 1);
     nextButton.setButtonText (currentPage < numPages - 1 ? juce::String ("NEXT:  ") + tabTitles[currentPage + 1] : juce::String ("NEXT"));
 
     repaint();

@@ -59,9 +59,11 @@ public:
         // page keeps its position.
         void layoutForWidth (int width);
 
-        std::vector<Item> items;
+        const std::vector<Item>& getItems() const noexcept { return items; }
 
     private:
+        std::vector<Item> items;
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Page)
     };
 
@@ -85,7 +87,17 @@ public:
     // Lays the current page out for the viewport's visible width (never narrower than 200).
     void layoutCurrentPage();
 
+    int getCurrentPage() const noexcept { return currentPage; }
+    int getNumPages() const noexcept { return (int) pages.size(); }
+    const Page& getPage (int index) const { return *pages[(size_t) index]; }
+    // The rounded panel the pages scroll in, in the overlay's coordinates.
+    juce::Rectangle<int> getPanelBounds() const noexcept { return panelBounds; }
+
     std::function<void()> onClose;
+
+private:
+    // Creates and fills the six pages in tab order.
+    void buildPages();
 
     std::vector<std::unique_ptr<Page>> pages;
     std::array<juce::TextButton, numPages> tabButtons;
@@ -95,10 +107,6 @@ public:
     juce::Viewport viewport; // displays the current page, never owns it
     juce::Rectangle<int> panelBounds;
     int currentPage = 0;
-
-private:
-    // Creates and fills the six pages in tab order.
-    void buildPages();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HelpOverlay)
 };

@@ -29,15 +29,17 @@ public:
 
 private:
     // Hears the area's key and mouse input before or beside its controls.
-    struct InputWatcher final : public juce::KeyListener,
-                                public juce::MouseListener
+    class InputWatcher final : public juce::KeyListener,
+                               public juce::MouseListener
     {
+    public:
         explicit InputWatcher (KeyboardFocusRing& ringToTell);
 
         bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
         bool keyStateChanged (bool isKeyDown, juce::Component* origin) override;
         void mouseDown (const juce::MouseEvent& event) override;
 
+    private:
         KeyboardFocusRing& ring;
     };
 

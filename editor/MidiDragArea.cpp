@@ -6,6 +6,11 @@
 MidiDragArea::MidiDragArea() = default;
 MidiDragArea::~MidiDragArea() = default;
 
+void MidiDragArea::setFileDragStarter (FileDragStarter starter)
+{
+    startFileDrag = std::move (starter);
+}
+
 void MidiDragArea::mouseDrag (const juce::MouseEvent&)
 {
     if (dragging || getFileToDrag == nullptr)
@@ -19,11 +24,11 @@ void MidiDragArea::mouseDrag (const juce::MouseEvent&)
 
     dragging = true;
     juce::Component::SafePointer<MidiDragArea> safeThis (this);
-    const bool started = juce::DragAndDropContainer::performExternalDragDropOfFiles (
-        juce::StringArray (file.getFullPathName()), false, nullptr, [safeThis] {
-            if (safeThis != nullptr)
-                safeThis->dragging = false;
-        });
+    const auto whenTaken = [safeThis] {
+        if (safeThis != nullptr)
+            safeThis->dragging = false;
+    };
+    const bool started = startFileDrag != nullptr && startFileDrag (juce::StringArray (file.getFullPathName()), whenTaken);
 
     // A drag the system refuses never calls back; without this the area would stay "dragging"
     // and every later file drop on the window would be ignored.

@@ -20,11 +20,23 @@ public:
     // refresh.
     void refresh();
 
+    // From the start of a drag-out until the host has taken the file.
+    bool isDragging() const noexcept { return dragging; }
+
+    // Hands files to the system's drag and drop and calls whenTaken once the host has them; false
+    // when the system refuses the drag, in which case whenTaken never comes. The system's own
+    // unless another is given.
+    using FileDragStarter = std::function<bool (const juce::StringArray& files, std::function<void()> whenTaken)>;
+    void setFileDragStarter (FileDragStarter starter);
+
     std::function<juce::File()> getFileToDrag; // writes the take file, or returns an empty File
     std::function<bool()> hasRecording;
-    bool dragging = false; // from the start of a drag-out until the host has taken the file
 
 private:
+    FileDragStarter startFileDrag = [] (const juce::StringArray& files, std::function<void()> whenTaken) {
+        return juce::DragAndDropContainer::performExternalDragDropOfFiles (files, false, nullptr, std::move (whenTaken));
+    };
+    bool dragging = false;
     bool shownTake = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiDragArea)

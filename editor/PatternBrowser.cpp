@@ -81,6 +81,7 @@ PatternBrowser::PatternBrowser (TonvaleMistrelMidiFxProcessor& processorToShow)
     {
         auto& button = chordCountButtons[i];
         button.setButtonText (juce::String ((int) i + 1));
+        button.setComponentID ("chordCount" + juce::String ((int) i + 1));
         button.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
         button.setTooltip ("Show " + juce::String ((int) i + 1) + "-chord patterns");
         button.onClick = [this, i] {
@@ -116,6 +117,7 @@ PatternBrowser::PatternBrowser (TonvaleMistrelMidiFxProcessor& processorToShow)
     patternBox.onChange = [this] { applySelectedPattern(); };
     patternBox.setComponentID ("patternBox");
     addAndMakeVisible (patternBox);
+    patternStepper.setComponentID ("patternStepper");
     patternStepper.setTooltip ("Step through matching patterns");
     patternStepper.onStep = [this] (int step) { stepPatternSelection (step); };
     addAndMakeVisible (patternStepper);
@@ -132,6 +134,7 @@ PatternBrowser::PatternBrowser (TonvaleMistrelMidiFxProcessor& processorToShow)
     keyBox.setComponentID ("keyBox");
     addAndMakeVisible (keyBox);
 
+    keyStepper.setComponentID ("keyStepper");
     keyStepper.setTooltip ("Step the key up or down a semitone");
     keyStepper.onStep = [this] (int step) {
         const int id = keyBox.getSelectedId();
@@ -406,11 +409,7 @@ void PatternBrowser::updateFavoriteStar()
     if (favoriteStar.isEnabled() != starrable)
         favoriteStar.setEnabled (starrable);
 
-    if (favoriteStar.isFavorite != favourite)
-    {
-        favoriteStar.isFavorite = favourite;
-        favoriteStar.repaint();
-    }
+    favoriteStar.setFavorite (favourite);
 }
 
 void PatternBrowser::syncBrowserWithProcessor()

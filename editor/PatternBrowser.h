@@ -59,7 +59,17 @@ public:
     // The key box and the loop buttons show the processor's key and loop length.
     void showKeyAndLoop (const ProgressionSelection& selection);
 
-    // Public for the tests; the other slices never reach them.
+    // The catalogue indices of the patterns the list shows, in the list's order.
+    std::vector<int> getMatchingPatterns() const { return matchingPatterns; }
+
+private:
+    // The filters one at a time: each passes every pattern while it is off.
+    bool passesChordCountFilter (const ProgressionPattern& pattern) const;
+    bool passesQualityFilter (const ProgressionPattern& pattern) const;
+    bool passesMoodFilter (const ProgressionPattern& pattern) const;
+
+    TonvaleMistrelMidiFxProcessor& audioProcessor;
+
     juce::ComboBox modeBox;
     std::array<juce::TextButton, 4> chordCountButtons;
     std::array<bool, 4> chordCountOn {};
@@ -78,14 +88,6 @@ public:
     int appliedPatternIndex = -1;
     // The processor's selection as the browser last showed it.
     ProgressionSelection followedSelection;
-
-private:
-    // The filters one at a time: each passes every pattern while it is off.
-    bool passesChordCountFilter (const ProgressionPattern& pattern) const;
-    bool passesQualityFilter (const ProgressionPattern& pattern) const;
-    bool passesMoodFilter (const ProgressionPattern& pattern) const;
-
-    TonvaleMistrelMidiFxProcessor& audioProcessor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatternBrowser)
 };

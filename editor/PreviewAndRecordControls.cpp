@@ -14,6 +14,7 @@ const juce::Colour recordingRed { 0xffdc2626 };
 PreviewAndRecordControls::PreviewAndRecordControls (TonvaleMistrelMidiFxProcessor& processorToShow)
     : audioProcessor (processorToShow)
 {
+    previewButton.setComponentID ("previewMap");
     previewButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
     previewButton.setTooltip ("Preview this progression - press play on your DAW to hear it");
     previewButton.onClick = [this] {
@@ -24,6 +25,7 @@ PreviewAndRecordControls::PreviewAndRecordControls (TonvaleMistrelMidiFxProcesso
     };
     addAndMakeVisible (previewButton);
 
+    recordButton.setComponentID ("recordMelody");
     recordButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
     recordButton.setTooltip ("Record the chord-snapped notes you play");
     // A new recording drops the previous take; stopping keeps what was recorded.
@@ -33,6 +35,7 @@ PreviewAndRecordControls::PreviewAndRecordControls (TonvaleMistrelMidiFxProcesso
     };
     addAndMakeVisible (recordButton);
 
+    takeDragArea.setComponentID ("takeDragArea");
     takeDragArea.setTooltip ("Drag your recording onto a track");
     takeDragArea.getFileToDrag = [this] { return writeTakeMidiFile(); };
     takeDragArea.hasRecording = [this] { return audioProcessor.getTakeRecorder().hasNotes(); };
@@ -82,5 +85,5 @@ juce::File PreviewAndRecordControls::writeTakeMidiFile()
 
 bool PreviewAndRecordControls::isDraggingTakeOut() const
 {
-    return takeDragArea.dragging;
+    return takeDragArea.isDragging();
 }

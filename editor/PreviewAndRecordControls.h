@@ -25,15 +25,14 @@ public:
     // From the start of a drag of the take out of the window until the host has taken it.
     bool isDraggingTakeOut() const;
 
-    // Public for the tests; the other slices never reach them.
+private:
+    TonvaleMistrelMidiFxProcessor& audioProcessor;
+
     juce::TextButton previewButton { "PREVIEW MAP" };
     bool previewLit = false;
     juce::TextButton recordButton { "RECORD MELODY" };
     bool recordLit = false;
     MidiDragArea takeDragArea;
-
-private:
-    TonvaleMistrelMidiFxProcessor& audioProcessor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PreviewAndRecordControls)
 };

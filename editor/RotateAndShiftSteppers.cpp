@@ -2,26 +2,16 @@
 
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
 
-namespace
-{
-void showValue (StepperControl& stepper, int value)
-{
-    if (value != stepper.value)
-    {
-        stepper.value = value;
-        stepper.repaint();
-    }
-}
-} // namespace
-
 RotateAndShiftSteppers::RotateAndShiftSteppers (TonvaleMistrelMidiFxProcessor& processorToShow)
     : audioProcessor (processorToShow)
 {
+    rotateStepper.setComponentID ("rotateStepper");
     rotateStepper.setTooltip ("Rotate which chord starts the progression");
     // The left arrow makes the second chord the first, the right arrow the last chord.
     rotateStepper.onStep = [this] (int step) { audioProcessor.getModel().rotateProgression (step <= 0 ? 1 : -1); };
     addAndMakeVisible (rotateStepper);
 
+    shiftStepper.setComponentID ("shiftStepper");
     shiftStepper.setTooltip ("Shift snapped notes up or down the chord");
     shiftStepper.onStep = [this] (int step) { audioProcessor.getSnapper().addToShift (step); };
     addAndMakeVisible (shiftStepper);
@@ -40,6 +30,6 @@ void RotateAndShiftSteppers::layOut (juce::Rectangle<int> chordMapArea)
 void RotateAndShiftSteppers::refresh()
 {
     const auto& model = audioProcessor.getModel();
-    showValue (rotateStepper, model.isCustomMode() ? model.getCustomRotationOffset() : model.getPatternRotation());
-    showValue (shiftStepper, audioProcessor.getSnapper().getShift());
+    rotateStepper.setValue (model.isCustomMode() ? model.getCustomRotationOffset() : model.getPatternRotation());
+    shiftStepper.setValue (audioProcessor.getSnapper().getShift());
 }

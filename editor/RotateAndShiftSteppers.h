@@ -18,12 +18,11 @@ public:
 
     void refresh() override;
 
-    // Public for the tests; the other slices never reach them.
-    StepperControl rotateStepper { 0, true };
-    StepperControl shiftStepper { 1, true };
-
 private:
     TonvaleMistrelMidiFxProcessor& audioProcessor;
+
+    StepperControl rotateStepper { 0, true };
+    StepperControl shiftStepper { 1, true };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RotateAndShiftSteppers)
 };

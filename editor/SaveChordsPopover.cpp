@@ -29,6 +29,7 @@ SaveChordsPopover::SaveChordsPopover (const juce::String& initialName)
     if (initialName.isNotEmpty())
         nameField.setText (initialName, false);
 
+    nameField.setComponentID ("chordSetName");
     nameField.onReturnKey = [this] { commit(); };
 
     // The field keeps Escape from reaching the call-out box, so it closes the box itself; closing
@@ -65,6 +66,12 @@ void SaveChordsPopover::resized()
     confirmButton.setBounds (row.removeFromRight (juce::jmin (72, row.getWidth())));
     row.removeFromRight (juce::jmin (8, row.getWidth()));
     nameField.setBounds (row);
+}
+
+void SaveChordsPopover::focusNameField()
+{
+    nameField.grabKeyboardFocus();
+    nameField.selectAll();
 }
 
 void SaveChordsPopover::commit()

@@ -19,10 +19,15 @@ public:
     // Saves under the trimmed name and closes the call-out box; a blank name keeps it open.
     void commit();
 
+    // Gives the name field the keyboard focus with its text selected, so that typing replaces the
+    // proposed name.
+    void focusNameField();
+
     std::function<void (const juce::String&)> onSave;
+
+private:
     juce::TextEditor nameField;
     juce::TextButton confirmButton { "SAVE" };
 
-private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SaveChordsPopover)
 };

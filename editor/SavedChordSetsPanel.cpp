@@ -2,6 +2,7 @@
 
 #include "editor/ControlCaches.h"
 #include "editor/DeleteChordsConfirmPopover.h"
+#include "editor/KeyboardFocusHandover.h"
 #include "editor/LayoutHelpers.h"
 #include "editor/SaveChordsPopover.h"
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
@@ -23,9 +24,11 @@ SavedChordSetsPanel::SavedChordSetsPanel (TonvaleMistrelMidiFxProcessor& process
     addAndMakeVisible (savedChordsBox);
     refreshSavedChordSets();
 
+    saveButton.setComponentID ("saveChords");
     saveButton.setTooltip ("Save the current custom chords under a name, to reload later");
     saveButton.onClick = [this] { showSaveChordsPopover(); };
     addAndMakeVisible (saveButton);
+    deleteSetButton.setComponentID ("deleteChordSet");
     deleteSetButton.setEnabled (false);
     deleteSetButton.setTooltip ("Delete the selected saved custom chord set");
     deleteSetButton.onClick = [this] { showDeleteChordsConfirm(); };
@@ -76,13 +79,13 @@ void SavedChordSetsPanel::loadChosenChordSet()
             onLoadFailed (loaded.getErrorMessage());
     }
 
-    deleteSetButton.setEnabled (name.isNotEmpty());
+    setEnabledKeepingKeyboardFocus (deleteSetButton, name.isNotEmpty());
 }
 
 void SavedChordSetsPanel::showSaveChordsPopover()
 {
     auto popover = std::make_unique<SaveChordsPopover> (savedChordsBox.getText());
-    auto& nameField = popover->nameField;
+    auto& opened = *popover;
 
     // The call-out box can outlive the window when the host closes it with the box open.
     popover->onSave = [panel = PanelPointer (this)] (const juce::String& name) {
@@ -95,9 +98,7 @@ void SavedChordSetsPanel::showSaveChordsPopover()
 
     launchPopover (std::move (popover), saveButton);
 
-    // Typing replaces the proposed name.
-    nameField.grabKeyboardFocus();
-    nameField.selectAll();
+    opened.focusNameField();
 }
 
 void SavedChordSetsPanel::showDeleteChordsConfirm()
@@ -115,7 +116,7 @@ void SavedChordSetsPanel::showDeleteChordsConfirm()
 
         UserLibrary::deleteCustomChordSet (name);
         panel->refreshSavedChordSets();
-        panel->deleteSetButton.setEnabled (false);
+        setEnabledKeepingKeyboardFocus (panel->deleteSetButton, false);
     };
 
     launchPopover (std::move (popover), deleteSetButton);

@@ -33,17 +33,16 @@ public:
     // A chosen set could not be loaded; the sentence says why.
     std::function<void (const juce::String&)> onLoadFailed;
 
-    // Public for the tests; the other slices never reach them.
-    juce::ComboBox savedChordsBox;
-    juce::TextButton saveButton { "SAVE" };
-    bool saveEnabled = true;
-    juce::TextButton deleteSetButton { TonvaleLookAndFeel::crossCaption };
-
 private:
     // A call-out box pointing at the button that opened it.
     void launchPopover (std::unique_ptr<juce::Component> popover, const juce::Component& opener);
 
     TonvaleMistrelMidiFxProcessor& audioProcessor;
+
+    juce::ComboBox savedChordsBox;
+    juce::TextButton saveButton { "SAVE" };
+    bool saveEnabled = true;
+    juce::TextButton deleteSetButton { TonvaleLookAndFeel::crossCaption };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SavedChordSetsPanel)
 };

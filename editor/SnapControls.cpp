@@ -19,6 +19,7 @@ SnapControls::SnapControls (TonvaleMistrelMidiFxProcessor& processorToShow)
     : audioProcessor (processorToShow)
 {
     spreadLit = true;
+    spreadVoicingButton.setComponentID ("spreadVoicing");
     setToggleLook (spreadVoicingButton, true);
     spreadVoicingButton.setTooltip ("Spreads notes played together across different chord tones instead of doubling up, "
                                     "so you hear more of the chord");
@@ -29,6 +30,7 @@ SnapControls::SnapControls (TonvaleMistrelMidiFxProcessor& processorToShow)
     addAndMakeVisible (spreadVoicingButton);
 
     const char* const snapCaptions[] = { "CHORDS", "ROOT", "KEY" };
+    const char* const snapIds[] = { "snapChords", "snapRoot", "snapKey" };
     const char* const snapTooltips[] = { "Snap to the current chord's own notes",
                                          "Snap to just the chord's root note - good for bass",
                                          keySnapTooltip };
@@ -37,6 +39,7 @@ SnapControls::SnapControls (TonvaleMistrelMidiFxProcessor& processorToShow)
     {
         auto& button = snapModeButtons[i];
         button.setButtonText (snapCaptions[i]);
+        button.setComponentID (snapIds[i]);
         button.setTooltip (snapTooltips[i]);
         button.onClick = [this, i] {
             audioProcessor.getSnapper().setSnapMode (snapModeForButton[i]);

@@ -24,15 +24,14 @@ public:
     // a scale to snap to.
     void updateSnapButtons();
 
-    // Public for the tests; the other slices never reach them.
+private:
+    TonvaleMistrelMidiFxProcessor& audioProcessor;
+
     std::array<juce::TextButton, 3> snapModeButtons;
     SnapMode shownSnapMode = SnapMode::chords;
     bool keySnapAvailable = true;
     juce::TextButton spreadVoicingButton { "SPREAD VOICING" };
     bool spreadLit = false;
-
-private:
-    TonvaleMistrelMidiFxProcessor& audioProcessor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SnapControls)
 };

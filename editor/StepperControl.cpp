@@ -11,6 +11,15 @@ StepperControl::StepperControl (int isVertical, bool shouldShowValue)
 
 StepperControl::~StepperControl() = default;
 
+void StepperControl::setValue (int newValue)
+{
+    if (newValue != value)
+    {
+        value = newValue;
+        repaint();
+    }
+}
+
 float StepperControl::getButtonLength() const
 {
     const auto length = (float) (vertical != 0 ? getHeight() : getWidth());

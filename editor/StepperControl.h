@@ -30,14 +30,23 @@ public:
     // Fills one arrow triangle; direction 0 points left, 1 right, 2 up, 3 down.
     static void drawArrow (juce::Graphics& g, juce::Rectangle<float> zone, int direction, bool highlighted);
 
+    // The number shown between the arrows; the owner writes it, and the control repaints when it
+    // changed.
+    void setValue (int newValue);
+    int getValue() const noexcept { return value; }
+
+    // The arrow the mouse is over and drawn highlighted: -1, +1, or 0 for none.
+    int getHoveredZone() const noexcept { return hoveredZone; }
+
     std::function<void (int)> onStep;
-    const int vertical;
-    const bool showValue;
-    int value = 0; // written by the owner, who repaints afterwards
-    int hoveredZone = 0;
 
 private:
     juce::Rectangle<float> getZoneBounds (int zone) const;
+
+    const int vertical;
+    const bool showValue;
+    int value = 0;
+    int hoveredZone = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StepperControl)
 };

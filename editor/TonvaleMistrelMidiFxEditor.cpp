@@ -91,6 +91,16 @@ TonvaleMistrelMidiFxEditor::TonvaleMistrelMidiFxEditor (TonvaleMistrelMidiFxProc
     contentShell.addChildComponent (tooltipWindow);
 
     contentShell.setComponentID ("content");
+    pianoRoll.setComponentID ("chordMap");
+    dropOverlay.setComponentID ("dropOverlay");
+    tooltipWindow.setComponentID ("tooltips");
+    headerBar.setComponentID ("headerBar");
+    patternBrowser.setComponentID ("patternBrowser");
+    snapControls.setComponentID ("snapControls");
+    previewAndRecord.setComponentID ("previewAndRecord");
+    customChords.setComponentID ("customChords");
+    savedChordSets.setComponentID ("savedChordSets");
+    rotateAndShift.setComponentID ("rotateAndShift");
     addAndMakeVisible (contentShell);
     contentShell.onPaint = [this] (juce::Graphics& g) { paintContent (g); };
     contentShell.onResized = [this] { layoutContent(); };

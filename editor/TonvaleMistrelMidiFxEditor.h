@@ -98,8 +98,24 @@ public:
     void closeHelp();
     bool isDraggingFileOut() const;
 
-    //==============================================================================
-    // Public so that the tests reach the slices and, through them, their controls.
+    // Where the layout put what the content draws itself, in content coordinates: the logo's area,
+    // the two panel cards and the section captions in layout order.
+    juce::Rectangle<int> getHeaderArea() const noexcept { return headerArea; }
+    juce::Rectangle<int> getBrowserCardArea() const noexcept { return browserCardArea; }
+    juce::Rectangle<int> getSnapCardArea() const noexcept { return snapCardArea; }
+    std::vector<SectionCaption> getCaptions() const { return captions; }
+
+    // The start-up size correction: the width it holds the window at, the timer steps taken, whether
+    // it has ended, and whether the window settled before it ended.
+    int getTargetWidth() const noexcept { return targetWidth; }
+    int getSizeCorrectionTicks() const noexcept { return resizeTicks; }
+    bool isSizeCorrectionDone() const noexcept { return resizeDone; }
+    bool isSizeSettled() const noexcept { return resizeSettled; }
+
+private:
+    // Every slice, in the order they refresh.
+    std::array<EditorSlice*, 7> slices() noexcept;
+
     TonvaleMistrelMidiFxProcessor& audioProcessor;
     TonvaleLookAndFeel lookAndFeel;
     ContentShell contentShell;
@@ -125,10 +141,6 @@ public:
     juce::Rectangle<int> snapCardArea;
     juce::Rectangle<int> browserCardArea;
     std::vector<SectionCaption> captions;
-
-private:
-    // Every slice, in the order they refresh.
-    std::array<EditorSlice*, 7> slices() noexcept;
 
     const DisplaySettings& displaySettings;
     KeyboardFocusRing focusRing { contentShell };

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <iostream>
+#include <stdexcept>
 
 // A left-button mouse event at a position inside a component, as the component itself receives it.
 inline juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position)
@@ -63,7 +64,35 @@ inline juce::String nameOf (const juce::Component* control)
 // The first control under root with this caption or component id.
 inline juce::Component* findControl (juce::Component& root, const juce::String& name)
 {
-    return findDescendant (root, [&name] (juce::Component& c) { return nameOf (&c) == name; });
+    return findDescendant (root, [&name] (juce::Component& c) { return nameOf (&c) == name || c.getComponentID() == name; });
+}
+
+// The control under root with this component id, as the type it is. A missing control or one of
+// another type throws, which fails the test that asked for it.
+template <typename ComponentType = juce::Component>
+ComponentType& findById (juce::Component& root, const juce::String& id)
+{
+    auto* found = dynamic_cast<ComponentType*> (findDescendant (root, [&id] (juce::Component& c) { return c.getComponentID() == id; }));
+
+    if (found == nullptr)
+        throw std::runtime_error ("no control with the id " + id.toStdString());
+
+    return *found;
+}
+
+// The button under root that shows this caption to the user; throws when there is none.
+template <typename ButtonType = juce::TextButton>
+ButtonType& findButton (juce::Component& root, const juce::String& caption)
+{
+    auto* found = dynamic_cast<ButtonType*> (findDescendant (root, [&caption] (juce::Component& c) {
+        auto* button = dynamic_cast<juce::Button*> (&c);
+        return button != nullptr && button->getButtonText() == caption;
+    }));
+
+    if (found == nullptr)
+        throw std::runtime_error ("no button captioned " + caption.toStdString());
+
+    return *found;
 }
 
 // Where the pictures for a person to look at go: $MISTREL_EDITOR_SNAPSHOT_DIR, or a folder in the

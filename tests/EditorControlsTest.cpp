@@ -1,6 +1,7 @@
 // What the editor's wired controls do to the processor, and how the refresh shows the
 // processor's state on them.
 #include "editor/Palette.h"
+#include "editor/PatternBrowserModes.h"
 #include "editor/TonvaleMistrelMidiFxEditor.h"
 #include "tests/ComponentTestHelpers.h"
 #include "tests/HostTransport.h"
@@ -22,6 +23,19 @@ juce::Colour unlitText (const juce::TextButton& button)
 {
     EXPECT_EQ (button.findColour (juce::TextButton::buttonColourId), juce::Colours::transparentBlack);
     return button.findColour (juce::TextButton::textColourOffId);
+}
+
+// The snap buttons as they stand on screen: CHORDS, ROOT, KEY.
+juce::TextButton& snapButton (juce::Component& editor, size_t i)
+{
+    const char* const ids[] = { "snapChords", "snapRoot", "snapKey" };
+    return findById<juce::TextButton> (editor, ids[i]);
+}
+
+juce::TextButton& loopButton (juce::Component& editor, size_t i)
+{
+    const char* const captions[] = { "1 BAR", "2 BARS", "4 BARS", "8 BARS" };
+    return findButton (editor, captions[i]);
 }
 
 class EditorControls : public ::testing::Test
@@ -47,9 +61,9 @@ TEST_F (EditorControls, HeaderAndSpreadTogglesFlipTheProcessorAndRelightOnRefres
 
     auto& snapper = processor.getSnapper();
     const Case cases[] = {
-        { "PIANO", editor.headerBar.pianoButton, [this] (bool on) { processor.getPiano().setSoundOn (on); }, [this] { return processor.getPiano().isSoundOn(); }, true },
-        { "MAP", editor.headerBar.mapButton, [&snapper] (bool on) { snapper.setBypassed (on); }, [&snapper] { return snapper.isBypassed(); }, false },
-        { "SPREAD VOICING", editor.snapControls.spreadVoicingButton, [&snapper] (bool on) { snapper.setSpreadVoicing (on); }, [&snapper] { return snapper.isSpreadVoicing(); }, true },
+        { "PIANO", findById<juce::TextButton> (editor, "piano"), [this] (bool on) { processor.getPiano().setSoundOn (on); }, [this] { return processor.getPiano().isSoundOn(); }, true },
+        { "MAP", findById<juce::TextButton> (editor, "map"), [&snapper] (bool on) { snapper.setBypassed (on); }, [&snapper] { return snapper.isBypassed(); }, false },
+        { "SPREAD VOICING", findById<juce::TextButton> (editor, "spreadVoicing"), [&snapper] (bool on) { snapper.setSpreadVoicing (on); }, [&snapper] { return snapper.isSpreadVoicing(); }, true },
     };
 
     for (const auto& c : cases)
@@ -80,19 +94,18 @@ TEST_F (EditorControls, SnapButtonsSetTheModeAndRelightAtOnce)
 
     for (size_t i = 0; i < 3; ++i)
     {
-        editor.snapControls.snapModeButtons[i].onClick();
+        snapButton (editor, i).onClick();
         EXPECT_EQ (processor.getSnapper().getSnapMode(), modeForButton[i]) << i;
-        EXPECT_EQ (editor.snapControls.shownSnapMode, modeForButton[i]) << i;
 
         for (size_t j = 0; j < 3; ++j)
         {
             if (j == i)
             {
-                EXPECT_TRUE (isLit (editor.snapControls.snapModeButtons[j])) << i << " " << j;
+                EXPECT_TRUE (isLit (snapButton (editor, j))) << i << " " << j;
             }
             else
             {
-                EXPECT_EQ (unlitText (editor.snapControls.snapModeButtons[j]), Palette::textPrimary) << i << " " << j;
+                EXPECT_EQ (unlitText (snapButton (editor, j)), Palette::textPrimary) << i << " " << j;
             }
         }
     }
@@ -100,7 +113,7 @@ TEST_F (EditorControls, SnapButtonsSetTheModeAndRelightAtOnce)
 
 TEST_F (EditorControls, KeySnapIsUnavailableWithoutAScale)
 {
-    auto& keyButton = editor.snapControls.snapModeButtons[2];
+    auto& keyButton = findById<juce::TextButton> (editor, "snapKey");
     keyButton.onClick();
 
     host.useSingleChord ({ 0, 4, 7 }, 0); // chords built from nothing: no key behind them
@@ -117,19 +130,19 @@ TEST_F (EditorControls, KeySnapIsUnavailableWithoutAScale)
 
 TEST_F (EditorControls, SteppersShiftTheSnapAndRotateTheProgression)
 {
-    editor.rotateAndShift.shiftStepper.onStep (1);
-    editor.rotateAndShift.shiftStepper.onStep (1);
-    editor.rotateAndShift.shiftStepper.onStep (-1);
+    findById<StepperControl> (editor, "shiftStepper").onStep (1);
+    findById<StepperControl> (editor, "shiftStepper").onStep (1);
+    findById<StepperControl> (editor, "shiftStepper").onStep (-1);
     EXPECT_EQ (processor.getSnapper().getShift(), 1);
 
     host.useChords ({ { { 0, 4, 7 }, 0 }, { { 5, 9, 0 }, 5 }, { { 7, 11, 2 }, 7 } });
-    editor.rotateAndShift.rotateStepper.onStep (1); // right arrow: the last chord comes first
+    findById<StepperControl> (editor, "rotateStepper").onStep (1); // right arrow: the last chord comes first
     EXPECT_EQ (processor.getModel().getCustomRotationOffset(), 2);
     EXPECT_EQ (processor.getModel().getCustomChordNotes (0), (std::vector<int> { 7, 11, 2 }));
 
     editor.refreshFromProcessor();
-    EXPECT_EQ (editor.rotateAndShift.shiftStepper.value, 1);
-    EXPECT_EQ (editor.rotateAndShift.rotateStepper.value, 2);
+    EXPECT_EQ (findById<StepperControl> (editor, "shiftStepper").getValue(), 1);
+    EXPECT_EQ (findById<StepperControl> (editor, "rotateStepper").getValue(), 2);
 }
 
 // Each row presses the rotate stepper's arrows in turn (-1 the left arrow, +1 the right one) and
@@ -161,9 +174,9 @@ TEST_F (EditorControls, RotateStepperShowsTheRotation)
 
         for (int press : c.presses)
         {
-            editor.rotateAndShift.rotateStepper.onStep (press);
+            findById<StepperControl> (editor, "rotateStepper").onStep (press);
             editor.refreshFromProcessor();
-            shown.push_back (editor.rotateAndShift.rotateStepper.value);
+            shown.push_back (findById<StepperControl> (editor, "rotateStepper").getValue());
         }
 
         EXPECT_EQ (shown, c.shown);
@@ -179,9 +192,9 @@ TEST_F (EditorControls, KeyStepperWrapsAroundTheOctave)
 
     for (const auto& c : cases)
     {
-        editor.patternBrowser.keyBox.setSelectedId (c.from, juce::dontSendNotification);
-        editor.patternBrowser.keyStepper.onStep (c.step);
-        EXPECT_EQ (editor.patternBrowser.keyBox.getSelectedId(), c.to) << c.from << " " << c.step;
+        findById<juce::ComboBox> (editor, "keyBox").setSelectedId (c.from, juce::dontSendNotification);
+        findById<StepperControl> (editor, "keyStepper").onStep (c.step);
+        EXPECT_EQ (findById<juce::ComboBox> (editor, "keyBox").getSelectedId(), c.to) << c.from << " " << c.step;
     }
 }
 
@@ -192,19 +205,18 @@ TEST_F (EditorControls, LoopButtonsLightTheirLengthAndResizeACustomProgression)
 
     for (size_t i = 0; i < 4; ++i)
     {
-        editor.patternBrowser.loopButtons[i].onClick();
-        EXPECT_EQ (editor.patternBrowser.loopBars, bars[i]);
+        loopButton (editor, i).onClick();
         EXPECT_EQ (processor.getModel().getSelection().loopBars, bars[i]);
 
         for (size_t j = 0; j < 4; ++j)
-            EXPECT_EQ (isLit (editor.patternBrowser.loopButtons[j]), i == j) << i << " " << j;
+            EXPECT_EQ (isLit (loopButton (editor, j)), i == j) << i << " " << j;
     }
 
-    editor.patternBrowser.loopBars = 3; // no such button: none lit
-    editor.patternBrowser.updateLoopButtons();
+    processor.getModel().setLoopBars (3); // no such button: none lit
+    editor.refreshFromProcessor();
 
-    for (const auto& button : editor.patternBrowser.loopButtons)
-        EXPECT_FALSE (isLit (button));
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_FALSE (isLit (loopButton (editor, i))) << i;
 }
 
 TEST_F (EditorControls, ChordEditingButtonsFollowTheProgression)
@@ -229,107 +241,117 @@ TEST_F (EditorControls, ChordEditingButtonsFollowTheProgression)
     {
         c.setUp();
         editor.refreshFromProcessor();
-        EXPECT_EQ (editor.customChords.addChordButton.isEnabled(), c.add) << c.what;
-        EXPECT_EQ (editor.customChords.removeChordButton.isEnabled(), c.remove) << c.what;
-        EXPECT_EQ (editor.customChords.clearButton.isEnabled(), c.clear) << c.what;
-        EXPECT_EQ (editor.savedChordSets.saveButton.isEnabled(), c.save) << c.what;
+        EXPECT_EQ (findById<juce::TextButton> (editor, "addChord").isEnabled(), c.add) << c.what;
+        EXPECT_EQ (findById<juce::TextButton> (editor, "removeChord").isEnabled(), c.remove) << c.what;
+        EXPECT_EQ (findById<juce::TextButton> (editor, "clearChords").isEnabled(), c.clear) << c.what;
+        EXPECT_EQ (findById<juce::TextButton> (editor, "saveChords").isEnabled(), c.save) << c.what;
     }
 
-    editor.customChords.clearButton.onClick();
+    findById<juce::TextButton> (editor, "clearChords").onClick();
     EXPECT_TRUE (processor.getModel().isCustomMode());
     EXPECT_EQ (processor.getModel().getCustomChordCount(), 0);
 
-    editor.customChords.addChordButton.onClick();
+    findById<juce::TextButton> (editor, "addChord").onClick();
     EXPECT_EQ (processor.getModel().getCustomChordCount(), 1);
-    editor.customChords.removeChordButton.onClick();
+    findById<juce::TextButton> (editor, "removeChord").onClick();
     EXPECT_EQ (processor.getModel().getCustomChordCount(), 0);
 }
 
 TEST_F (EditorControls, HelpButtonOpensTheOverlayAndEscapeClosesIt)
 {
-    editor.helpOverlay.showPage (3);
-    editor.headerBar.helpButton.onClick();
-    EXPECT_TRUE (editor.helpOverlay.isVisible());
-    EXPECT_EQ (editor.helpOverlay.currentPage, 0);
-    EXPECT_EQ (topmostChild (editor.contentShell), &editor.helpOverlay);
+    auto& help = findById<HelpOverlay> (editor, "helpOverlay");
+    help.showPage (3);
+    findById<juce::TextButton> (editor, "help").onClick();
+    EXPECT_TRUE (help.isVisible());
+    EXPECT_EQ (help.getCurrentPage(), 0);
+    EXPECT_EQ (topmostChild (findById (editor, "content")), &help);
 
-    EXPECT_TRUE (editor.helpOverlay.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
-    EXPECT_FALSE (editor.helpOverlay.isVisible());
+    EXPECT_TRUE (help.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (help.isVisible());
 }
 
 TEST_F (EditorControls, StatusMessagesClearTwelveSecondsAfterTheirOwnTime)
 {
-    editor.customChords.showStatus ("There are no notes to work with.", true);
-    EXPECT_EQ (editor.customChords.statusLabel.getText(), "There are no notes to work with.");
-    EXPECT_EQ (editor.customChords.statusLabel.findColour (juce::Label::textColourId).getARGB(), 0xfff87171u);
-    EXPECT_NE (editor.customChords.statusStamp, 0u);
+    auto& custom = findById<CustomChordControls> (editor, "customChords");
+    auto& status = findById<juce::Label> (editor, "status");
+    // A millisecond counter about to wrap round: the timeout still counts across the wrap.
+    juce::uint32 now = 0xfffff000u;
+    custom.setClock ([&now] { return now; });
 
-    editor.customChords.showStatus ("Listening", false);
-    EXPECT_EQ (editor.customChords.statusLabel.findColour (juce::Label::textColourId), Palette::accentLight);
+    custom.showStatus ("There are no notes to work with.", true);
+    EXPECT_EQ (status.getText(), "There are no notes to work with.");
+    EXPECT_EQ (status.findColour (juce::Label::textColourId).getARGB(), 0xfff87171u);
 
-    const auto now = juce::Time::getMillisecondCounter();
-    editor.customChords.statusStamp = now - 11000;
+    now += 3000;
+    custom.showStatus ("Listening", false);
+    EXPECT_EQ (status.findColour (juce::Label::textColourId), Palette::accentLight);
+
+    now += 11000;
     editor.timerCallback();
-    EXPECT_EQ (editor.customChords.statusLabel.getText(), "Listening");
+    EXPECT_EQ (status.getText(), "Listening") << "twelve seconds from the second message, not the first";
 
-    editor.customChords.statusStamp = now - 12100;
+    now += 1100;
     editor.timerCallback();
-    EXPECT_TRUE (editor.customChords.statusLabel.getText().isEmpty());
-    EXPECT_EQ (editor.customChords.statusStamp, 0u);
+    EXPECT_TRUE (status.getText().isEmpty());
+
+    custom.showStatus ("Again", false);
+    now += 11000;
+    editor.timerCallback();
+    EXPECT_EQ (status.getText(), "Again") << "a cleared line times the next message afresh";
 }
 
 TEST_F (EditorControls, PreviewAndRecordButtonsToggleAndShowTheirState)
 {
     ASSERT_FALSE (processor.getModel().getChordTimelineCopy().segments.empty()) << "the default pattern gives the preview chords";
 
-    editor.previewAndRecord.previewButton.onClick();
+    findById<juce::TextButton> (editor, "previewMap").onClick();
     EXPECT_TRUE (processor.getPreview().isOn());
     editor.refreshFromProcessor();
-    EXPECT_EQ (editor.previewAndRecord.previewButton.findColour (juce::TextButton::buttonColourId).getARGB(), 0xfff97316u);
-    EXPECT_EQ (editor.previewAndRecord.previewButton.findColour (juce::TextButton::textColourOffId), Palette::background);
+    EXPECT_EQ (findById<juce::TextButton> (editor, "previewMap").findColour (juce::TextButton::buttonColourId).getARGB(), 0xfff97316u);
+    EXPECT_EQ (findById<juce::TextButton> (editor, "previewMap").findColour (juce::TextButton::textColourOffId), Palette::background);
 
-    editor.previewAndRecord.previewButton.onClick();
+    findById<juce::TextButton> (editor, "previewMap").onClick();
     EXPECT_FALSE (processor.getPreview().isOn());
     editor.refreshFromProcessor();
-    EXPECT_EQ (unlitText (editor.previewAndRecord.previewButton), Palette::textPrimary);
+    EXPECT_EQ (unlitText (findById<juce::TextButton> (editor, "previewMap")), Palette::textPrimary);
 
-    editor.previewAndRecord.recordButton.onClick();
+    findById<juce::TextButton> (editor, "recordMelody").onClick();
     EXPECT_TRUE (processor.getTakeRecorder().isRecording());
     editor.refreshFromProcessor();
-    EXPECT_EQ (editor.previewAndRecord.recordButton.getButtonText(), "STOP RECORDING");
-    EXPECT_EQ (editor.previewAndRecord.recordButton.findColour (juce::TextButton::buttonColourId).getARGB(), 0xffdc2626u);
-    EXPECT_EQ (editor.previewAndRecord.recordButton.findColour (juce::TextButton::textColourOffId), juce::Colours::white);
+    EXPECT_EQ (findById<juce::TextButton> (editor, "recordMelody").getButtonText(), "STOP RECORDING");
+    EXPECT_EQ (findById<juce::TextButton> (editor, "recordMelody").findColour (juce::TextButton::buttonColourId).getARGB(), 0xffdc2626u);
+    EXPECT_EQ (findById<juce::TextButton> (editor, "recordMelody").findColour (juce::TextButton::textColourOffId), juce::Colours::white);
 
-    editor.previewAndRecord.recordButton.onClick();
+    findById<juce::TextButton> (editor, "recordMelody").onClick();
     EXPECT_FALSE (processor.getTakeRecorder().isRecording());
     editor.refreshFromProcessor();
-    EXPECT_EQ (editor.previewAndRecord.recordButton.getButtonText(), "RECORD MELODY");
-    EXPECT_EQ (unlitText (editor.previewAndRecord.recordButton), Palette::textPrimary);
+    EXPECT_EQ (findById<juce::TextButton> (editor, "recordMelody").getButtonText(), "RECORD MELODY");
+    EXPECT_EQ (unlitText (findById<juce::TextButton> (editor, "recordMelody")), Palette::textPrimary);
 }
 
 TEST_F (EditorControls, LearnListensThenReportsWhatItHeard)
 {
-    const int loopBarsBefore = editor.patternBrowser.loopBars;
+    const int loopBarsBefore = processor.getModel().getSelection().loopBars;
 
-    editor.customChords.learnButton.onClick();
+    findById<juce::TextButton> (editor, "learn").onClick();
     EXPECT_TRUE (processor.getLearnCapture().isCapturing());
-    EXPECT_TRUE (editor.customChords.statusLabel.getText().startsWith ("Listening - play your chords"));
-    EXPECT_EQ (editor.customChords.statusLabel.findColour (juce::Label::textColourId), Palette::accentLight);
+    EXPECT_TRUE (findById<juce::Label> (editor, "status").getText().startsWith ("Listening - play your chords"));
+    EXPECT_EQ (findById<juce::Label> (editor, "status").findColour (juce::Label::textColourId), Palette::accentLight);
 
     editor.timerCallback();
-    EXPECT_EQ (editor.customChords.learnButton.getButtonText(), "LISTENING");
-    EXPECT_EQ (editor.customChords.learnButton.findColour (juce::TextButton::buttonColourId).getARGB(), 0xfff97316u);
+    EXPECT_EQ (findById<juce::TextButton> (editor, "learn").getButtonText(), "LISTENING");
+    EXPECT_EQ (findById<juce::TextButton> (editor, "learn").findColour (juce::TextButton::buttonColourId).getARGB(), 0xfff97316u);
 
     // Nothing was played: the next tick shows the failure in the error colour and leaves the loop
     // length alone.
-    editor.customChords.learnButton.onClick();
+    findById<juce::TextButton> (editor, "learn").onClick();
     EXPECT_FALSE (processor.getLearnCapture().isCapturing());
     editor.timerCallback();
-    EXPECT_EQ (editor.customChords.learnButton.getButtonText(), "LEARN");
-    EXPECT_FALSE (editor.customChords.statusLabel.getText().startsWith ("Listening"));
-    EXPECT_FALSE (editor.customChords.statusLabel.getText().isEmpty());
-    EXPECT_EQ (editor.customChords.statusLabel.findColour (juce::Label::textColourId).getARGB(), 0xfff87171u);
-    EXPECT_EQ (editor.patternBrowser.loopBars, loopBarsBefore);
+    EXPECT_EQ (findById<juce::TextButton> (editor, "learn").getButtonText(), "LEARN");
+    EXPECT_FALSE (findById<juce::Label> (editor, "status").getText().startsWith ("Listening"));
+    EXPECT_FALSE (findById<juce::Label> (editor, "status").getText().isEmpty());
+    EXPECT_EQ (findById<juce::Label> (editor, "status").findColour (juce::Label::textColourId).getARGB(), 0xfff87171u);
+    EXPECT_EQ (processor.getModel().getSelection().loopBars, loopBarsBefore);
 }
 
 // A recording too long to keep every note, with the editor's timer not running while it plays: the
@@ -342,9 +364,9 @@ TEST (EditorStatusLine, SaysSoWhenARecordingIsFull)
         std::function<juce::TextButton&(TonvaleMistrelMidiFxEditor&)> find;
         const char* message;
     } cases[] = {
-        { "LEARN", [] (TonvaleMistrelMidiFxEditor& e) -> juce::TextButton& { return e.customChords.learnButton; },
+        { "LEARN", [] (TonvaleMistrelMidiFxEditor& e) -> juce::TextButton& { return findById<juce::TextButton> (e, "learn"); },
           "LEARN is full - it learns from the notes played up to that point, and the rest weren't heard." },
-        { "RECORD MELODY", [] (TonvaleMistrelMidiFxEditor& e) -> juce::TextButton& { return e.previewAndRecord.recordButton; },
+        { "RECORD MELODY", [] (TonvaleMistrelMidiFxEditor& e) -> juce::TextButton& { return findById<juce::TextButton> (e, "recordMelody"); },
           "Your take is full - it keeps the notes played up to that point, and the rest weren't recorded." },
     };
 
@@ -359,25 +381,25 @@ TEST (EditorStatusLine, SaysSoWhenARecordingIsFull)
         host.playDenseNotes ((int) NoteRecorder::maxNotes + 100);
         editor.timerCallback();
 
-        EXPECT_EQ (editor.customChords.statusLabel.getText(), c.message) << c.button;
-        EXPECT_EQ (editor.customChords.statusLabel.findColour (juce::Label::textColourId).getARGB(), 0xfff87171u) << c.button;
+        EXPECT_EQ (findById<juce::Label> (editor, "status").getText(), c.message) << c.button;
+        EXPECT_EQ (findById<juce::Label> (editor, "status").findColour (juce::Label::textColourId).getARGB(), 0xfff87171u) << c.button;
 
-        editor.customChords.showStatus ("Something else", false);
+        findById<CustomChordControls> (editor, "customChords").showStatus ("Something else", false);
         editor.timerCallback();
-        EXPECT_EQ (editor.customChords.statusLabel.getText(), "Something else") << c.button << ": said once";
+        EXPECT_EQ (findById<juce::Label> (editor, "status").getText(), "Something else") << c.button << ": said once";
     }
 }
 
 TEST_F (EditorControls, UpdateNoticeAppearsWhenANewerVersionIsKnown)
 {
     editor.refreshFromProcessor();
-    EXPECT_FALSE (editor.headerBar.updateLink.isVisible());
+    EXPECT_FALSE (findById<juce::HyperlinkButton> (editor, "updateLink").isVisible());
 
     reportNewerVersion (processor, "1.4.0");
     editor.refreshFromProcessor();
-    EXPECT_TRUE (editor.headerBar.updateLink.isVisible());
-    EXPECT_EQ (editor.headerBar.updateLink.getButtonText(), "Version 1.4.0 is available - click to get it");
-    EXPECT_EQ (editor.headerBar.updateLink.getURL().toString (true), MISTREL_PRODUCT_PAGE_URL) << "the build's setting";
+    EXPECT_TRUE (findById<juce::HyperlinkButton> (editor, "updateLink").isVisible());
+    EXPECT_EQ (findById<juce::HyperlinkButton> (editor, "updateLink").getButtonText(), "Version 1.4.0 is available - click to get it");
+    EXPECT_EQ (findById<juce::HyperlinkButton> (editor, "updateLink").getURL().toString (true), MISTREL_PRODUCT_PAGE_URL) << "the build's setting";
 }
 
 TEST_F (EditorControls, LoopAndKeyChangesReapplyTheShownPatternInPatternMode)
@@ -385,22 +407,22 @@ TEST_F (EditorControls, LoopAndKeyChangesReapplyTheShownPatternInPatternMode)
     // The window opens on the processor's pattern.
     const int shown = processor.getModel().getSelection().patternIndex;
     ASSERT_GE (shown, 0);
-    ASSERT_EQ (editor.patternBrowser.appliedPatternIndex, shown);
+    ASSERT_EQ (findById<juce::ComboBox> (editor, "patternBox").getText(), makePatternItemText (processor.getModel().getCatalogue()[(size_t) shown]));
 
-    editor.patternBrowser.keyBox.setSelectedId (3, juce::dontSendNotification); // D
-    editor.patternBrowser.loopButtons[3].onClick();
+    findById<juce::ComboBox> (editor, "keyBox").setSelectedId (3, juce::dontSendNotification); // D
+    findButton (editor, "8 BARS").onClick();
     EXPECT_EQ (processor.getModel().getSelection().loopBars, 8);
     EXPECT_EQ (processor.getModel().getSelection().keyOffset, 2);
-    EXPECT_EQ (editor.patternBrowser.appliedPatternIndex, shown);
+    EXPECT_EQ (processor.getModel().getSelection().patternIndex, shown);
 
-    editor.patternBrowser.keyBox.setSelectedId (10, juce::dontSendNotification); // A
-    editor.patternBrowser.keyBox.onChange();
+    findById<juce::ComboBox> (editor, "keyBox").setSelectedId (10, juce::dontSendNotification); // A
+    findById<juce::ComboBox> (editor, "keyBox").onChange();
     EXPECT_EQ (processor.getModel().getSelection().keyOffset, 9);
     EXPECT_EQ (processor.getModel().getSelection().loopBars, 8);
 
     // Without a chosen key the processor keeps its own.
-    editor.patternBrowser.keyBox.setSelectedId (0, juce::dontSendNotification);
-    editor.patternBrowser.loopButtons[0].onClick();
+    findById<juce::ComboBox> (editor, "keyBox").setSelectedId (0, juce::dontSendNotification);
+    findButton (editor, "1 BAR").onClick();
     EXPECT_EQ (processor.getModel().getSelection().loopBars, 1);
     EXPECT_EQ (processor.getModel().getSelection().keyOffset, 9);
 }

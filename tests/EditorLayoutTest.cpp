@@ -34,53 +34,53 @@ TEST_F (EditorLayout, PlacesEveryControlAtItsDesignPosition)
         juce::Rectangle<int> actual;
         juce::Rectangle<int> expected;
     } cases[] = {
-        { "helpOverlay", e.helpOverlay.getBounds(), { 0, 0, 940, 880 } },
-        { "dropOverlay", e.dropOverlay.getBounds(), { 0, 0, 940, 880 } },
-        { "headerArea", e.headerArea, { 14, 14, 912, 80 } },
-        { "mapButton", e.headerBar.mapButton.getBounds(), { 14, 19, 64, 20 } },
-        { "pianoButton", e.headerBar.pianoButton.getBounds(), { 828, 19, 64, 20 } },
-        { "helpButton", e.headerBar.helpButton.getBounds(), { 900, 18, 22, 22 } },
-        { "updateLink", e.headerBar.updateLink.getBounds(), { 14, 95, 320, 14 } },
-        { "versionLabel", e.headerBar.versionLabel.getBounds(), { 606, 95, 320, 14 } },
-        { "browserCardArea", e.browserCardArea, { 14, 110, 912, 136 } },
-        { "modeBox", e.patternBrowser.modeBox.getBounds(), { 32, 142, 160, 30 } },
-        { "keyBox", e.patternBrowser.keyBox.getBounds(), { 211, 142, 72, 30 } },
-        { "keyStepper", e.patternBrowser.keyStepper.getBounds(), { 287, 142, 20, 30 } },
-        { "chord count 1", e.patternBrowser.chordCountButtons[0].getBounds(), { 326, 142, 38, 30 } },
-        { "chord count 2", e.patternBrowser.chordCountButtons[1].getBounds(), { 368, 142, 38, 30 } },
-        { "chord count 3", e.patternBrowser.chordCountButtons[2].getBounds(), { 410, 142, 38, 30 } },
-        { "chord count 4", e.patternBrowser.chordCountButtons[3].getBounds(), { 452, 142, 38, 30 } },
-        { "TRIADS", e.patternBrowser.qualityButtons[0].getBounds(), { 509, 142, 70, 30 } },
-        { "4 NOTES", e.patternBrowser.qualityButtons[1].getBounds(), { 583, 142, 70, 30 } },
-        { "5 NOTES", e.patternBrowser.qualityButtons[2].getBounds(), { 657, 142, 70, 30 } },
-        { "descriptorBox", e.patternBrowser.descriptorBox.getBounds(), { 746, 142, 160, 30 } },
-        { "1 BAR", e.patternBrowser.loopButtons[0].getBounds(), { 32, 200, 52, 30 } },
-        { "2 BARS", e.patternBrowser.loopButtons[1].getBounds(), { 88, 200, 52, 30 } },
-        { "4 BARS", e.patternBrowser.loopButtons[2].getBounds(), { 144, 200, 52, 30 } },
-        { "8 BARS", e.patternBrowser.loopButtons[3].getBounds(), { 200, 200, 54, 30 } },
-        { "patternBox", e.patternBrowser.patternBox.getBounds(), { 292, 200, 410, 30 } },
-        { "patternStepper", e.patternBrowser.patternStepper.getBounds(), { 706, 200, 20, 30 } },
-        { "favoriteStar", e.patternBrowser.favoriteStar.getBounds(), { 730, 200, 22, 30 } },
-        { "previewButton", e.previewAndRecord.previewButton.getBounds(), { 790, 200, 118, 30 } },
-        { "snapCardArea", e.snapCardArea, { 14, 262, 912, 78 } },
-        { "CHORDS", e.snapControls.snapModeButtons[0].getBounds(), { 32, 294, 70, 30 } },
-        { "ROOT", e.snapControls.snapModeButtons[1].getBounds(), { 106, 294, 70, 30 } },
-        { "KEY", e.snapControls.snapModeButtons[2].getBounds(), { 180, 294, 72, 30 } },
-        { "spreadVoicingButton", e.snapControls.spreadVoicingButton.getBounds(), { 325, 286, 130, 30 } },
-        { "recordButton", e.previewAndRecord.recordButton.getBounds(), { 512, 278, 190, 46 } },
-        { "takeDragArea", e.previewAndRecord.takeDragArea.getBounds(), { 718, 278, 190, 46 } },
-        { "statusLabel", e.customChords.statusLabel.getBounds(), { 204, 356, 722, 18 } },
-        { "pianoRoll", e.pianoRoll.getBounds(), { 14, 374, 912, 430 } },
-        { "rotateStepper", e.rotateAndShift.rotateStepper.getBounds(), { 418, 768, 104, 26 } },
-        { "shiftStepper", e.rotateAndShift.shiftStepper.getBounds(), { 886, 547, 30, 84 } },
-        { "learnButton", e.customChords.learnButton.getBounds(), { 14, 836, 84, 30 } },
-        { "importButton", e.customChords.importButton.getBounds(), { 102, 836, 120, 30 } },
-        { "addChordButton", e.customChords.addChordButton.getBounds(), { 238, 836, 110, 30 } },
-        { "removeChordButton", e.customChords.removeChordButton.getBounds(), { 364, 836, 110, 30 } },
-        { "clearButton", e.customChords.clearButton.getBounds(), { 490, 836, 100, 30 } },
-        { "savedChordsBox", e.savedChordSets.savedChordsBox.getBounds(), { 606, 836, 174, 30 } },
-        { "deleteSetButton", e.savedChordSets.deleteSetButton.getBounds(), { 784, 836, 36, 30 } },
-        { "saveButton", e.savedChordSets.saveButton.getBounds(), { 836, 836, 90, 30 } },
+        { "helpOverlay", findById<HelpOverlay> (e, "helpOverlay").getBounds(), { 0, 0, 940, 880 } },
+        { "dropOverlay", findById<MidiDropOverlay> (e, "dropOverlay").getBounds(), { 0, 0, 940, 880 } },
+        { "headerArea", e.getHeaderArea(), { 14, 14, 912, 80 } },
+        { "mapButton", findById<juce::TextButton> (e, "map").getBounds(), { 14, 19, 64, 20 } },
+        { "pianoButton", findById<juce::TextButton> (e, "piano").getBounds(), { 828, 19, 64, 20 } },
+        { "helpButton", findById<juce::TextButton> (e, "help").getBounds(), { 900, 18, 22, 22 } },
+        { "updateLink", findById<juce::HyperlinkButton> (e, "updateLink").getBounds(), { 14, 95, 320, 14 } },
+        { "versionLabel", findById<juce::Label> (e, "version").getBounds(), { 606, 95, 320, 14 } },
+        { "browserCardArea", e.getBrowserCardArea(), { 14, 110, 912, 136 } },
+        { "modeBox", findById<juce::ComboBox> (e, "modeBox").getBounds(), { 32, 142, 160, 30 } },
+        { "keyBox", findById<juce::ComboBox> (e, "keyBox").getBounds(), { 211, 142, 72, 30 } },
+        { "keyStepper", findById<StepperControl> (e, "keyStepper").getBounds(), { 287, 142, 20, 30 } },
+        { "chord count 1", findById<juce::TextButton> (e, "chordCount1").getBounds(), { 326, 142, 38, 30 } },
+        { "chord count 2", findById<juce::TextButton> (e, "chordCount2").getBounds(), { 368, 142, 38, 30 } },
+        { "chord count 3", findById<juce::TextButton> (e, "chordCount3").getBounds(), { 410, 142, 38, 30 } },
+        { "chord count 4", findById<juce::TextButton> (e, "chordCount4").getBounds(), { 452, 142, 38, 30 } },
+        { "TRIADS", findButton (e, "TRIADS").getBounds(), { 509, 142, 70, 30 } },
+        { "4 NOTES", findButton (e, "4 NOTES").getBounds(), { 583, 142, 70, 30 } },
+        { "5 NOTES", findButton (e, "5 NOTES").getBounds(), { 657, 142, 70, 30 } },
+        { "descriptorBox", findById<juce::ComboBox> (e, "descriptorBox").getBounds(), { 746, 142, 160, 30 } },
+        { "1 BAR", findButton (e, "1 BAR").getBounds(), { 32, 200, 52, 30 } },
+        { "2 BARS", findButton (e, "2 BARS").getBounds(), { 88, 200, 52, 30 } },
+        { "4 BARS", findButton (e, "4 BARS").getBounds(), { 144, 200, 52, 30 } },
+        { "8 BARS", findButton (e, "8 BARS").getBounds(), { 200, 200, 54, 30 } },
+        { "patternBox", findById<juce::ComboBox> (e, "patternBox").getBounds(), { 292, 200, 410, 30 } },
+        { "patternStepper", findById<StepperControl> (e, "patternStepper").getBounds(), { 706, 200, 20, 30 } },
+        { "favoriteStar", findById<FavoriteStarButton> (e, "favoriteStar").getBounds(), { 730, 200, 22, 30 } },
+        { "previewButton", findById<juce::TextButton> (e, "previewMap").getBounds(), { 790, 200, 118, 30 } },
+        { "snapCardArea", e.getSnapCardArea(), { 14, 262, 912, 78 } },
+        { "CHORDS", findById<juce::TextButton> (e, "snapChords").getBounds(), { 32, 294, 70, 30 } },
+        { "ROOT", findById<juce::TextButton> (e, "snapRoot").getBounds(), { 106, 294, 70, 30 } },
+        { "KEY", findById<juce::TextButton> (e, "snapKey").getBounds(), { 180, 294, 72, 30 } },
+        { "spreadVoicingButton", findById<juce::TextButton> (e, "spreadVoicing").getBounds(), { 325, 286, 130, 30 } },
+        { "recordButton", findById<juce::TextButton> (e, "recordMelody").getBounds(), { 512, 278, 190, 46 } },
+        { "takeDragArea", findById<MidiDragArea> (e, "takeDragArea").getBounds(), { 718, 278, 190, 46 } },
+        { "statusLabel", findById<juce::Label> (e, "status").getBounds(), { 204, 356, 722, 18 } },
+        { "pianoRoll", findById<PianoRollDisplay> (e, "chordMap").getBounds(), { 14, 374, 912, 430 } },
+        { "rotateStepper", findById<StepperControl> (e, "rotateStepper").getBounds(), { 418, 768, 104, 26 } },
+        { "shiftStepper", findById<StepperControl> (e, "shiftStepper").getBounds(), { 886, 547, 30, 84 } },
+        { "learnButton", findById<juce::TextButton> (e, "learn").getBounds(), { 14, 836, 84, 30 } },
+        { "importButton", findById<juce::TextButton> (e, "importMidi").getBounds(), { 102, 836, 120, 30 } },
+        { "addChordButton", findById<juce::TextButton> (e, "addChord").getBounds(), { 238, 836, 110, 30 } },
+        { "removeChordButton", findById<juce::TextButton> (e, "removeChord").getBounds(), { 364, 836, 110, 30 } },
+        { "clearButton", findById<juce::TextButton> (e, "clearChords").getBounds(), { 490, 836, 100, 30 } },
+        { "savedChordsBox", findById<juce::ComboBox> (e, "savedChordsBox").getBounds(), { 606, 836, 174, 30 } },
+        { "deleteSetButton", findById<juce::TextButton> (e, "deleteChordSet").getBounds(), { 784, 836, 36, 30 } },
+        { "saveButton", findById<juce::TextButton> (e, "saveChords").getBounds(), { 836, 836, 90, 30 } },
     };
 
     for (const auto& c : cases)
@@ -112,17 +112,18 @@ TEST_F (EditorLayout, CaptionsOneForEachSectionInLayoutOrder)
         { "Saved custom chords", { 606, 820, 320, 13 } },
     };
 
-    ASSERT_EQ (editor.captions.size(), std::size (expected));
+    const auto captions = editor.getCaptions();
+    ASSERT_EQ (captions.size(), std::size (expected));
 
-    for (size_t i = 0; i < editor.captions.size(); ++i)
+    for (size_t i = 0; i < captions.size(); ++i)
     {
-        EXPECT_EQ (editor.captions[i].text, expected[i].text) << i;
-        EXPECT_EQ (editor.captions[i].area, expected[i].area) << i << ": " << describe (editor.captions[i].area);
+        EXPECT_EQ (captions[i].text, expected[i].text) << i;
+        EXPECT_EQ (captions[i].area, expected[i].area) << i << ": " << describe (captions[i].area);
     }
 
     // A second layout pass rebuilds the list rather than appending to it.
     editor.layoutContent();
-    EXPECT_EQ (editor.captions.size(), std::size (expected));
+    EXPECT_EQ (editor.getCaptions().size(), std::size (expected));
 }
 
 TEST_F (EditorLayout, EqualGapSharesTheSpaceLeftBetweenSections)
@@ -137,12 +138,14 @@ TEST_F (EditorLayout, EqualGapSharesTheSpaceLeftBetweenSections)
 
 TEST_F (EditorLayout, ControlsStayInsideTheDesignAndDoNotOverlap)
 {
-    auto& shell = editor.contentShell;
+    auto& shell = findById (editor, "content");
+    const auto* helpOverlay = &findById (editor, "helpOverlay");
+    const auto* dropOverlay = &findById (editor, "dropOverlay");
     std::vector<juce::Component*> placed;
 
     for (auto* child : shell.getChildren())
     {
-        if (child == &editor.helpOverlay || child == &editor.dropOverlay)
+        if (child == helpOverlay || child == dropOverlay)
             continue;
 
         // A slice spans the design; its controls are what it places.
@@ -161,14 +164,16 @@ TEST_F (EditorLayout, ControlsStayInsideTheDesignAndDoNotOverlap)
         placed.push_back (child);
     }
 
-    const auto& steppers = editor.rotateAndShift;
+    const auto* chordMap = &findById (editor, "chordMap");
+    const auto* rotateStepper = &findById (editor, "rotateStepper");
+    const auto* shiftStepper = &findById (editor, "shiftStepper");
 
     for (size_t i = 0; i < placed.size(); ++i)
         for (size_t j = i + 1; j < placed.size(); ++j)
         {
-            const bool stepperOverRoll = (placed[i] == &editor.pianoRoll || placed[j] == &editor.pianoRoll)
-                                         && (placed[i] == &steppers.rotateStepper || placed[j] == &steppers.rotateStepper
-                                             || placed[i] == &steppers.shiftStepper || placed[j] == &steppers.shiftStepper);
+            const bool stepperOverRoll = (placed[i] == chordMap || placed[j] == chordMap)
+                                         && (placed[i] == rotateStepper || placed[j] == rotateStepper
+                                             || placed[i] == shiftStepper || placed[j] == shiftStepper);
 
             if (! stepperOverRoll)
             {
@@ -180,68 +185,67 @@ TEST_F (EditorLayout, ControlsStayInsideTheDesignAndDoNotOverlap)
 
 TEST_F (EditorLayout, EverySliceFillsTheDesignAndHoldsItsControlsWithTheSteppersOnTop)
 {
-    auto& header = editor.headerBar;
-    auto& browser = editor.patternBrowser;
-    auto& snap = editor.snapControls;
-    auto& previewAndRecord = editor.previewAndRecord;
-    auto& steppers = editor.rotateAndShift;
-    auto& custom = editor.customChords;
-    auto& saved = editor.savedChordSets;
-
+    // Each slice by its id, with its controls by caption or id.
     struct Slice
     {
-        const char* name;
-        EditorSlice& slice;
-        std::vector<juce::Component*> controls;
+        const char* id;
+        std::vector<const char*> controls;
     };
 
     const Slice slices[] = {
-        { "header", header, { &header.helpButton, &header.pianoButton, &header.mapButton, &header.updateLink, &header.versionLabel } },
-        { "browser", browser, { &browser.modeBox, &browser.descriptorBox, &browser.patternBox, &browser.patternStepper, &browser.favoriteStar, &browser.keyBox, &browser.keyStepper, &browser.chordCountButtons[0], &browser.chordCountButtons[1], &browser.chordCountButtons[2], &browser.chordCountButtons[3], &browser.qualityButtons[0], &browser.qualityButtons[1], &browser.qualityButtons[2], &browser.loopButtons[0], &browser.loopButtons[1], &browser.loopButtons[2], &browser.loopButtons[3] } },
-        { "snap", snap, { &snap.spreadVoicingButton, &snap.snapModeButtons[0], &snap.snapModeButtons[1], &snap.snapModeButtons[2] } },
-        { "preview and record", previewAndRecord, { &previewAndRecord.previewButton, &previewAndRecord.recordButton, &previewAndRecord.takeDragArea } },
-        { "steppers", steppers, { &steppers.rotateStepper, &steppers.shiftStepper } },
-        { "custom chords", custom, { &custom.learnButton, &custom.importButton, &custom.statusLabel, &custom.clearButton, &custom.addChordButton, &custom.removeChordButton } },
-        { "saved sets", saved, { &saved.savedChordsBox, &saved.saveButton, &saved.deleteSetButton } },
+        { "headerBar", { "help", "piano", "map", "updateLink", "version" } },
+        { "patternBrowser", { "modeBox", "descriptorBox", "patternBox", "patternStepper", "favoriteStar", "keyBox", "keyStepper", "chordCount1", "chordCount2", "chordCount3", "chordCount4", "TRIADS", "4 NOTES", "5 NOTES", "1 BAR", "2 BARS", "4 BARS", "8 BARS" } },
+        { "snapControls", { "spreadVoicing", "snapChords", "snapRoot", "snapKey" } },
+        { "previewAndRecord", { "previewMap", "recordMelody", "takeDragArea" } },
+        { "rotateAndShift", { "rotateStepper", "shiftStepper" } },
+        { "customChords", { "learn", "importMidi", "status", "clearChords", "addChord", "removeChord" } },
+        { "savedChordSets", { "savedChordsBox", "saveChords", "deleteChordSet" } },
     };
+
+    auto& content = findById (editor, "content");
 
     for (const auto& s : slices)
     {
-        // At an offset, a slice would round its controls differently under the window's scale.
-        EXPECT_EQ (s.slice.getParentComponent(), &editor.contentShell) << s.name;
-        EXPECT_EQ (s.slice.getBounds(), editor.contentShell.getLocalBounds()) << s.name;
-        EXPECT_EQ ((size_t) s.slice.getNumChildComponents(), s.controls.size()) << s.name << " holds controls the table misses";
+        auto& slice = findById<EditorSlice> (editor, s.id);
 
-        for (auto* control : s.controls)
+        // At an offset, a slice would round its controls differently under the window's scale.
+        EXPECT_EQ (slice.getParentComponent(), &content) << s.id;
+        EXPECT_EQ (slice.getBounds(), content.getLocalBounds()) << s.id;
+        EXPECT_EQ ((size_t) slice.getNumChildComponents(), s.controls.size()) << s.id << " holds controls the table misses";
+
+        for (const auto* name : s.controls)
         {
-            EXPECT_EQ (control->getParentComponent(), &s.slice) << s.name;
+            auto* control = findControl (slice, name);
+            ASSERT_NE (control, nullptr) << s.id << ", " << name;
+            EXPECT_EQ (control->getParentComponent(), &slice) << s.id << ", " << name;
 
             // A click on a shown control reaches it through every slice that spans the design.
             if (control->isVisible())
             {
-                auto* hit = editor.contentShell.getComponentAt (control->getBounds().getCentre());
-                EXPECT_TRUE (hit == control || control->isParentOf (hit)) << s.name << ", " << describe (control->getBounds());
+                auto* hit = content.getComponentAt (control->getBounds().getCentre());
+                EXPECT_TRUE (hit == control || control->isParentOf (hit)) << s.id << ", " << describe (control->getBounds());
             }
         }
     }
 
-    const juce::Component* editorsOwn[] = { &editor.helpOverlay, &editor.pianoRoll, &editor.dropOverlay };
+    auto& helpOverlay = findById (editor, "helpOverlay");
+    auto& dropOverlay = findById (editor, "dropOverlay");
 
-    for (const auto* own : editorsOwn)
-        EXPECT_EQ (own->getParentComponent(), &editor.contentShell);
+    for (auto* own : { &helpOverlay, &findById (editor, "chordMap"), &dropOverlay })
+        EXPECT_EQ (own->getParentComponent(), &content);
 
-    const auto& children = editor.contentShell.getChildren();
-    EXPECT_EQ (topmostChild (editor.contentShell), &steppers);
-    EXPECT_EQ (topmostChild (steppers), &steppers.shiftStepper);
-    EXPECT_EQ (topmostChild (steppers, 1), &steppers.rotateStepper);
+    auto& steppers = findById (editor, "rotateAndShift");
+    EXPECT_EQ (topmostChild (content), &steppers);
+    EXPECT_EQ (topmostChild (steppers), &findById (steppers, "shiftStepper"));
+    EXPECT_EQ (topmostChild (steppers, 1), &findById (steppers, "rotateStepper"));
 
     // The overlays start hidden; the help overlay lies at the bottom until it is opened.
-    EXPECT_FALSE (editor.helpOverlay.isVisible());
-    EXPECT_FALSE (editor.dropOverlay.isVisible());
-    EXPECT_FALSE (header.updateLink.isVisible());
-    EXPECT_EQ (children.getFirst(), &editor.helpOverlay);
+    EXPECT_FALSE (helpOverlay.isVisible());
+    EXPECT_FALSE (dropOverlay.isVisible());
+    EXPECT_FALSE (findById (editor, "updateLink").isVisible());
+    EXPECT_EQ (content.getChildren().getFirst(), &helpOverlay);
     bool allowsClicks = true, allowsClicksOnChildren = true;
-    editor.dropOverlay.getInterceptsMouseClicks (allowsClicks, allowsClicksOnChildren);
+    dropOverlay.getInterceptsMouseClicks (allowsClicks, allowsClicksOnChildren);
     EXPECT_FALSE (allowsClicks || allowsClicksOnChildren) << "the drop veil must never swallow clicks";
 }
 
@@ -263,54 +267,56 @@ TEST_F (EditorLayout, ContentIsScaledByTheWindowWidth)
     {
         editor.setSize (c.width, EditorSizing::heightForWidth (c.width));
         EXPECT_EQ (editor.getHeight(), c.height) << c.width;
-        EXPECT_EQ (editor.contentShell.getBounds(), juce::Rectangle<int> (0, 0, 940, 880)) << c.width;
-        EXPECT_EQ (editor.contentShell.getTransform(), juce::AffineTransform::scale (c.scale)) << c.width;
+        EXPECT_EQ (findById (editor, "content").getBounds(), juce::Rectangle<int> (0, 0, 940, 880)) << c.width;
+        EXPECT_EQ (findById (editor, "content").getTransform(), juce::AffineTransform::scale (c.scale)) << c.width;
 
         // The layout is untouched by the window size.
-        EXPECT_EQ (editor.savedChordSets.saveButton.getBounds(), juce::Rectangle<int> (836, 836, 90, 30)) << c.width;
+        EXPECT_EQ (findById<juce::TextButton> (editor, "saveChords").getBounds(), juce::Rectangle<int> (836, 836, 90, 30)) << c.width;
     }
 }
 
 TEST_F (EditorLayout, ControlsCarryTheirCaptionsAndTooltips)
 {
-    EXPECT_EQ (editor.savedChordSets.deleteSetButton.getButtonText(), juce::String::charToString ((juce::juce_wchar) 0x2715));
-    EXPECT_FALSE (editor.savedChordSets.deleteSetButton.isEnabled());
-    EXPECT_EQ (editor.headerBar.versionLabel.getText(), "v1.3.0");
-    EXPECT_EQ (editor.savedChordSets.savedChordsBox.getTextWhenNoChoicesAvailable(), "No saved custom chords yet");
-    EXPECT_EQ (editor.savedChordSets.savedChordsBox.getTextWhenNothingSelected(), "No saved custom chords yet");
-    EXPECT_EQ (editor.headerBar.helpButton.getTooltip(), "How Tonvale Mistrel works - a quick guide, using your own instrument");
-    EXPECT_EQ (editor.patternBrowser.chordCountButtons[2].getTooltip(), "Show 3-chord patterns");
-    EXPECT_EQ (editor.snapControls.snapModeButtons[1].getButtonText(), "ROOT");
-    EXPECT_EQ (editor.patternBrowser.loopButtons[3].getButtonText(), "8 BARS");
+    EXPECT_EQ (findById<juce::TextButton> (editor, "deleteChordSet").getButtonText(), juce::String::charToString ((juce::juce_wchar) 0x2715));
+    EXPECT_FALSE (findById<juce::TextButton> (editor, "deleteChordSet").isEnabled());
+    EXPECT_EQ (findById<juce::Label> (editor, "version").getText(), "v1.3.0");
+    EXPECT_EQ (findById<juce::ComboBox> (editor, "savedChordsBox").getTextWhenNoChoicesAvailable(), "No saved custom chords yet");
+    EXPECT_EQ (findById<juce::ComboBox> (editor, "savedChordsBox").getTextWhenNothingSelected(), "No saved custom chords yet");
+    EXPECT_EQ (findById<juce::TextButton> (editor, "help").getTooltip(), "How Tonvale Mistrel works - a quick guide, using your own instrument");
+    EXPECT_EQ (findById<juce::TextButton> (editor, "chordCount3").getTooltip(), "Show 3-chord patterns");
+    EXPECT_EQ (findById<juce::TextButton> (editor, "snapRoot").getButtonText(), "ROOT");
+    EXPECT_EQ (findButton (editor, "8 BARS").getButtonText(), "8 BARS");
 
-    ASSERT_EQ (editor.patternBrowser.keyBox.getNumItems(), 12);
-    EXPECT_EQ (editor.patternBrowser.keyBox.getItemText (0), "C");
-    EXPECT_EQ (editor.patternBrowser.keyBox.getItemId (11), 12);
-    EXPECT_EQ (editor.patternBrowser.keyBox.getItemText (11), "B");
+    ASSERT_EQ (findById<juce::ComboBox> (editor, "keyBox").getNumItems(), 12);
+    EXPECT_EQ (findById<juce::ComboBox> (editor, "keyBox").getItemText (0), "C");
+    EXPECT_EQ (findById<juce::ComboBox> (editor, "keyBox").getItemId (11), 12);
+    EXPECT_EQ (findById<juce::ComboBox> (editor, "keyBox").getItemText (11), "B");
 }
 
 TEST_F (EditorLayout, TooltipsTakeTheWindowsScale)
 {
-    const auto tip = editor.savedChordSets.saveButton.getTooltip();
+    auto& saveButton = findById<juce::TextButton> (editor, "saveChords");
+    const auto tip = saveButton.getTooltip();
+    auto& tooltipWindow = findById<juce::TooltipWindow> (editor, "tooltips");
 
     for (const int width : { 511, 940, 1635 })
     {
         editor.setSize (width, EditorSizing::heightForWidth (width));
         const auto scale = (float) width / 940.0f;
-        const auto mouse = editor.getLocalArea (&editor.savedChordSets.saveButton, editor.savedChordSets.saveButton.getLocalBounds()).getCentre();
+        const auto mouse = editor.getLocalArea (&saveButton, saveButton.getLocalBounds()).getCentre();
 
-        editor.tooltipWindow.displayTip (editor.localPointToGlobal (mouse), tip);
-        ASSERT_TRUE (editor.tooltipWindow.isVisible()) << width;
+        tooltipWindow.displayTip (editor.localPointToGlobal (mouse), tip);
+        ASSERT_TRUE (tooltipWindow.isVisible()) << width;
 
         // The tip's own size is the design's; the window shows it at the window's scale, beside the
         // mouse and inside the window (rounded out to whole pixels).
-        const auto designSize = editor.tooltipWindow.getLocalBounds();
-        const auto shown = editor.getLocalArea (&editor.tooltipWindow, designSize);
+        const auto designSize = tooltipWindow.getLocalBounds();
+        const auto shown = editor.getLocalArea (&tooltipWindow, designSize);
         EXPECT_NEAR (shown.getWidth(), designSize.getWidth() * scale, 2.5f) << width;
         EXPECT_NEAR (shown.getHeight(), designSize.getHeight() * scale, 2.5f) << width;
         EXPECT_TRUE (editor.getLocalBounds().contains (shown)) << width;
         EXPECT_TRUE (shown.expanded (juce::roundToInt (40.0f * scale)).contains (mouse)) << width;
 
-        editor.tooltipWindow.hideTip();
+        tooltipWindow.hideTip();
     }
 }

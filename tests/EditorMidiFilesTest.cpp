@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <memory>
 
 namespace
 {
@@ -62,6 +64,24 @@ protected:
     TonvaleMistrelMidiFxProcessor& processor = host.processor;
     FixedDisplaySettings display { DisplaySettings::PrimaryDisplay { { 0, 0, 1920, 1040 }, 1.0 }, "96" };
     TonvaleMistrelMidiFxEditor editor { processor, display };
+    MidiDragArea& takeArea = findById<MidiDragArea> (editor, "takeDragArea");
+    juce::Label& status = findById<juce::Label> (editor, "status");
+
+    // Records a take and drags it out of the window to a host that has not taken it yet; the area
+    // stays dragging until the returned call tells it the host has.
+    std::function<void()> startTakeDragOut()
+    {
+        auto whenTaken = std::make_shared<std::function<void()>>();
+        takeArea.setFileDragStarter ([whenTaken] (const juce::StringArray&, std::function<void()> taken) {
+            *whenTaken = std::move (taken);
+            return true;
+        });
+
+        host.recordTake ({ note (0.0, 1.0, 60) }, 0.0);
+        takeArea.mouseDrag (mouseAt (takeArea, { 5.0f, 5.0f }));
+        EXPECT_TRUE (takeArea.isDragging());
+        return [whenTaken] { (*whenTaken)(); };
+    }
 };
 } // namespace
 
@@ -124,11 +144,11 @@ TEST (TakeMidiFile, TicksVelocitiesAndOrigin)
 
 TEST_F (EditorMidiFiles, TheTakeIsWrittenAsAType1FileInTheTemporaryFolder)
 {
-    EXPECT_EQ (editor.previewAndRecord.writeTakeMidiFile(), juce::File()) << "no take, no file";
+    EXPECT_EQ (findById<PreviewAndRecordControls> (editor, "previewAndRecord").writeTakeMidiFile(), juce::File()) << "no take, no file";
     EXPECT_FALSE (takeFile().exists());
 
     host.recordTake ({ note (9.0, 10.0, 60, 90) }, 8.0);
-    const auto file = editor.previewAndRecord.writeTakeMidiFile();
+    const auto file = findById<PreviewAndRecordControls> (editor, "previewAndRecord").writeTakeMidiFile();
     ASSERT_EQ (file, takeFile());
 
     juce::MemoryBlock bytes;
@@ -149,7 +169,7 @@ TEST_F (EditorMidiFiles, TheTakeIsWrittenAsAType1FileInTheTemporaryFolder)
 
     // Each drag writes the file afresh.
     host.recordTake ({ note (8.0, 8.5, 72) }, 8.0);
-    ASSERT_EQ (editor.previewAndRecord.writeTakeMidiFile(), takeFile());
+    ASSERT_EQ (findById<PreviewAndRecordControls> (editor, "previewAndRecord").writeTakeMidiFile(), takeFile());
     juce::FileInputStream again (takeFile());
     ASSERT_TRUE (readBack.readFrom (again));
     ASSERT_EQ (noteEventsOf (readBack).size(), 2u);
@@ -161,18 +181,18 @@ TEST_F (EditorMidiFiles, AFolderInTheWayMeansNoFileAndNoDrag)
     ASSERT_TRUE (takeFile().getChildFile ("kept.txt").create().wasOk());
     host.recordTake ({ note (0.0, 1.0, 60) }, 0.0);
 
-    EXPECT_EQ (editor.previewAndRecord.writeTakeMidiFile(), juce::File());
+    EXPECT_EQ (findById<PreviewAndRecordControls> (editor, "previewAndRecord").writeTakeMidiFile(), juce::File());
     EXPECT_TRUE (takeFile().getChildFile ("kept.txt").existsAsFile());
 
-    editor.previewAndRecord.takeDragArea.mouseDrag (mouseAt (editor.previewAndRecord.takeDragArea, { 5.0f, 5.0f }));
-    EXPECT_FALSE (editor.previewAndRecord.takeDragArea.dragging);
+    takeArea.mouseDrag (mouseAt (takeArea, { 5.0f, 5.0f }));
+    EXPECT_FALSE (takeArea.isDragging());
 }
 
 TEST_F (EditorMidiFiles, TheDragAreaTellsWhetherThereIsATake)
 {
-    EXPECT_FALSE (editor.previewAndRecord.takeDragArea.hasRecording());
+    EXPECT_FALSE (takeArea.hasRecording());
     host.recordTake ({ note (0.0, 1.0, 60) }, 0.0);
-    EXPECT_TRUE (editor.previewAndRecord.takeDragArea.hasRecording());
+    EXPECT_TRUE (takeArea.hasRecording());
 }
 
 TEST_F (EditorMidiFiles, OnlyMidiFilesAreTakenAndOnlyWhenNothingIsBeingDraggedOut)
@@ -193,28 +213,35 @@ TEST_F (EditorMidiFiles, OnlyMidiFilesAreTakenAndOnlyWhenNothingIsBeingDraggedOu
     };
 
     // The chord map's guide file is dragged out from a cell; the drag lasts until the host takes it.
+    auto& chordMap = findById<PianoRollDisplay> (editor, "chordMap");
     std::function<void()> finishMapDrag;
-    editor.pianoRoll.setFileDragOut ([&finishMapDrag] (const juce::StringArray&, std::function<void()> finished) {
+    chordMap.setFileDragOut ([&finishMapDrag] (const juce::StringArray&, std::function<void()> finished) {
         finishMapDrag = std::move (finished);
         return true;
     });
 
     for (const auto& c : cases)
     {
-        editor.previewAndRecord.takeDragArea.dragging = c.takeDragging;
+        const auto finishTakeDrag = c.takeDragging ? startTakeDragOut() : std::function<void()>();
 
         if (c.mapDragging)
         {
-            editor.pianoRoll.mouseDown (mouseAt (editor.pianoRoll, { 300.0f, 200.0f }));
-            editor.pianoRoll.mouseDrag (mouseAt (editor.pianoRoll, { 320.0f, 200.0f }));
-            ASSERT_TRUE (editor.pianoRoll.isDraggingFileOut());
+            chordMap.mouseDown (mouseAt (chordMap, { 300.0f, 200.0f }));
+            chordMap.mouseDrag (mouseAt (chordMap, { 320.0f, 200.0f }));
+            ASSERT_TRUE (chordMap.isDraggingFileOut());
         }
 
         EXPECT_EQ (editor.isInterestedInFileDrag (c.files), c.interested) << c.files.joinIntoString (", ");
 
+        if (finishTakeDrag != nullptr)
+        {
+            finishTakeDrag();
+            EXPECT_FALSE (takeArea.isDragging()) << "the host took the file";
+        }
+
         if (c.mapDragging)
         {
-            editor.pianoRoll.mouseUp (mouseAt (editor.pianoRoll, { 320.0f, 200.0f }));
+            chordMap.mouseUp (mouseAt (chordMap, { 320.0f, 200.0f }));
             finishMapDrag();
         }
     }
@@ -222,15 +249,15 @@ TEST_F (EditorMidiFiles, OnlyMidiFilesAreTakenAndOnlyWhenNothingIsBeingDraggedOu
 
 TEST_F (EditorMidiFiles, TheOverlayShowsWhileAFileHovers)
 {
-    EXPECT_FALSE (editor.dropOverlay.isVisible());
+    EXPECT_FALSE (findById<MidiDropOverlay> (editor, "dropOverlay").isVisible());
     editor.fileDragEnter ({ "/songs/a.mid" }, 10, 10);
-    EXPECT_TRUE (editor.dropOverlay.isVisible());
+    EXPECT_TRUE (findById<MidiDropOverlay> (editor, "dropOverlay").isVisible());
     editor.fileDragExit ({ "/songs/a.mid" });
-    EXPECT_FALSE (editor.dropOverlay.isVisible());
+    EXPECT_FALSE (findById<MidiDropOverlay> (editor, "dropOverlay").isVisible());
 
     editor.fileDragEnter ({ "/songs/a.mid" }, 10, 10);
     editor.filesDropped ({ home.folder.getChildFile ("missing.txt").getFullPathName() }, 10, 10);
-    EXPECT_FALSE (editor.dropOverlay.isVisible());
+    EXPECT_FALSE (findById<MidiDropOverlay> (editor, "dropOverlay").isVisible());
 }
 
 TEST_F (EditorMidiFiles, ADropImportsTheFirstMidiFileOnly)
@@ -242,23 +269,23 @@ TEST_F (EditorMidiFiles, ADropImportsTheFirstMidiFileOnly)
 
     editor.filesDropped ({ notes.getFullPathName(), second.getFullPathName(), third.getFullPathName() }, 10, 10);
 
-    EXPECT_EQ (editor.customChords.statusLabel.getText(), "Imported 3 chords over 4 bars from second.mid");
-    EXPECT_EQ (editor.customChords.statusLabel.findColour (juce::Label::textColourId), Palette::accentLight);
+    EXPECT_EQ (status.getText(), "Imported 3 chords over 4 bars from second.mid");
+    EXPECT_EQ (status.findColour (juce::Label::textColourId), Palette::accentLight);
     EXPECT_TRUE (processor.getModel().isCustomMode());
     EXPECT_EQ (processor.getModel().getCustomChordCount(), 3);
-    EXPECT_EQ (editor.patternBrowser.loopBars, 4);
-    EXPECT_EQ (editor.patternBrowser.loopBars, processor.getModel().getSelection().loopBars);
+    EXPECT_EQ (processor.getModel().getSelection().loopBars, 4);
+    EXPECT_EQ (findButton (editor, "4 BARS").findColour (juce::TextButton::buttonColourId), Palette::accent) << "the browser shows it at once";
 }
 
 TEST_F (EditorMidiFiles, ADropWhileDraggingOutIsIgnored)
 {
     const int before = processor.getModel().getSelection().patternIndex;
-    editor.previewAndRecord.takeDragArea.dragging = true;
+    startTakeDragOut(); // the host never takes it here
     editor.filesDropped ({ dropFile ("song.mid").getFullPathName() }, 10, 10);
 
     EXPECT_FALSE (processor.getModel().isCustomMode());
     EXPECT_EQ (processor.getModel().getSelection().patternIndex, before);
-    EXPECT_TRUE (editor.customChords.statusLabel.getText().isEmpty());
+    EXPECT_TRUE (status.getText().isEmpty());
 }
 
 TEST_F (EditorMidiFiles, AFailedImportShowsItsMessageAsAnError)
@@ -266,9 +293,9 @@ TEST_F (EditorMidiFiles, AFailedImportShowsItsMessageAsAnError)
     const auto empty = home.folder.getChildFile ("empty.mid");
     writeFile (empty, makeTakeMidiFile ({}, 0.0));
 
-    editor.customChords.importMidiFile (empty);
-    EXPECT_EQ (editor.customChords.statusLabel.getText(), "There are no notes in empty.mid.");
-    EXPECT_EQ (editor.customChords.statusLabel.findColour (juce::Label::textColourId).getARGB(), 0xfff87171u);
+    findById<CustomChordControls> (editor, "customChords").importMidiFile (empty);
+    EXPECT_EQ (status.getText(), "There are no notes in empty.mid.");
+    EXPECT_EQ (status.findColour (juce::Label::textColourId).getARGB(), 0xfff87171u);
     EXPECT_FALSE (processor.getModel().isCustomMode());
 }
 
@@ -276,9 +303,9 @@ TEST_F (EditorMidiFiles, ADragTheSystemRefusesLeavesDropsWorking)
 {
     // With no window under the mouse the system refuses the drag and never calls back.
     host.recordTake ({ note (0.0, 1.0, 60) }, 0.0);
-    editor.previewAndRecord.takeDragArea.mouseDrag (mouseAt (editor.previewAndRecord.takeDragArea, { 5.0f, 5.0f }));
+    takeArea.mouseDrag (mouseAt (takeArea, { 5.0f, 5.0f }));
 
     EXPECT_TRUE (takeFile().existsAsFile());
-    EXPECT_FALSE (editor.previewAndRecord.takeDragArea.dragging);
+    EXPECT_FALSE (takeArea.isDragging());
     EXPECT_TRUE (editor.isInterestedInFileDrag ({ "/songs/a.mid" }));
 }

@@ -53,7 +53,7 @@ TEST (EditorRender, SnapshotsAtMinimumDefaultDesignAndMaximumWidth)
     processor.getModel().setCustomChordNotes (2, { 7, 11, 2 });
     processor.getModel().setUseCustomProgression (true);
     editor.refreshFromProcessor();
-    editor.savedChordSets.saveButton.onClick();
+    findById<juce::TextButton> (editor, "saveChords").onClick();
 
     for (const auto& [name, width] : { std::pair<const char*, int> { "minimum", limits.minWidth },
                                        { "default", defaultWidth },

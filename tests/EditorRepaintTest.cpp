@@ -48,7 +48,7 @@ class EditorRepaint : public ::testing::Test
 protected:
     void SetUp() override
     {
-        editor.pianoRoll.setClock ([this] { return now; });
+        chordMap.setClock ([this] { return now; });
         editor.setVisible (true); // a hidden window passes no repaint on
         tick (3);                 // the first ticks take over the processor's state
         editor.setCachedComponentImage (recorder);
@@ -95,6 +95,7 @@ protected:
     TonvaleMistrelMidiFxProcessor& processor = host.processor;
     FixedDisplaySettings display { DisplaySettings::PrimaryDisplay { { 0, 0, 1920, 1040 }, 1.0 }, "96" };
     TonvaleMistrelMidiFxEditor editor { processor, display };
+    PianoRollDisplay& chordMap = findById<PianoRollDisplay> (editor, "chordMap");
     RepaintRecorder* recorder = new RepaintRecorder(); // owned by the editor once installed
     juce::uint32 now = 1000000;                        // the chord map's clock, in milliseconds
 };
@@ -123,7 +124,7 @@ TEST_F (EditorRepaint, ASoundingNoteRepaintsTheChordMapAloneUntilItHasFaded)
     host.strike (72);
     ASSERT_TRUE (processor.getSoundingNotes().isSounding (72));
     tick();
-    EXPECT_TRUE (repaintedExactly ({ &editor.pianoRoll })) << "the note lights";
+    EXPECT_TRUE (repaintedExactly ({ &chordMap })) << "the note lights";
 
     recorder->clear();
     tick (5);
@@ -135,14 +136,14 @@ TEST_F (EditorRepaint, ASoundingNoteRepaintsTheChordMapAloneUntilItHasFaded)
     {
         recorder->clear();
         tick();
-        EXPECT_TRUE (repaintedExactly ({ &editor.pianoRoll })) << "fading, frame " << frame;
+        EXPECT_TRUE (repaintedExactly ({ &chordMap })) << "fading, frame " << frame;
     }
 
     // Past the fade: one more paint clears its last step, then nothing.
     now += 500;
     recorder->clear();
     tick();
-    EXPECT_TRUE (repaintedExactly ({ &editor.pianoRoll })) << "the last fade step is cleared";
+    EXPECT_TRUE (repaintedExactly ({ &chordMap })) << "the last fade step is cleared";
 
     recorder->clear();
     tick (5);
@@ -164,8 +165,8 @@ TEST_F (EditorRepaint, TheRefreshTimerQuickensOnlyWhileTheChordMapMoves)
         { "it fades", [this] { host.release (72); }, 33 },
         { "the last fade step", [this] { now += 500; }, 33 },
         { "faded out", [] {}, 66 },
-        { "a boundary is held", [this] { editor.pianoRoll.mouseDown (mouseAt (editor.pianoRoll, { 474.0f, 100.0f })); }, 33 },
-        { "and let go", [this] { editor.pianoRoll.mouseUp (mouseAt (editor.pianoRoll, { 474.0f, 100.0f })); }, 66 },
+        { "a boundary is held", [this] { chordMap.mouseDown (mouseAt (chordMap, { 474.0f, 100.0f })); }, 33 },
+        { "and let go", [this] { chordMap.mouseUp (mouseAt (chordMap, { 474.0f, 100.0f })); }, 66 },
         { "the host plays", [this] {
              host.playHead.set (0.0, 120.0, true);
              host.run();
@@ -209,14 +210,14 @@ TEST_F (EditorRepaint, EachViewRepaintsOnlyWhenWhatItShowsChanges)
              ASSERT_TRUE (processor.getSoundingNotes().isSounding (68));
          },
           {} },
-        { "the next chord comes round", [&] { host.makeChordCurrent (1); }, { &editor.pianoRoll } },
-        { "the shift", [&] { processor.getSnapper().addToShift (1); }, { &editor.rotateAndShift.shiftStepper } },
-        { "a take is recorded", [&] { host.recordTake ({ { 4.5, 5.0, 75, 100 } }, 4.0); }, { &editor.previewAndRecord.takeDragArea } },
-        { "snapping switched off", [&] { processor.getSnapper().setBypassed (true); }, { &editor.pianoRoll, &editor.headerBar.mapButton } },
-        { "the key", [&] { processor.getModel().selectPattern (processor.getModel().getSelection().patternIndex, 2, processor.getModel().getSelection().loopBars); }, { &editor.pianoRoll, &editor.patternBrowser.keyBox } },
-        { "snapping to the key", [&] { processor.getSnapper().setSnapMode (SnapMode::key); }, { &editor.pianoRoll, &editor.snapControls.snapModeButtons[0], &editor.snapControls.snapModeButtons[2] } },
+        { "the next chord comes round", [&] { host.makeChordCurrent (1); }, { &chordMap } },
+        { "the shift", [&] { processor.getSnapper().addToShift (1); }, { &findById (editor, "shiftStepper") } },
+        { "a take is recorded", [&] { host.recordTake ({ { 4.5, 5.0, 75, 100 } }, 4.0); }, { &findById (editor, "takeDragArea") } },
+        { "snapping switched off", [&] { processor.getSnapper().setBypassed (true); }, { &chordMap, &findById (editor, "map") } },
+        { "the key", [&] { processor.getModel().selectPattern (processor.getModel().getSelection().patternIndex, 2, processor.getModel().getSelection().loopBars); }, { &chordMap, &findById (editor, "keyBox") } },
+        { "snapping to the key", [&] { processor.getSnapper().setSnapMode (SnapMode::key); }, { &chordMap, &findById (editor, "snapChords"), &findById (editor, "snapKey") } },
         // The star dims: custom chords are no pattern to favour.
-        { "a chord edited, without a key", [&] { processor.getModel().setCustomChordNotes (0, { 0, 4, 7 }); processor.getModel().setUseCustomProgression (true); }, { &editor.pianoRoll, &editor.savedChordSets.saveButton, &editor.snapControls.snapModeButtons[2], &editor.patternBrowser.favoriteStar } },
+        { "a chord edited, without a key", [&] { processor.getModel().setCustomChordNotes (0, { 0, 4, 7 }); processor.getModel().setUseCustomProgression (true); }, { &chordMap, &findById (editor, "saveChords"), &findById (editor, "snapKey"), &findById (editor, "favoriteStar") } },
     };
 
     for (const auto& c : cases)
@@ -251,29 +252,30 @@ TEST_F (EditorRepaint, TheChordMapCoversTheWindowBehindItAndLooksAsIfDrawnOverIt
     // window is the one that shows it.)
     editor.setSize (EditorSizing::contentWidth, EditorSizing::contentHeight);
     bool contentDrawnUnderTheMap = false;
-    const auto paintContent = editor.contentShell.onPaint;
-    editor.contentShell.onPaint = [&] (juce::Graphics& g) {
-        contentDrawnUnderTheMap = g.clipRegionIntersects (editor.pianoRoll.getBounds());
+    auto& content = findById<TonvaleMistrelMidiFxEditor::ContentShell> (editor, "content");
+    const auto paintContent = content.onPaint;
+    content.onPaint = [&] (juce::Graphics& g) {
+        contentDrawnUnderTheMap = g.clipRegionIntersects (chordMap.getBounds());
         paintContent (g);
     };
 
-    renderWindow (areaOf (editor.pianoRoll));
+    renderWindow (areaOf (chordMap));
     EXPECT_FALSE (contentDrawnUnderTheMap);
-    editor.contentShell.onPaint = paintContent;
+    content.onPaint = paintContent;
 
     // Its corners and rim show what the window would show there, at every scale.
     for (const int width : { 511, 920, 940, 1635 })
     {
         editor.setSize (width, EditorSizing::heightForWidth (width));
-        ASSERT_TRUE (editor.pianoRoll.isOpaque());
+        ASSERT_TRUE (chordMap.isOpaque());
         const auto opaque = renderWindow (editor.getLocalBounds());
 
-        editor.pianoRoll.setBackdrop (nullptr);
-        ASSERT_FALSE (editor.pianoRoll.isOpaque());
+        chordMap.setBackdrop (nullptr);
+        ASSERT_FALSE (chordMap.isOpaque());
         const auto drawnOver = renderWindow (editor.getLocalBounds());
-        editor.pianoRoll.setBackdrop ([this] (juce::Graphics& g) { editor.paintBehindChordMap (g); });
+        chordMap.setBackdrop ([this] (juce::Graphics& g) { editor.paintBehindChordMap (g); });
 
-        const auto mapArea = areaOf (editor.pianoRoll).expanded (2).getIntersection (editor.getLocalBounds());
+        const auto mapArea = areaOf (chordMap).expanded (2).getIntersection (editor.getLocalBounds());
         int differing = 0;
 
         for (int y = mapArea.getY(); y < mapArea.getBottom(); ++y)

@@ -112,7 +112,7 @@ TEST_F (EditorSizingTest, FirstOpeningSizesTheWindowForTheDisplay)
 
     EXPECT_EQ (editor.getWidth(), 920);
     EXPECT_EQ (editor.getHeight(), 861);
-    EXPECT_EQ (editor.targetWidth, 920);
+    EXPECT_EQ (editor.getTargetWidth(), 920);
     EXPECT_EQ (processor.getLastEditorWidth(), 0) << "nothing is remembered before the window settles";
     EXPECT_TRUE (editor.isResizable());
 
@@ -174,17 +174,17 @@ TEST_F (EditorSizingTest, StartUpCorrectionOverrulesTheHostUntilTheWindowSettles
             if (const int hostWidth = c.hostWidthAtTick (tick); hostWidth > 0)
                 hostResize (editor, hostWidth);
 
-            if (! editor.resizeDone)
+            if (! editor.isSizeCorrectionDone())
             {
                 editor.stepSizeCorrection();
 
-                if (editor.resizeDone)
+                if (editor.isSizeCorrectionDone())
                     doneAt = tick;
             }
         }
 
         EXPECT_EQ (doneAt, c.doneAtTick) << c.what;
-        EXPECT_EQ (editor.resizeSettled, c.settled) << c.what;
+        EXPECT_EQ (editor.isSizeSettled(), c.settled) << c.what;
         EXPECT_EQ (editor.getWidth(), c.finalWidth) << c.what;
         EXPECT_EQ (editor.getHeight(), EditorSizing::heightForWidth (c.finalWidth)) << c.what;
 
@@ -201,20 +201,20 @@ TEST_F (EditorSizingTest, SettledWindowRemembersResizesAndReopensAtThatWidth)
     {
         TonvaleMistrelMidiFxEditor editor (processor, laptop);
 
-        while (! editor.resizeDone)
+        while (! editor.isSizeCorrectionDone())
             editor.stepSizeCorrection();
 
-        ASSERT_TRUE (editor.resizeSettled);
+        ASSERT_TRUE (editor.isSizeSettled());
         hostResize (editor, 1100);
-        EXPECT_EQ (editor.targetWidth, 1100);
+        EXPECT_EQ (editor.getTargetWidth(), 1100);
         EXPECT_EQ (processor.getLastEditorWidth(), 1100);
 
         // Shown again: a new start-up phase holds the window at the remembered width and a host
         // resize in that phase is not remembered.
         editor.setVisible (true);
-        EXPECT_FALSE (editor.resizeDone);
-        EXPECT_EQ (editor.resizeTicks, 0);
-        EXPECT_TRUE (editor.resizeSettled);
+        EXPECT_FALSE (editor.isSizeCorrectionDone());
+        EXPECT_EQ (editor.getSizeCorrectionTicks(), 0);
+        EXPECT_TRUE (editor.isSizeSettled());
 
         hostResize (editor, 700);
         EXPECT_EQ (processor.getLastEditorWidth(), 1100);
@@ -223,8 +223,8 @@ TEST_F (EditorSizingTest, SettledWindowRemembersResizesAndReopensAtThatWidth)
 
         // Hiding changes nothing.
         editor.setVisible (false);
-        EXPECT_FALSE (editor.resizeDone);
-        EXPECT_EQ (editor.resizeTicks, 1);
+        EXPECT_FALSE (editor.isSizeCorrectionDone());
+        EXPECT_EQ (editor.getSizeCorrectionTicks(), 1);
     }
 
     TonvaleMistrelMidiFxEditor reopened (processor, laptop);

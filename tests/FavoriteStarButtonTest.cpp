@@ -33,12 +33,12 @@ TEST_F (FavoriteStar, StarIsSizedByTheWidthAndCentredInTheBox)
 
 TEST_F (FavoriteStar, FavouriteIsFilledOrangeOtherwiseOutlined)
 {
-    star.isFavorite = true;
+    star.setFavorite (true);
     const auto filled = render (star);
     EXPECT_EQ (filled.getPixelAt (11, 15).getARGB(), Palette::activeOrange.getARGB());
     EXPECT_EQ (Palette::activeOrange.getARGB(), 0xfff97316u);
 
-    star.isFavorite = false;
+    star.setFavorite (false);
     const auto outlined = render (star);
     EXPECT_EQ (outlined.getPixelAt (11, 15).getAlpha(), 0) << "hollow inside";
 
@@ -60,7 +60,7 @@ TEST_F (FavoriteStar, EveryReleaseReportsAClick)
     star.mouseDown (mouseAt (star, { 11.0f, 15.0f }));
 
     EXPECT_EQ (clicks, 2);
-    EXPECT_FALSE (star.isFavorite) << "the owner decides the state";
+    EXPECT_FALSE (star.isFavorite()) << "the owner decides the state";
 }
 
 // A disabled star (custom mode, no pattern to favour) is dimmed like the other disabled controls,
@@ -78,7 +78,7 @@ TEST_F (FavoriteStar, DisabledStarIsDrawnAtHalfStrength)
 
     for (const auto& look : looks)
     {
-        star.isFavorite = look.favourite;
+        star.setFavorite (look.favourite);
 
         star.setEnabled (true);
         const auto enabled = render (star).getPixelAt (look.probe.x, look.probe.y);

@@ -46,9 +46,10 @@ protected:
         overlay.setLookAndFeel (nullptr);
     }
 
+    // The page the viewport shows.
     HelpOverlay::Page& shownPage()
     {
-        return *overlay.pages[(size_t) overlay.currentPage];
+        return dynamic_cast<HelpOverlay::Page&> (*findById<juce::Viewport> (overlay, "helpPage").getViewedComponent());
     }
 
     TonvaleLookAndFeel lookAndFeel;
@@ -56,10 +57,15 @@ protected:
     int closes = 0;
 };
 
+juce::TextButton& tab (HelpOverlay& overlay, size_t index)
+{
+    return findById<juce::TextButton> (overlay, "helpTab" + juce::String (index));
+}
+
 std::string kindsOf (const HelpOverlay::Page& page)
 {
     std::string kinds;
-    for (const auto& item : page.items)
+    for (const auto& item : page.getItems())
         kinds += "HPBSCI"[item.kind];
     return kinds;
 }
@@ -78,17 +84,17 @@ TEST_F (HelpOverlayAtDesignSize, SixTabsCaptionedInOrderAndTheFirstPageShown)
 {
     const char* titles[] = { "START HERE", "PLAY LIVE", "DRAG THE MAP", "YOUR CHORDS", "YOUR INSTRUMENT", "HELP" };
 
-    ASSERT_EQ (overlay.pages.size(), 6u);
+    ASSERT_EQ (overlay.getNumPages(), 6);
     for (size_t i = 0; i < 6; ++i)
     {
-        EXPECT_EQ (overlay.tabButtons[i].getButtonText(), titles[i]) << i;
-        EXPECT_TRUE (overlay.tabButtons[i].isVisible()) << i;
+        EXPECT_EQ (tab (overlay, (size_t) i).getButtonText(), titles[i]) << i;
+        EXPECT_TRUE (tab (overlay, (size_t) i).isVisible()) << i;
     }
 
-    EXPECT_EQ (overlay.currentPage, 0);
-    EXPECT_EQ (overlay.viewport.getViewedComponent(), overlay.pages[0].get());
-    EXPECT_EQ (overlay.closeButton.getButtonText(), "CLOSE");
-    EXPECT_EQ (overlay.backButton.getButtonText(), "BACK");
+    EXPECT_EQ (overlay.getCurrentPage(), 0);
+    EXPECT_EQ (findById<juce::Viewport> (overlay, "helpPage").getViewedComponent(), &overlay.getPage (0));
+    EXPECT_EQ (findById<juce::TextButton> (overlay, "helpClose").getButtonText(), "CLOSE");
+    EXPECT_EQ (findById<juce::TextButton> (overlay, "helpBack").getButtonText(), "BACK");
     EXPECT_TRUE (overlay.getWantsKeyboardFocus());
 }
 
@@ -99,17 +105,17 @@ TEST_F (HelpOverlayAtDesignSize, GeometryAtTheDesignSize)
         const char* name;
         juce::Rectangle<int> actual, expected;
     } pieces[] = {
-        { "close", overlay.closeButton.getBounds(), { 836, 15, 84, 28 } },
-        { "tab 0", overlay.tabButtons[0].getBounds(), { 20, 54, 145, 28 } },
-        { "tab 1", overlay.tabButtons[1].getBounds(), { 171, 54, 145, 28 } },
-        { "tab 2", overlay.tabButtons[2].getBounds(), { 322, 54, 145, 28 } },
-        { "tab 3", overlay.tabButtons[3].getBounds(), { 473, 54, 145, 28 } },
-        { "tab 4", overlay.tabButtons[4].getBounds(), { 624, 54, 145, 28 } },
-        { "tab 5", overlay.tabButtons[5].getBounds(), { 775, 54, 145, 28 } },
-        { "panel", overlay.panelBounds, { 20, 92, 900, 734 } },
-        { "viewport", overlay.viewport.getBounds(), { 22, 94, 896, 730 } },
-        { "back", overlay.backButton.getBounds(), { 20, 836, 110, 32 } },
-        { "next", overlay.nextButton.getBounds(), { 690, 836, 230, 32 } },
+        { "close", findById<juce::TextButton> (overlay, "helpClose").getBounds(), { 836, 15, 84, 28 } },
+        { "tab 0", findById<juce::TextButton> (overlay, "helpTab0").getBounds(), { 20, 54, 145, 28 } },
+        { "tab 1", findById<juce::TextButton> (overlay, "helpTab1").getBounds(), { 171, 54, 145, 28 } },
+        { "tab 2", findById<juce::TextButton> (overlay, "helpTab2").getBounds(), { 322, 54, 145, 28 } },
+        { "tab 3", findById<juce::TextButton> (overlay, "helpTab3").getBounds(), { 473, 54, 145, 28 } },
+        { "tab 4", findById<juce::TextButton> (overlay, "helpTab4").getBounds(), { 624, 54, 145, 28 } },
+        { "tab 5", findById<juce::TextButton> (overlay, "helpTab5").getBounds(), { 775, 54, 145, 28 } },
+        { "panel", overlay.getPanelBounds(), { 20, 92, 900, 734 } },
+        { "viewport", findById<juce::Viewport> (overlay, "helpPage").getBounds(), { 22, 94, 896, 730 } },
+        { "back", findById<juce::TextButton> (overlay, "helpBack").getBounds(), { 20, 836, 110, 32 } },
+        { "next", findById<juce::TextButton> (overlay, "helpNext").getBounds(), { 690, 836, 230, 32 } },
     };
 
     for (const auto& piece : pieces)
@@ -121,19 +127,19 @@ TEST_F (HelpOverlayAtDesignSize, PageWidthFollowsTheScrollBarShownForThePagesPre
     // Never shown before, the page has no size and so no scroll bar: it gets the full 896.
     overlay.showPage (1);
     EXPECT_EQ (shownPage().getWidth(), 896);
-    ASSERT_GT (shownPage().getHeight(), overlay.viewport.getHeight());
-    EXPECT_TRUE (overlay.viewport.getVerticalScrollBar().isVisible());
+    ASSERT_GT (shownPage().getHeight(), findById<juce::Viewport> (overlay, "helpPage").getHeight());
+    EXPECT_TRUE (findById<juce::Viewport> (overlay, "helpPage").getVerticalScrollBar().isVisible());
 
     // Shown again, it was tall, so the 10 px scroll bar is left out of its width.
     overlay.showPage (1);
     EXPECT_EQ (shownPage().getWidth(), 886);
-    EXPECT_EQ (overlay.viewport.getMaximumVisibleWidth(), 886);
+    EXPECT_EQ (findById<juce::Viewport> (overlay, "helpPage").getMaximumVisibleWidth(), 886);
 
     // The last page is short: no scroll bar, full width.
     overlay.showPage (5);
     overlay.showPage (5);
-    EXPECT_LT (shownPage().getHeight(), overlay.viewport.getHeight());
-    EXPECT_FALSE (overlay.viewport.getVerticalScrollBar().isVisible());
+    EXPECT_LT (shownPage().getHeight(), findById<juce::Viewport> (overlay, "helpPage").getHeight());
+    EXPECT_FALSE (findById<juce::Viewport> (overlay, "helpPage").getVerticalScrollBar().isVisible());
     EXPECT_EQ (shownPage().getWidth(), 896);
 }
 
@@ -142,10 +148,10 @@ TEST_F (HelpOverlayAtDesignSize, LastTabTakesTheRemainderOfTheDivision)
     overlay.setSize (947, 880); // A = 907, T = 146 with a remainder of 1
 
     for (size_t i = 0; i < 5; ++i)
-        EXPECT_EQ (overlay.tabButtons[i].getBounds(), juce::Rectangle<int> (20 + (int) i * 152, 54, 146, 28)) << i;
+        EXPECT_EQ (tab (overlay, (size_t) i).getBounds(), juce::Rectangle<int> (20 + (int) i * 152, 54, 146, 28)) << i;
 
-    EXPECT_EQ (overlay.tabButtons[5].getBounds(), juce::Rectangle<int> (780, 54, 147, 28));
-    EXPECT_EQ (overlay.tabButtons[5].getRight(), 927);
+    EXPECT_EQ (findById<juce::TextButton> (overlay, "helpTab5").getBounds(), juce::Rectangle<int> (780, 54, 147, 28));
+    EXPECT_EQ (findById<juce::TextButton> (overlay, "helpTab5").getRight(), 927);
 }
 
 TEST (HelpOverlay, TinyOverlayGivesEmptyPiecesNeverNegativeOnes)
@@ -155,9 +161,9 @@ TEST (HelpOverlay, TinyOverlayGivesEmptyPiecesNeverNegativeOnes)
         HelpOverlay overlay;
         overlay.setSize (size.x, size.y);
 
-        std::vector<juce::Component*> pieces { &overlay.closeButton, &overlay.backButton, &overlay.nextButton, &overlay.viewport };
-        for (auto& tab : overlay.tabButtons)
-            pieces.push_back (&tab);
+        std::vector<juce::Component*> pieces { &findById<juce::TextButton> (overlay, "helpClose"), &findById<juce::TextButton> (overlay, "helpBack"), &findById<juce::TextButton> (overlay, "helpNext"), &findById<juce::Viewport> (overlay, "helpPage") };
+        for (size_t i = 0; i < HelpOverlay::numPages; ++i)
+            pieces.push_back (&tab (overlay, i));
 
         for (auto* piece : pieces)
         {
@@ -165,9 +171,9 @@ TEST (HelpOverlay, TinyOverlayGivesEmptyPiecesNeverNegativeOnes)
             EXPECT_GE (piece->getHeight(), 0);
         }
 
-        EXPECT_GE (overlay.panelBounds.getWidth(), 0);
-        EXPECT_GE (overlay.panelBounds.getHeight(), 0);
-        EXPECT_EQ (overlay.pages[0]->getWidth(), 200) << "never laid out narrower than 200";
+        EXPECT_GE (overlay.getPanelBounds().getWidth(), 0);
+        EXPECT_GE (overlay.getPanelBounds().getHeight(), 0);
+        EXPECT_EQ (overlay.getPage (0).getWidth(), 200) << "never laid out narrower than 200";
         render (overlay);
     }
 }
@@ -194,18 +200,18 @@ TEST_F (HelpOverlayAtDesignSize, ShowPageClampsAndSetsBackAndNext)
     for (const auto& c : cases)
     {
         overlay.showPage (c.index);
-        EXPECT_EQ (overlay.currentPage, c.shown) << c.index;
-        EXPECT_EQ (overlay.viewport.getViewedComponent(), overlay.pages[(size_t) c.shown].get()) << c.index;
-        EXPECT_EQ (overlay.backButton.isEnabled(), c.backEnabled) << c.index;
-        EXPECT_EQ (overlay.nextButton.isEnabled(), c.nextEnabled) << c.index;
-        EXPECT_EQ (overlay.nextButton.getButtonText(), c.nextCaption) << c.index;
+        EXPECT_EQ (overlay.getCurrentPage(), c.shown) << c.index;
+        EXPECT_EQ (findById<juce::Viewport> (overlay, "helpPage").getViewedComponent(), &overlay.getPage (c.shown)) << c.index;
+        EXPECT_EQ (findById<juce::TextButton> (overlay, "helpBack").isEnabled(), c.backEnabled) << c.index;
+        EXPECT_EQ (findById<juce::TextButton> (overlay, "helpNext").isEnabled(), c.nextEnabled) << c.index;
+        EXPECT_EQ (findById<juce::TextButton> (overlay, "helpNext").getButtonText(), c.nextCaption) << c.index;
 
         for (int i = 0; i < 6; ++i)
         {
-            const auto& tab = overlay.tabButtons[(size_t) i];
+            const auto& tabButton = tab (overlay, (size_t) i);
             const auto lit = i == c.shown;
-            EXPECT_EQ (tab.findColour (juce::TextButton::buttonColourId), lit ? Palette::accent : juce::Colour (0x00000000u)) << c.index << " tab " << i;
-            EXPECT_EQ (tab.findColour (juce::TextButton::textColourOffId), lit ? Palette::background : Palette::textPrimary) << c.index << " tab " << i;
+            EXPECT_EQ (tabButton.findColour (juce::TextButton::buttonColourId), lit ? Palette::accent : juce::Colour (0x00000000u)) << c.index << " tab " << i;
+            EXPECT_EQ (tabButton.findColour (juce::TextButton::textColourOffId), lit ? Palette::background : Palette::textPrimary) << c.index << " tab " << i;
         }
     }
 }
@@ -214,69 +220,69 @@ TEST_F (HelpOverlayAtDesignSize, NextAndBackWalkThePagesAndStopAtTheEnds)
 {
     for (int expected = 1; expected <= 5; ++expected)
     {
-        overlay.nextButton.onClick();
-        EXPECT_EQ (overlay.currentPage, expected);
+        findById<juce::TextButton> (overlay, "helpNext").onClick();
+        EXPECT_EQ (overlay.getCurrentPage(), expected);
     }
 
-    overlay.nextButton.onClick(); // disabled on the last page; its action clamps anyway
-    EXPECT_EQ (overlay.currentPage, 5);
+    findById<juce::TextButton> (overlay, "helpNext").onClick(); // disabled on the last page; its action clamps anyway
+    EXPECT_EQ (overlay.getCurrentPage(), 5);
 
     for (int expected = 4; expected >= 0; --expected)
     {
-        overlay.backButton.onClick();
-        EXPECT_EQ (overlay.currentPage, expected);
+        findById<juce::TextButton> (overlay, "helpBack").onClick();
+        EXPECT_EQ (overlay.getCurrentPage(), expected);
     }
 
-    overlay.backButton.onClick();
-    EXPECT_EQ (overlay.currentPage, 0);
+    findById<juce::TextButton> (overlay, "helpBack").onClick();
+    EXPECT_EQ (overlay.getCurrentPage(), 0);
 
-    overlay.tabButtons[3].onClick();
-    EXPECT_EQ (overlay.currentPage, 3);
-    EXPECT_EQ (overlay.viewport.getViewedComponent(), overlay.pages[3].get());
+    findById<juce::TextButton> (overlay, "helpTab3").onClick();
+    EXPECT_EQ (overlay.getCurrentPage(), 3);
+    EXPECT_EQ (findById<juce::Viewport> (overlay, "helpPage").getViewedComponent(), &overlay.getPage (3));
     EXPECT_EQ (closes, 0) << "navigation never closes";
 }
 
 TEST_F (HelpOverlayAtDesignSize, EveryPageChangeAndTheShownTabScrollBackToTheTop)
 {
     overlay.showPage (1);
-    ASSERT_GT (shownPage().getHeight(), overlay.viewport.getHeight()) << "needs a page that scrolls";
+    ASSERT_GT (shownPage().getHeight(), findById<juce::Viewport> (overlay, "helpPage").getHeight()) << "needs a page that scrolls";
 
-    overlay.viewport.setViewPosition (0, 150);
-    ASSERT_EQ (overlay.viewport.getViewPositionY(), 150);
-    overlay.tabButtons[1].onClick();
-    EXPECT_EQ (overlay.currentPage, 1);
-    EXPECT_EQ (overlay.viewport.getViewPositionY(), 0);
+    findById<juce::Viewport> (overlay, "helpPage").setViewPosition (0, 150);
+    ASSERT_EQ (findById<juce::Viewport> (overlay, "helpPage").getViewPositionY(), 150);
+    findById<juce::TextButton> (overlay, "helpTab1").onClick();
+    EXPECT_EQ (overlay.getCurrentPage(), 1);
+    EXPECT_EQ (findById<juce::Viewport> (overlay, "helpPage").getViewPositionY(), 0);
 
-    overlay.viewport.setViewPosition (0, 200);
-    overlay.nextButton.onClick();
-    EXPECT_EQ (overlay.viewport.getViewPositionY(), 0);
+    findById<juce::Viewport> (overlay, "helpPage").setViewPosition (0, 200);
+    findById<juce::TextButton> (overlay, "helpNext").onClick();
+    EXPECT_EQ (findById<juce::Viewport> (overlay, "helpPage").getViewPositionY(), 0);
 
     // The layout keeps the scroll position when only the size changes.
     overlay.showPage (1);
-    overlay.viewport.setViewPosition (0, 120);
-    ASSERT_EQ (overlay.viewport.getViewPositionY(), 120);
+    findById<juce::Viewport> (overlay, "helpPage").setViewPosition (0, 120);
+    ASSERT_EQ (findById<juce::Viewport> (overlay, "helpPage").getViewPositionY(), 120);
     overlay.setSize (940, 870);
-    EXPECT_EQ (overlay.viewport.getViewPositionY(), 120);
+    EXPECT_EQ (findById<juce::Viewport> (overlay, "helpPage").getViewPositionY(), 120);
 }
 
 TEST_F (HelpOverlayAtDesignSize, NoHorizontalScrolling)
 {
     overlay.showPage (1);
-    EXPECT_FALSE (overlay.viewport.getHorizontalScrollBar().isVisible());
-    EXPECT_TRUE (overlay.viewport.getVerticalScrollBar().isVisible());
-    EXPECT_EQ (overlay.viewport.getScrollBarThickness(), 10);
-    EXPECT_EQ (overlay.viewport.getVerticalScrollBar().getWidth(), 10);
+    EXPECT_FALSE (findById<juce::Viewport> (overlay, "helpPage").getHorizontalScrollBar().isVisible());
+    EXPECT_TRUE (findById<juce::Viewport> (overlay, "helpPage").getVerticalScrollBar().isVisible());
+    EXPECT_EQ (findById<juce::Viewport> (overlay, "helpPage").getScrollBarThickness(), 10);
+    EXPECT_EQ (findById<juce::Viewport> (overlay, "helpPage").getVerticalScrollBar().getWidth(), 10);
 
     // Shown for the first time, the page is 10 px wider than what is visible; the wheel still
     // never scrolls sideways, only down.
-    ASSERT_GT (shownPage().getWidth(), overlay.viewport.getMaximumVisibleWidth());
+    ASSERT_GT (shownPage().getWidth(), findById<juce::Viewport> (overlay, "helpPage").getMaximumVisibleWidth());
     juce::MouseWheelDetails sideways { -0.5f, 0.0f, false, false, false };
-    overlay.viewport.useMouseWheelMoveIfNeeded (mouseAt (overlay.viewport, { 100.0f, 100.0f }), sideways);
-    EXPECT_EQ (overlay.viewport.getViewPositionX(), 0);
+    findById<juce::Viewport> (overlay, "helpPage").useMouseWheelMoveIfNeeded (mouseAt (findById<juce::Viewport> (overlay, "helpPage"), { 100.0f, 100.0f }), sideways);
+    EXPECT_EQ (findById<juce::Viewport> (overlay, "helpPage").getViewPositionX(), 0);
 
     juce::MouseWheelDetails down { 0.0f, -0.5f, false, false, false };
-    EXPECT_TRUE (overlay.viewport.useMouseWheelMoveIfNeeded (mouseAt (overlay.viewport, { 100.0f, 100.0f }), down));
-    EXPECT_GT (overlay.viewport.getViewPositionY(), 0);
+    EXPECT_TRUE (findById<juce::Viewport> (overlay, "helpPage").useMouseWheelMoveIfNeeded (mouseAt (findById<juce::Viewport> (overlay, "helpPage"), { 100.0f, 100.0f }), down));
+    EXPECT_GT (findById<juce::Viewport> (overlay, "helpPage").getViewPositionY(), 0);
 }
 
 TEST_F (HelpOverlayAtDesignSize, EscapeClosesOnlyWithoutModifiers)
@@ -301,13 +307,13 @@ TEST_F (HelpOverlayAtDesignSize, EscapeClosesOnlyWithoutModifiers)
         closes = 0;
         EXPECT_EQ (overlay.keyPressed (c.key), c.handled) << c.key.getTextDescription();
         EXPECT_EQ (closes, c.closes) << c.key.getTextDescription();
-        EXPECT_EQ (overlay.currentPage, 0) << "keys never turn pages";
+        EXPECT_EQ (overlay.getCurrentPage(), 0) << "keys never turn pages";
     }
 }
 
 TEST_F (HelpOverlayAtDesignSize, CloseButtonCallsOnClose)
 {
-    overlay.closeButton.onClick();
+    findById<juce::TextButton> (overlay, "helpClose").onClick();
     EXPECT_EQ (closes, 1);
 }
 
@@ -315,7 +321,7 @@ TEST (HelpOverlay, WithoutOnCloseCloseDoesNothingAndEscapeIsStillConsumed)
 {
     HelpOverlay overlay;
     overlay.setSize (940, 880);
-    overlay.closeButton.onClick();
+    findById<juce::TextButton> (overlay, "helpClose").onClick();
     EXPECT_TRUE (overlay.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
 }
 
@@ -332,17 +338,17 @@ TEST_F (HelpOverlayAtDesignSize, PagesHoldTheirItemsInReadingOrder)
     };
 
     for (size_t i = 0; i < 6; ++i)
-        EXPECT_EQ (kindsOf (*overlay.pages[i]), expected[i]) << "page " << i;
+        EXPECT_EQ (kindsOf (overlay.getPage (i)), expected[i]) << "page " << i;
 
-    const auto& help = overlay.pages[5]->items;
+    const auto& help = overlay.getPage (5).getItems();
     EXPECT_EQ (help.front().text, "Quick answers");
     EXPECT_TRUE (help.back().text.startsWith ("**Can I use any instrument or sound?**"));
 
     // Steps are numbered 1, 2, 3 ... on every page.
-    for (const auto& page : overlay.pages)
+    for (int p = 0; p < overlay.getNumPages(); ++p)
     {
         auto number = 0;
-        for (const auto& item : page->items)
+        for (const auto& item : overlay.getPage (p).getItems())
         {
             if (item.kind == HelpOverlay::Page::step)
             {
@@ -354,8 +360,8 @@ TEST_F (HelpOverlayAtDesignSize, PagesHoldTheirItemsInReadingOrder)
     // Every illustration has its painter and its fixed height.
     const int heights[] = { 166, 112, 140, 168, 148 };
     size_t illustration = 0;
-    for (const auto& page : overlay.pages)
-        for (const auto& item : page->items)
+    for (int p = 0; p < overlay.getNumPages(); ++p)
+        for (const auto& item : overlay.getPage (p).getItems())
         {
             if (item.kind != HelpOverlay::Page::illustration)
                 continue;
@@ -381,7 +387,7 @@ TEST (HelpOverlayPage, LayoutStacksItemsWithTheirGaps)
 
     page.setTopLeftPosition (7, 9);
     page.layoutForWidth (600);
-    const auto& items = page.items;
+    const auto& items = page.getItems();
 
     EXPECT_EQ (items[0].bounds, juce::Rectangle<int> (26, 20, 548, 24)) << "a first heading starts at 20";
     EXPECT_EQ (items[1].bounds.getY(), 48) << "4 below a heading";
@@ -420,18 +426,18 @@ TEST (HelpOverlayPage, LongTextWrapsIntoATallerItem)
     page.addParagraph (juce::String::repeatedString (sentence, 8));
     page.layoutForWidth (400);
 
-    EXPECT_GT (page.items[1].bounds.getHeight(), 4 * page.items[0].bounds.getHeight());
+    EXPECT_GT (page.getItems()[1].bounds.getHeight(), 4 * page.getItems()[0].bounds.getHeight());
 }
 
 TEST (HelpOverlay, NarrowViewportStillLaysThePageOut200Wide)
 {
     HelpOverlay overlay;
     overlay.setSize (150, 600);
-    EXPECT_LT (overlay.viewport.getWidth(), 200);
-    EXPECT_EQ (overlay.pages[0]->getWidth(), 200);
+    EXPECT_LT (findById<juce::Viewport> (overlay, "helpPage").getWidth(), 200);
+    EXPECT_EQ (overlay.getPage (0).getWidth(), 200);
 
     overlay.showPage (4); // the port diagram's boxes overlap at this width; drawing still completes
-    EXPECT_EQ (overlay.pages[4]->getWidth(), 200);
+    EXPECT_EQ (overlay.getPage (4).getWidth(), 200);
     render (overlay);
 }
 
@@ -627,8 +633,8 @@ TEST_F (HelpOverlayAtDesignSize, RenderedOverlayShowsTheCurrentTabPanelAndPage)
     EXPECT_GT (indicatorInk, 20);
 
     // The first step's badge and the REMEMBER callout's orange bar, at their page positions.
-    const auto pageOrigin = overlay.viewport.getPosition();
-    const auto& items = shownPage().items;
+    const auto pageOrigin = findById<juce::Viewport> (overlay, "helpPage").getPosition();
+    const auto& items = shownPage().getItems();
     const auto& firstStep = items[4];
     ASSERT_EQ (firstStep.kind, HelpOverlay::Page::step);
     const auto badgeEdge = pageOrigin + firstStep.bounds.getPosition() + juce::Point<int> (3, 14);
@@ -636,7 +642,7 @@ TEST_F (HelpOverlayAtDesignSize, RenderedOverlayShowsTheCurrentTabPanelAndPage)
 
     const auto& remember = items[7];
     ASSERT_EQ (remember.title, "REMEMBER");
-    ASSERT_LT (remember.bounds.getBottom(), overlay.viewport.getHeight()) << "callout must be on screen";
+    ASSERT_LT (remember.bounds.getBottom(), findById<juce::Viewport> (overlay, "helpPage").getHeight()) << "callout must be on screen";
     const auto bar = pageOrigin + remember.bounds.getPosition() + juce::Point<int> (2, remember.bounds.getHeight() / 2);
     expectColourNear (image.getPixelAt (bar.x, bar.y), orange, 6, "callout bar");
 }
@@ -653,7 +659,7 @@ TEST_F (HelpOverlayAtDesignSize, EveryPageRendersWithItsItemsInsideThePage)
         const auto image = render (overlay);
         ASSERT_EQ (image.getWidth(), 940);
 
-        for (const auto& item : page.items)
+        for (const auto& item : page.getItems())
         {
             EXPECT_GE (item.bounds.getX(), 0) << index;
             EXPECT_LE (item.bounds.getRight(), page.getWidth()) << index;

@@ -385,3 +385,65 @@ TEST_F (KeyboardUse, RendersTheRingInTheWindowTheHelpAndAPopover)
     ASSERT_TRUE (dynamic_cast<juce::Button*> (focused()) != nullptr && focused() != &control ("SAVE")) << nameOf (focused());
     writeSnapshot (editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f), "focus-save-popover.png");
 }
+
+// A control that disables itself by its own action hands the keyboard focus on to the next control
+// in reading order (or its container when none follows), and Tab goes on from there. Each row sets
+// the window up, presses Return on a control (and on what it opens) and lets the window refresh.
+TEST_F (KeyboardUse, AControlThatDisablesItselfHandsTheFocusOn)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> setUp;
+        const char* pressed;
+        int returns;
+        const char* focusedAfter;
+        const char* afterTab;
+    };
+
+    const auto openHelpAt = [this] (const char* tabTitle) {
+        control ("i").grabKeyboardFocus();
+        press (returnKey);
+        control (tabTitle).grabKeyboardFocus();
+        press (returnKey);
+    };
+
+    const auto chooseASavedSet = [this] {
+        processor.saveCustomChordSet ("Evening Set");
+        findById<SavedChordSetsPanel> (editor, "savedChordSets").refreshSavedChordSets();
+        findById<juce::ComboBox> (editor, "savedChordsBox").setSelectedItemIndex (0, juce::sendNotificationSync);
+    };
+
+    const Case cases[] = {
+        // SAVE and the cross are disabled without filled chords or a chosen set.
+        { "CLEAR", [] {}, "CLEAR", 1, "savedChordsBox", "MAP" },
+        // The last chord goes, and CLEAR with it.
+        { "- CHORD at the last chord", [this] { host.useChords ({ { { 0, 4, 7 }, 0 } }); }, "- CHORD", 1, "savedChordsBox", "MAP" },
+        { "BACK on the help's second page", [&] { openHelpAt ("PLAY LIVE"); }, "helpBack", 1, "NEXT:  PLAY LIVE", "CLOSE" },
+        // Nothing follows NEXT: the help holds the focus itself, and Tab enters it at the top.
+        { "NEXT to the help's last page", [&] { openHelpAt ("YOUR INSTRUMENT"); }, "helpNext", 1, "helpOverlay", "CLOSE" },
+        // The cross opens its question, whose DELETE has the focus; the closing box leaves the focus
+        // with the content, as every popover does.
+        { "the cross, then DELETE", chooseASavedSet, "deleteChordSet", 2, "content", "MAP" },
+    };
+
+    for (const auto& c : cases)
+    {
+        c.setUp();
+        editor.refreshFromProcessor();
+        auto& pressed = control (c.pressed);
+        pressed.grabKeyboardFocus();
+        ASSERT_TRUE (pressed.hasKeyboardFocus (false)) << c.what;
+
+        press (returnKey, c.returns);
+        editor.refreshFromProcessor();
+        ASSERT_FALSE (pressed.isEnabled()) << c.what;
+        EXPECT_EQ (nameOf (focused()), juce::String (c.focusedAfter)) << c.what;
+
+        press (tab);
+        EXPECT_EQ (nameOf (focused()), juce::String (c.afterTab)) << c.what;
+
+        if (helpOverlay().isVisible())
+            press (escape);
+    }
+}

@@ -2,6 +2,7 @@
 #include "editor/Palette.h"
 #include "editor/PatternBrowserModes.h"
 #include "editor/TonvaleMistrelMidiFxEditor.h"
+#include "tests/ComponentTestHelpers.h"
 #include "tests/MessageLoop.h"
 #include "tests/ProcessorHarness.h"
 #include "tests/TemporaryHome.h"
@@ -38,9 +39,24 @@ juce::StringArray itemsOf (const juce::ComboBox& box)
 }
 
 // What the message loop would deliver after a user's action, in the order the boxes notify.
-void deliverChanges (PatternBrowser& browser)
+// The loop buttons, by caption, in the order they stand: 1, 2, 4 and 8 bars.
+juce::TextButton& loopButton (juce::Component& root, size_t i)
 {
-    for (auto* box : { &browser.modeBox, &browser.descriptorBox, &browser.patternBox })
+    const char* const captions[] = { "1 BAR", "2 BARS", "4 BARS", "8 BARS" };
+    return findButton (root, captions[i]);
+}
+
+// The catalogue index of the pattern chosen in the browser's list, or -1 when none is.
+int shownPattern (juce::Component& root)
+{
+    const int id = findById<juce::ComboBox> (root, "patternBox").getSelectedId();
+    const auto listed = findById<PatternBrowser> (root, "patternBrowser").getMatchingPatterns();
+    return id >= 1 && id <= (int) listed.size() ? listed[(size_t) id - 1] : -1;
+}
+
+void deliverChanges (juce::Component& browser)
+{
+    for (auto* box : { &findById<juce::ComboBox> (browser, "modeBox"), &findById<juce::ComboBox> (browser, "descriptorBox"), &findById<juce::ComboBox> (browser, "patternBox") })
         deliverChange (*box);
 }
 
@@ -56,7 +72,7 @@ protected:
     {
         std::vector<const ProgressionPattern*> patterns;
 
-        for (const int index : browser.matchingPatterns)
+        for (const int index : browser.getMatchingPatterns())
             patterns.push_back (&patternAt (index));
 
         return patterns;
@@ -93,9 +109,9 @@ protected:
 
     void chooseMood (const juce::String& mood)
     {
-        for (int i = 0; i < browser.descriptorBox.getNumItems(); ++i)
-            if (browser.descriptorBox.getItemText (i) == mood)
-                return choose (browser.descriptorBox, browser.descriptorBox.getItemId (i));
+        for (int i = 0; i < descriptorBox.getNumItems(); ++i)
+            if (descriptorBox.getItemText (i) == mood)
+                return choose (descriptorBox, descriptorBox.getItemId (i));
 
         FAIL() << "no mood " << mood;
     }
@@ -105,7 +121,11 @@ protected:
     TonvaleMistrelMidiFxProcessor& processor = host.processor;
     FixedDisplaySettings display { DisplaySettings::PrimaryDisplay { { 0, 0, 1920, 1040 }, 1.0 }, "96" };
     TonvaleMistrelMidiFxEditor editor { processor, display };
-    PatternBrowser& browser = editor.patternBrowser;
+    PatternBrowser& browser = findById<PatternBrowser> (editor, "patternBrowser");
+    juce::ComboBox& modeBox = findById<juce::ComboBox> (editor, "modeBox");
+    juce::ComboBox& descriptorBox = findById<juce::ComboBox> (editor, "descriptorBox");
+    juce::ComboBox& patternBox = findById<juce::ComboBox> (editor, "patternBox");
+    juce::ComboBox& keyBox = findById<juce::ComboBox> (editor, "keyBox");
 };
 } // namespace
 
@@ -180,24 +200,26 @@ TEST (PatternBrowserModes, ItemTexts)
 
 TEST_F (PatternBrowsing, TheModeBoxListsTheMakersFavouritesAboveTheUsersOwn)
 {
-    EXPECT_EQ (itemsOf (browser.modeBox),
+    EXPECT_EQ (itemsOf (modeBox),
                juce::StringArray ({ "All Modes", "Natural Minor", "Harmonic Minor", "Phrygian", "Major", "Dorian", "Lydian",
                                     "Mixolydian", "Locrian", "Vorn's Favorites", "Favorites" }));
-    EXPECT_EQ (browser.modeBox.getItemId (9), makerFavoritesId);
-    EXPECT_EQ (browser.modeBox.getItemId (10), favoritesId);
+    EXPECT_EQ (modeBox.getItemId (9), makerFavoritesId);
+    EXPECT_EQ (modeBox.getItemId (10), favoritesId);
 }
 
 TEST_F (PatternBrowsing, AWindowOpensOnTheProcessorsPatternKeyAndLoop)
 {
     const int index = processor.getModel().getSelection().patternIndex;
     ASSERT_GE (index, 0);
-    EXPECT_EQ (browser.modeBox.getSelectedId(), naturalMinorId);
-    EXPECT_EQ (browser.appliedPatternIndex, index);
-    ASSERT_GE (browser.patternBox.getSelectedId(), 1);
-    EXPECT_EQ (browser.matchingPatterns[(size_t) browser.patternBox.getSelectedId() - 1], index);
-    EXPECT_EQ (browser.patternBox.getText(), makePatternItemText (patternAt (index)));
-    EXPECT_EQ (browser.keyBox.getSelectedId(), 1);
-    EXPECT_EQ (browser.loopBars, processor.getModel().getSelection().loopBars);
+    EXPECT_EQ (modeBox.getSelectedId(), naturalMinorId);
+    EXPECT_EQ (shownPattern (editor), index);
+    ASSERT_GE (patternBox.getSelectedId(), 1);
+    EXPECT_EQ (browser.getMatchingPatterns()[(size_t) patternBox.getSelectedId() - 1], index);
+    EXPECT_EQ (patternBox.getText(), makePatternItemText (patternAt (index)));
+    EXPECT_EQ (keyBox.getSelectedId(), 1);
+
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ (isLit (loopButton (editor, i)), (1 << i) == processor.getModel().getSelection().loopBars) << i;
 
     // Another pattern, key and loop length chosen before the window opens.
     const auto dorian = std::find_if (processor.getModel().getCatalogue().begin(), processor.getModel().getCatalogue().end(),
@@ -207,23 +229,22 @@ TEST_F (PatternBrowsing, AWindowOpensOnTheProcessorsPatternKeyAndLoop)
     processor.getModel().selectPattern (dorianIndex, 7, 8);
 
     TonvaleMistrelMidiFxEditor reopened { processor, display };
-    EXPECT_EQ (reopened.patternBrowser.modeBox.getSelectedId(), 6);
-    EXPECT_EQ (reopened.patternBrowser.appliedPatternIndex, dorianIndex);
-    EXPECT_EQ (reopened.patternBrowser.keyBox.getText(), "G");
-    EXPECT_EQ (reopened.patternBrowser.loopBars, 8);
-    EXPECT_TRUE (reopened.patternBrowser.loopButtons[3].findColour (juce::TextButton::buttonColourId) == Palette::accent);
+    EXPECT_EQ (findById<juce::ComboBox> (reopened, "modeBox").getSelectedId(), 6);
+    EXPECT_EQ (shownPattern (reopened), dorianIndex);
+    EXPECT_EQ (findById<juce::ComboBox> (reopened, "keyBox").getText(), "G");
+    EXPECT_TRUE (findButton (reopened, "8 BARS").findColour (juce::TextButton::buttonColourId) == Palette::accent);
 
     // Opening a window never selects anything itself.
-    deliverChanges (reopened.patternBrowser);
+    deliverChanges (reopened);
     EXPECT_EQ (processor.getModel().getSelection().patternIndex, dorianIndex);
     EXPECT_EQ (processor.getModel().getSelection().keyOffset, 7);
 }
 
 TEST_F (PatternBrowsing, AllModesListsEveryPatternModeByMode)
 {
-    choose (browser.modeBox, allModesId);
-    ASSERT_EQ (browser.matchingPatterns.size(), processor.getModel().getCatalogue().size());
-    EXPECT_EQ (browser.patternBox.getNumItems(), 1281);
+    choose (modeBox, allModesId);
+    ASSERT_EQ (browser.getMatchingPatterns().size(), processor.getModel().getCatalogue().size());
+    EXPECT_EQ (patternBox.getNumItems(), 1281);
 
     const std::pair<const char*, int> expectedRuns[] = { { "natural_minor", 224 }, { "harmonic_minor", 41 }, { "phrygian", 49 }, { "major", 209 }, { "dorian", 182 }, { "lydian", 183 }, { "mixolydian", 184 }, { "locrian", 209 } };
     const auto patterns = listed();
@@ -237,9 +258,9 @@ TEST_F (PatternBrowsing, AllModesListsEveryPatternModeByMode)
 
     // Within a mode: degrees in lexicographic order, then the variant letter.
     for (size_t i = 1; i < patterns.size(); ++i)
-        EXPECT_FALSE (browser.patternListLess (browser.matchingPatterns[i], browser.matchingPatterns[i - 1])) << i;
+        EXPECT_FALSE (browser.patternListLess (browser.getMatchingPatterns()[i], browser.getMatchingPatterns()[i - 1])) << i;
 
-    EXPECT_EQ (browser.patternBox.getItemText (0), makePatternItemText (*patterns[0]));
+    EXPECT_EQ (patternBox.getItemText (0), makePatternItemText (*patterns[0]));
 }
 
 TEST_F (PatternBrowsing, ListOrderComparesDegreesThenTheLetter)
@@ -266,19 +287,19 @@ TEST_F (PatternBrowsing, ListOrderComparesDegreesThenTheLetter)
 
     for (size_t i = 0; i < std::size (inOrder); ++i)
         for (size_t j = 0; j < std::size (inOrder); ++j)
-            EXPECT_EQ (extendedEditor.patternBrowser.patternListLess (inOrder[i], inOrder[j]), i < j) << i << " " << j;
+            EXPECT_EQ (findById<PatternBrowser> (extendedEditor, "patternBrowser").patternListLess (inOrder[i], inOrder[j]), i < j) << i << " " << j;
 }
 
 TEST_F (PatternBrowsing, ChoosingAModeAppliesItsFirstPatternWithTheShownKeyAndLoop)
 {
-    browser.keyBox.setSelectedId (4, juce::dontSendNotification); // D#
-    browser.loopButtons[0].onClick();                             // 1 bar
+    keyBox.setSelectedId (4, juce::dontSendNotification); // D#
+    findButton (browser, "1 BAR").onClick();
 
-    choose (browser.modeBox, phrygianId);
-    ASSERT_FALSE (browser.matchingPatterns.empty());
-    EXPECT_EQ (browser.patternBox.getSelectedId(), 1);
-    EXPECT_EQ (processor.getModel().getSelection().patternIndex, browser.matchingPatterns[0]);
-    EXPECT_EQ (browser.appliedPatternIndex, browser.matchingPatterns[0]);
+    choose (modeBox, phrygianId);
+    ASSERT_FALSE (browser.getMatchingPatterns().empty());
+    EXPECT_EQ (patternBox.getSelectedId(), 1);
+    EXPECT_EQ (processor.getModel().getSelection().patternIndex, browser.getMatchingPatterns()[0]);
+    EXPECT_EQ (shownPattern (editor), browser.getMatchingPatterns()[0]);
     EXPECT_EQ (patternAt (processor.getModel().getSelection().patternIndex).mode, "phrygian");
     EXPECT_EQ (processor.getModel().getSelection().keyOffset, 3);
     EXPECT_EQ (processor.getModel().getSelection().loopBars, 1);
@@ -302,81 +323,81 @@ TEST_F (PatternBrowsing, MoodWordsFollowTheMode)
 
     for (const auto& c : cases)
     {
-        choose (browser.modeBox, c.modeId);
-        EXPECT_EQ (itemsOf (browser.descriptorBox), c.moods) << c.modeId;
-        EXPECT_EQ (browser.descriptorBox.isEnabled(), c.enabled) << c.modeId;
-        EXPECT_EQ (browser.descriptorBox.getSelectedId(), 1);
-        EXPECT_EQ (browser.descriptorBox.getTooltip(),
+        choose (modeBox, c.modeId);
+        EXPECT_EQ (itemsOf (descriptorBox), c.moods) << c.modeId;
+        EXPECT_EQ (descriptorBox.isEnabled(), c.enabled) << c.modeId;
+        EXPECT_EQ (descriptorBox.getSelectedId(), 1);
+        EXPECT_EQ (descriptorBox.getTooltip(),
                    c.enabled ? "Filter patterns by mood/style"
                              : "Every pattern in this scale has the same mood, so there is nothing to filter");
     }
 
     // The favourites and "All Modes" offer every mood of the catalogue.
-    choose (browser.modeBox, favoritesId);
-    EXPECT_TRUE (browser.descriptorBox.isEnabled());
-    EXPECT_GT (browser.descriptorBox.getNumItems(), 9);
+    choose (modeBox, favoritesId);
+    EXPECT_TRUE (descriptorBox.isEnabled());
+    EXPECT_GT (descriptorBox.getNumItems(), 9);
 }
 
 TEST_F (PatternBrowsing, AChosenMoodFiltersAndSurvivesAModeThatOffersIt)
 {
-    choose (browser.modeBox, phrygianId);
+    choose (modeBox, phrygianId);
     chooseMood ("Dreamy");
 
     for (const auto* pattern : listed())
         EXPECT_TRUE (pattern->primaryDescriptor == "Dreamy" || pattern->secondaryDescriptor == "Dreamy") << pattern->id;
 
-    ASSERT_FALSE (browser.matchingPatterns.empty());
-    EXPECT_EQ (processor.getModel().getSelection().patternIndex, browser.matchingPatterns[0]);
+    ASSERT_FALSE (browser.getMatchingPatterns().empty());
+    EXPECT_EQ (processor.getModel().getSelection().patternIndex, browser.getMatchingPatterns()[0]);
 
-    choose (browser.modeBox, harmonicMinorId);
-    EXPECT_EQ (browser.descriptorBox.getText(), "Dreamy");
+    choose (modeBox, harmonicMinorId);
+    EXPECT_EQ (descriptorBox.getText(), "Dreamy");
 
     for (const auto* pattern : listed())
         EXPECT_TRUE (pattern->mode == "harmonic_minor"
                      && (pattern->primaryDescriptor == "Dreamy" || pattern->secondaryDescriptor == "Dreamy"))
             << pattern->id;
 
-    choose (browser.modeBox, phrygianId);
+    choose (modeBox, phrygianId);
     chooseMood ("Dreamy");
-    choose (browser.modeBox, majorId);
-    EXPECT_EQ (browser.descriptorBox.getSelectedId(), 1);
-    EXPECT_EQ (browser.matchingPatterns.size(), 209u);
+    choose (modeBox, majorId);
+    EXPECT_EQ (descriptorBox.getSelectedId(), 1);
+    EXPECT_EQ (browser.getMatchingPatterns().size(), 209u);
 }
 
 TEST_F (PatternBrowsing, ChordCountAndQualityToggles)
 {
-    choose (browser.modeBox, allModesId);
-    const auto moods = itemsOf (browser.descriptorBox);
+    choose (modeBox, allModesId);
+    const auto moods = itemsOf (descriptorBox);
 
-    browser.chordCountButtons[0].onClick();
-    browser.chordCountButtons[1].onClick();
+    findById<juce::TextButton> (browser, "chordCount1").onClick();
+    findById<juce::TextButton> (browser, "chordCount2").onClick();
     deliverChanges (browser);
-    EXPECT_TRUE (browser.chordCountButtons[0].findColour (juce::TextButton::buttonColourId) == Palette::accent);
-    ASSERT_FALSE (browser.matchingPatterns.empty());
+    EXPECT_TRUE (findById<juce::TextButton> (browser, "chordCount1").findColour (juce::TextButton::buttonColourId) == Palette::accent);
+    ASSERT_FALSE (browser.getMatchingPatterns().empty());
 
     for (const auto* pattern : listed())
         EXPECT_TRUE (pattern->chordCount == 1 || pattern->chordCount == 2) << pattern->id;
 
-    browser.chordCountButtons[0].onClick();
-    browser.chordCountButtons[1].onClick();
-    EXPECT_EQ (browser.chordCountButtons[1].findColour (juce::TextButton::buttonColourId), juce::Colours::transparentBlack);
-    EXPECT_EQ (browser.chordCountButtons[1].findColour (juce::TextButton::textColourOffId), Palette::textPrimary);
+    findById<juce::TextButton> (browser, "chordCount1").onClick();
+    findById<juce::TextButton> (browser, "chordCount2").onClick();
+    EXPECT_EQ (findById<juce::TextButton> (browser, "chordCount2").findColour (juce::TextButton::buttonColourId), juce::Colours::transparentBlack);
+    EXPECT_EQ (findById<juce::TextButton> (browser, "chordCount2").findColour (juce::TextButton::textColourOffId), Palette::textPrimary);
 
-    browser.qualityButtons[2].onClick();
+    findButton (browser, "5 NOTES").onClick();
     deliverChanges (browser);
-    EXPECT_EQ (browser.matchingPatterns.size(), 36u);
+    EXPECT_EQ (browser.getMatchingPatterns().size(), 36u);
 
     for (const auto* pattern : listed())
         EXPECT_EQ (pattern->qualityFolder, "five_notes") << pattern->id;
 
     // With any quality on, the patterns without a quality folder never pass.
-    browser.qualityButtons[0].onClick();
-    browser.qualityButtons[1].onClick();
+    findButton (browser, "TRIADS").onClick();
+    findButton (browser, "4 NOTES").onClick();
     deliverChanges (browser);
-    EXPECT_EQ (browser.matchingPatterns.size(), 1281u - 32u);
+    EXPECT_EQ (browser.getMatchingPatterns().size(), 1281u - 32u);
 
     // The toggles leave the mood list alone.
-    EXPECT_EQ (itemsOf (browser.descriptorBox), moods);
+    EXPECT_EQ (itemsOf (descriptorBox), moods);
 }
 
 TEST_F (PatternBrowsing, AnEmptyListSelectsNothingAndKeepsTheProcessorsPattern)
@@ -384,21 +405,21 @@ TEST_F (PatternBrowsing, AnEmptyListSelectsNothingAndKeepsTheProcessorsPattern)
     const int before = processor.getModel().getSelection().patternIndex;
     ASSERT_TRUE (processor.getLibrary().getUserFavorites().isEmpty());
 
-    choose (browser.modeBox, favoritesId);
-    EXPECT_TRUE (browser.matchingPatterns.empty());
-    EXPECT_EQ (browser.patternBox.getSelectedId(), 0);
+    choose (modeBox, favoritesId);
+    EXPECT_TRUE (browser.getMatchingPatterns().empty());
+    EXPECT_EQ (patternBox.getSelectedId(), 0);
     EXPECT_EQ (processor.getModel().getSelection().patternIndex, before);
 
     // Stepping through nothing does nothing.
-    browser.patternStepper.onStep (-1);
+    findById<StepperControl> (browser, "patternStepper").onStep (-1);
     deliverChanges (browser);
-    EXPECT_EQ (browser.patternBox.getSelectedId(), 0);
+    EXPECT_EQ (patternBox.getSelectedId(), 0);
     EXPECT_EQ (processor.getModel().getSelection().patternIndex, before);
 }
 
 TEST_F (PatternBrowsing, TheMakersFavouritesAreListedInBrowserOrder)
 {
-    choose (browser.modeBox, makerFavoritesId);
+    choose (modeBox, makerFavoritesId);
 
     std::set<juce::String> shown;
 
@@ -412,14 +433,14 @@ TEST_F (PatternBrowsing, TheMakersFavouritesAreListedInBrowserOrder)
 
     EXPECT_EQ (shown, builtIn);
 
-    for (size_t i = 1; i < browser.matchingPatterns.size(); ++i)
-        EXPECT_FALSE (browser.patternListLess (browser.matchingPatterns[i], browser.matchingPatterns[i - 1])) << i;
+    for (size_t i = 1; i < browser.getMatchingPatterns().size(); ++i)
+        EXPECT_FALSE (browser.patternListLess (browser.getMatchingPatterns()[i], browser.getMatchingPatterns()[i - 1])) << i;
 }
 
 TEST_F (PatternBrowsing, TheStepperMovesThroughTheListAndStopsAtTheEnds)
 {
-    choose (browser.modeBox, harmonicMinorId);
-    const int count = (int) browser.matchingPatterns.size();
+    choose (modeBox, harmonicMinorId);
+    const int count = (int) browser.getMatchingPatterns().size();
     ASSERT_GT (count, 2);
 
     struct Case
@@ -440,14 +461,14 @@ TEST_F (PatternBrowsing, TheStepperMovesThroughTheListAndStopsAtTheEnds)
 
     for (const auto& c : cases)
     {
-        browser.patternBox.setSelectedId (c.from, juce::dontSendNotification);
-        browser.patternStepper.onStep (c.step);
+        patternBox.setSelectedId (c.from, juce::dontSendNotification);
+        findById<StepperControl> (browser, "patternStepper").onStep (c.step);
         deliverChanges (browser);
-        EXPECT_EQ (browser.patternBox.getSelectedId(), c.to) << c.from << " " << c.step;
+        EXPECT_EQ (patternBox.getSelectedId(), c.to) << c.from << " " << c.step;
 
         if (c.to != c.from)
         {
-            EXPECT_EQ (processor.getModel().getSelection().patternIndex, browser.matchingPatterns[(size_t) c.to - 1]);
+            EXPECT_EQ (processor.getModel().getSelection().patternIndex, browser.getMatchingPatterns()[(size_t) c.to - 1]);
         }
     }
 }
@@ -455,30 +476,30 @@ TEST_F (PatternBrowsing, TheStepperMovesThroughTheListAndStopsAtTheEnds)
 TEST_F (PatternBrowsing, TheStarTogglesTheProcessorsPatternAndIsOffInCustomMode)
 {
     const auto& id = patternAt (processor.getModel().getSelection().patternIndex).id;
-    EXPECT_TRUE (browser.favoriteStar.isEnabled());
-    EXPECT_FALSE (browser.favoriteStar.isFavorite);
+    EXPECT_TRUE (findById<FavoriteStarButton> (browser, "favoriteStar").isEnabled());
+    EXPECT_FALSE (findById<FavoriteStarButton> (browser, "favoriteStar").isFavorite());
 
-    browser.favoriteStar.onClick();
+    findById<FavoriteStarButton> (browser, "favoriteStar").onClick();
     EXPECT_TRUE (processor.getLibrary().isFavorite (id));
-    EXPECT_TRUE (browser.favoriteStar.isFavorite);
+    EXPECT_TRUE (findById<FavoriteStarButton> (browser, "favoriteStar").isFavorite());
     EXPECT_TRUE (home.favoritesFile().existsAsFile());
 
     // The user's list now offers it.
-    choose (browser.modeBox, favoritesId);
-    ASSERT_EQ (browser.matchingPatterns.size(), 1u);
-    EXPECT_EQ (patternAt (browser.matchingPatterns[0]).id, id);
+    choose (modeBox, favoritesId);
+    ASSERT_EQ (browser.getMatchingPatterns().size(), 1u);
+    EXPECT_EQ (patternAt (browser.getMatchingPatterns()[0]).id, id);
 
     // Unstarring keeps it listed until the next rebuild.
-    browser.favoriteStar.onClick();
+    findById<FavoriteStarButton> (browser, "favoriteStar").onClick();
     EXPECT_FALSE (processor.getLibrary().isFavorite (id));
-    EXPECT_FALSE (browser.favoriteStar.isFavorite);
-    EXPECT_EQ (browser.matchingPatterns.size(), 1u);
+    EXPECT_FALSE (findById<FavoriteStarButton> (browser, "favoriteStar").isFavorite());
+    EXPECT_EQ (browser.getMatchingPatterns().size(), 1u);
 
     processor.getModel().setUseCustomProgression (true);
     editor.refreshFromProcessor();
-    EXPECT_FALSE (browser.favoriteStar.isEnabled());
-    EXPECT_FALSE (browser.favoriteStar.isFavorite);
-    browser.favoriteStar.onClick();
+    EXPECT_FALSE (findById<FavoriteStarButton> (browser, "favoriteStar").isEnabled());
+    EXPECT_FALSE (findById<FavoriteStarButton> (browser, "favoriteStar").isFavorite());
+    findById<FavoriteStarButton> (browser, "favoriteStar").onClick();
     EXPECT_FALSE (processor.getLibrary().isFavorite (id));
 }
 
@@ -487,29 +508,28 @@ TEST_F (PatternBrowsing, AnEmptyCatalogueLeavesEverythingEmpty)
     ProcessorHarness emptyCatalogue { std::vector<ProgressionPattern> {} };
     auto& nothingToPlay = emptyCatalogue.processor;
     TonvaleMistrelMidiFxEditor empty { nothingToPlay, display };
-    EXPECT_EQ (empty.patternBrowser.modeBox.getSelectedId(), naturalMinorId);
-    EXPECT_TRUE (empty.patternBrowser.matchingPatterns.empty());
-    EXPECT_EQ (empty.patternBrowser.patternBox.getNumItems(), 0);
-    EXPECT_EQ (itemsOf (empty.patternBrowser.descriptorBox), juce::StringArray ({ "All" }));
-    EXPECT_FALSE (empty.patternBrowser.favoriteStar.isEnabled());
+    EXPECT_EQ (findById<juce::ComboBox> (empty, "modeBox").getSelectedId(), naturalMinorId);
+    EXPECT_TRUE (findById<PatternBrowser> (empty, "patternBrowser").getMatchingPatterns().empty());
+    EXPECT_EQ (findById<juce::ComboBox> (empty, "patternBox").getNumItems(), 0);
+    EXPECT_EQ (itemsOf (findById<juce::ComboBox> (empty, "descriptorBox")), juce::StringArray ({ "All" }));
+    EXPECT_FALSE (findById<FavoriteStarButton> (empty, "favoriteStar").isEnabled());
 
-    empty.patternBrowser.modeBox.setSelectedId (allModesId, juce::sendNotification);
-    deliverChanges (empty.patternBrowser);
-    EXPECT_EQ (empty.patternBrowser.patternBox.getSelectedId(), 0);
-    empty.patternBrowser.patternStepper.onStep (1);
-    empty.patternBrowser.favoriteStar.onClick();
+    findById<juce::ComboBox> (empty, "modeBox").setSelectedId (allModesId, juce::sendNotification);
+    deliverChanges (empty);
+    EXPECT_EQ (findById<juce::ComboBox> (empty, "patternBox").getSelectedId(), 0);
+    findById<StepperControl> (empty, "patternStepper").onStep (1);
+    findById<FavoriteStarButton> (empty, "favoriteStar").onClick();
     EXPECT_TRUE (nothingToPlay.getLibrary().getUserFavorites().isEmpty());
 
     // With no pattern to play, loop and key changes reach nothing, and the controls keep showing
     // the processor's values.
     const int loop = nothingToPlay.getModel().getSelection().loopBars;
-    empty.patternBrowser.loopButtons[3].onClick();
-    empty.patternBrowser.keyStepper.onStep (+1);
-    deliverChange (empty.patternBrowser.keyBox);
+    findButton (empty, "8 BARS").onClick();
+    findById<StepperControl> (empty, "keyStepper").onStep (+1);
+    deliverChange (findById<juce::ComboBox> (empty, "keyBox"));
     EXPECT_EQ (nothingToPlay.getModel().getSelection().loopBars, loop);
-    EXPECT_EQ (empty.patternBrowser.loopBars, loop);
-    EXPECT_FALSE (isLit (empty.patternBrowser.loopButtons[3]));
-    EXPECT_EQ (empty.patternBrowser.keyBox.getSelectedId(), nothingToPlay.getModel().getSelection().keyOffset + 1);
+    EXPECT_FALSE (isLit (findButton (empty, "8 BARS")));
+    EXPECT_EQ (findById<juce::ComboBox> (empty, "keyBox").getSelectedId(), nothingToPlay.getModel().getSelection().keyOffset + 1);
 }
 
 //==============================================================================
@@ -544,26 +564,26 @@ TEST_F (PatternBrowsing, AHostRestoreWhileOpenMovesEveryBrowserControlWithinOneT
 
     const Case cases[] = {
         { "another mode, hidden by the chord-count filter", [] (TonvaleMistrelMidiFxEditor& e) {
-             e.patternBrowser.chordCountButtons[3].onClick(); // 4-chord patterns only
-             deliverChanges (e.patternBrowser);
+             findById<juce::TextButton> (e, "chordCount4").onClick(); // 4-chord patterns only
+             deliverChanges (e);
          },
           dorianThree, 2, 8, false, 6, true },
         { "All Modes lists it already", [] (TonvaleMistrelMidiFxEditor& e) {
-             e.patternBrowser.modeBox.setSelectedId (allModesId, juce::sendNotification);
-             deliverChanges (e.patternBrowser);
+             findById<juce::ComboBox> (e, "modeBox").setSelectedId (allModesId, juce::sendNotification);
+             deliverChanges (e);
          },
           dorianThree, 2, 8, false, allModesId, true },
         { "the custom chords stand in for the pattern", [] (TonvaleMistrelMidiFxEditor&) {}, mixolydianTwo, 4, 1, true, 8, false },
         { "its own mode, hidden by a mood it lacks", [] (TonvaleMistrelMidiFxEditor& e) {
-             e.patternBrowser.modeBox.setSelectedId (phrygianId, juce::sendNotification);
-             deliverChanges (e.patternBrowser);
+             findById<juce::ComboBox> (e, "modeBox").setSelectedId (phrygianId, juce::sendNotification);
+             deliverChanges (e);
 
-             for (int i = 0; i < e.patternBrowser.descriptorBox.getNumItems(); ++i)
-                 if (e.patternBrowser.descriptorBox.getItemText (i) == "Dreamy")
-                     e.patternBrowser.descriptorBox.setSelectedItemIndex (i, juce::sendNotification);
+             for (int i = 0; i < findById<juce::ComboBox> (e, "descriptorBox").getNumItems(); ++i)
+                 if (findById<juce::ComboBox> (e, "descriptorBox").getItemText (i) == "Dreamy")
+                     findById<juce::ComboBox> (e, "descriptorBox").setSelectedItemIndex (i, juce::sendNotification);
 
-             deliverChanges (e.patternBrowser);
-             ASSERT_EQ (e.patternBrowser.descriptorBox.getText(), "Dreamy");
+             deliverChanges (e);
+             ASSERT_EQ (findById<juce::ComboBox> (e, "descriptorBox").getText(), "Dreamy");
          },
           phrygianNotDreamy, 2, 8, false, phrygianId, false },
     };
@@ -587,26 +607,23 @@ TEST_F (PatternBrowsing, AHostRestoreWhileOpenMovesEveryBrowserControlWithinOneT
         const auto restoredChords = processor.getModel().buildCustomChordTimeline();
         window.timerCallback();
 
-        EXPECT_EQ (window.patternBrowser.modeBox.getSelectedId(), c.modeShown) << c.name;
-        EXPECT_EQ (window.patternBrowser.patternBox.getText(), makePatternItemText (patternAt (c.pattern))) << c.name;
-        EXPECT_EQ (window.patternBrowser.appliedPatternIndex, c.pattern) << c.name;
-        EXPECT_EQ (window.patternBrowser.keyBox.getSelectedId(), c.key + 1) << c.name;
+        EXPECT_EQ (findById<juce::ComboBox> (window, "modeBox").getSelectedId(), c.modeShown) << c.name;
+        EXPECT_EQ (findById<juce::ComboBox> (window, "patternBox").getText(), makePatternItemText (patternAt (c.pattern))) << c.name;
+        EXPECT_EQ (shownPattern (window), c.pattern) << c.name;
+        EXPECT_EQ (findById<juce::ComboBox> (window, "keyBox").getSelectedId(), c.key + 1) << c.name;
 
-        for (size_t i = 0; i < window.patternBrowser.loopButtons.size(); ++i)
-            EXPECT_EQ (isLit (window.patternBrowser.loopButtons[i]), (1 << i) == c.loopBars) << c.name << ", loop button " << i;
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_EQ (isLit (loopButton (window, i)), (1 << i) == c.loopBars) << c.name << ", loop button " << i;
 
-        for (size_t i = 0; i < window.patternBrowser.chordCountButtons.size(); ++i)
-        {
-            EXPECT_FALSE (window.patternBrowser.chordCountOn[i]) << c.name << ", chord count " << i + 1;
-            EXPECT_FALSE (isLit (window.patternBrowser.chordCountButtons[i])) << c.name << ", chord count " << i + 1;
-        }
+        for (int i = 1; i <= 4; ++i)
+            EXPECT_FALSE (isLit (findById<juce::TextButton> (window, "chordCount" + juce::String (i)))) << c.name << ", chord count " << i;
 
-        EXPECT_EQ (window.patternBrowser.favoriteStar.isFavorite, c.starred) << c.name;
-        EXPECT_EQ (window.patternBrowser.favoriteStar.isEnabled(), ! c.customMode) << c.name;
+        EXPECT_EQ (findById<FavoriteStarButton> (window, "favoriteStar").isFavorite(), c.starred) << c.name;
+        EXPECT_EQ (findById<FavoriteStarButton> (window, "favoriteStar").isEnabled(), ! c.customMode) << c.name;
 
         // The next small edit acts on the restored selection.
-        window.patternBrowser.keyStepper.onStep (+1);
-        deliverChange (window.patternBrowser.keyBox);
+        findById<StepperControl> (window, "keyStepper").onStep (+1);
+        deliverChange (findById<juce::ComboBox> (window, "keyBox"));
         EXPECT_EQ (processor.getModel().getSelection().patternIndex, c.pattern) << c.name;
         EXPECT_EQ (processor.getModel().getSelection().keyOffset, c.key + 1) << c.name;
         EXPECT_EQ (processor.getModel().getSelection().loopBars, c.loopBars) << c.name;
@@ -627,19 +644,19 @@ TEST_F (PatternBrowsing, AHostRestoreWhileOpenMovesEveryBrowserControlWithinOneT
                 EXPECT_EQ (now.segments[i].pitchClasses, transposed.segments[i].pitchClasses) << c.name << ", chord " << i;
         }
 
-        window.patternBrowser.loopButtons[2].onClick(); // 4 BARS
+        findButton (window, "4 BARS").onClick(); // 4 BARS
         EXPECT_EQ (processor.getModel().getSelection().patternIndex, c.pattern) << c.name;
         EXPECT_EQ (processor.getModel().getSelection().loopBars, 4) << c.name;
         EXPECT_EQ (processor.getModel().isCustomMode(), c.customMode) << c.name;
-        EXPECT_EQ (window.patternBrowser.keyBox.getSelectedId(), c.key + 2) << c.name;
+        EXPECT_EQ (findById<juce::ComboBox> (window, "keyBox").getSelectedId(), c.key + 2) << c.name;
     }
 }
 
 TEST_F (PatternBrowsing, WithAnEmptyListKeyAndLoopChangesActOnThePatternTheMapShows)
 {
     const int shown = processor.getModel().getSelection().patternIndex;
-    choose (browser.modeBox, favoritesId);
-    ASSERT_TRUE (browser.matchingPatterns.empty());
+    choose (modeBox, favoritesId);
+    ASSERT_TRUE (browser.getMatchingPatterns().empty());
 
     struct Case
     {
@@ -650,18 +667,18 @@ TEST_F (PatternBrowsing, WithAnEmptyListKeyAndLoopChangesActOnThePatternTheMapSh
     };
 
     const Case cases[] = {
-        { "8 BARS", [&] { browser.loopButtons[3].onClick(); }, 0, 8 },
+        { "8 BARS", [&] { findButton (browser, "8 BARS").onClick(); }, 0, 8 },
         { "key stepper up", [&] {
-             browser.keyStepper.onStep (+1);
-             deliverChange (browser.keyBox);
+             findById<StepperControl> (browser, "keyStepper").onStep (+1);
+             deliverChange (keyBox);
          },
           1, 8 },
         { "a key chosen in the box", [&] {
-             browser.keyBox.setSelectedId (8, juce::sendNotification);
-             deliverChange (browser.keyBox);
+             keyBox.setSelectedId (8, juce::sendNotification);
+             deliverChange (keyBox);
          },
           7, 8 },
-        { "1 BAR", [&] { browser.loopButtons[0].onClick(); }, 7, 1 },
+        { "1 BAR", [&] { findButton (browser, "1 BAR").onClick(); }, 7, 1 },
     };
 
     for (const auto& c : cases)
@@ -674,12 +691,12 @@ TEST_F (PatternBrowsing, WithAnEmptyListKeyAndLoopChangesActOnThePatternTheMapSh
         EXPECT_EQ (processor.getModel().getSelection().loopBars, c.loopBars) << c.what;
 
         // Every control shows what the processor has, and the chosen filter stays.
-        EXPECT_EQ (browser.keyBox.getSelectedId(), c.key + 1) << c.what;
+        EXPECT_EQ (keyBox.getSelectedId(), c.key + 1) << c.what;
 
-        for (size_t i = 0; i < browser.loopButtons.size(); ++i)
-            EXPECT_EQ (isLit (browser.loopButtons[i]), (1 << i) == c.loopBars) << c.what << ", loop button " << i;
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_EQ (isLit (loopButton (browser, i)), (1 << i) == c.loopBars) << c.what << ", loop button " << i;
 
-        EXPECT_EQ (browser.modeBox.getSelectedId(), favoritesId) << c.what;
-        EXPECT_EQ (browser.patternBox.getSelectedId(), 0) << c.what;
+        EXPECT_EQ (modeBox.getSelectedId(), favoritesId) << c.what;
+        EXPECT_EQ (patternBox.getSelectedId(), 0) << c.what;
     }
 }

@@ -90,12 +90,12 @@ TEST (SaveChordsPopover, ProposesTheInitialNameAndShowsAHintWhenEmpty)
 
         EXPECT_EQ (popover.getWidth(), 280);
         EXPECT_EQ (popover.getHeight(), 92);
-        EXPECT_EQ (popover.nameField.getText(), initialName);
-        EXPECT_EQ (popover.nameField.getTextToShowWhenEmpty(), "Name this progression...");
-        EXPECT_FALSE (popover.nameField.isMultiLine());
-        EXPECT_EQ (popover.confirmButton.getButtonText(), "SAVE");
-        EXPECT_EQ (popover.nameField.findColour (juce::TextEditor::focusedOutlineColourId), Palette::accent);
-        EXPECT_EQ (popover.nameField.findColour (juce::TextEditor::backgroundColourId), juce::Colour (0x14ffffff));
+        EXPECT_EQ (findById<juce::TextEditor> (popover, "chordSetName").getText(), initialName);
+        EXPECT_EQ (findById<juce::TextEditor> (popover, "chordSetName").getTextToShowWhenEmpty(), "Name this progression...");
+        EXPECT_FALSE (findById<juce::TextEditor> (popover, "chordSetName").isMultiLine());
+        EXPECT_NO_THROW (findButton (popover, "SAVE")) << "its own SAVE button";
+        EXPECT_EQ (findById<juce::TextEditor> (popover, "chordSetName").findColour (juce::TextEditor::focusedOutlineColourId), Palette::accent);
+        EXPECT_EQ (findById<juce::TextEditor> (popover, "chordSetName").findColour (juce::TextEditor::backgroundColourId), juce::Colour (0x14ffffff));
     }
 }
 
@@ -113,8 +113,8 @@ TEST (SaveChordsPopover, LaysOutTheFieldAndTheButtonUnderTheTitle)
         SaveChordsPopover popover ("");
         popover.setSize (c.size.getWidth(), c.size.getHeight());
 
-        EXPECT_EQ (popover.confirmButton.getBounds(), c.first) << c.size.toString();
-        EXPECT_EQ (popover.nameField.getBounds(), c.second) << c.size.toString();
+        EXPECT_EQ (findButton (popover, "SAVE").getBounds(), c.first) << c.size.toString();
+        EXPECT_EQ (findById<juce::TextEditor> (popover, "chordSetName").getBounds(), c.second) << c.size.toString();
     }
 }
 
@@ -127,9 +127,9 @@ TEST (SaveChordsPopover, SavesTheTrimmedNameAndClosesOnlyWhenTheNameIsNotBlank)
     };
 
     const Trigger triggers[] = {
-        { "Return in the field", [] (SaveChordsPopover& p) { pressKey (p.nameField, juce::KeyPress::returnKey); } },
+        { "Return in the field", [] (SaveChordsPopover& p) { pressKey (findById<juce::TextEditor> (p, "chordSetName"), juce::KeyPress::returnKey); } },
         { "SAVE button", [] (SaveChordsPopover& p) {
-             p.confirmButton.triggerClick();
+             findButton (p, "SAVE").triggerClick();
              runPendingMessages();
          } },
     };
@@ -154,7 +154,7 @@ TEST (SaveChordsPopover, SavesTheTrimmedNameAndClosesOnlyWhenTheNameIsNotBlank)
             BoxedPopover<SaveChordsPopover> boxed ("");
             std::vector<juce::String> saves;
             boxed.popover.onSave = [&saves] (const juce::String& name) { saves.push_back (name); };
-            boxed.popover.nameField.setText (c.typed, false);
+            findById<juce::TextEditor> (boxed.popover, "chordSetName").setText (c.typed, false);
 
             trigger.fire (boxed.popover);
 
@@ -178,7 +178,7 @@ TEST (SaveChordsPopover, EscapeInTheFieldClosesWithoutSaving)
     int saves = 0;
     boxed.popover.onSave = [&saves] (const juce::String&) { ++saves; };
 
-    pressKey (boxed.popover.nameField, juce::KeyPress::escapeKey);
+    pressKey (findById<juce::TextEditor> (boxed.popover, "chordSetName"), juce::KeyPress::escapeKey);
 
     EXPECT_FALSE (boxed.isOpen());
     EXPECT_EQ (saves, 0);
@@ -199,12 +199,12 @@ TEST (DeleteChordsConfirmPopover, AsksAboutTheNamedSet)
 
     EXPECT_EQ (popover.getWidth(), 260);
     EXPECT_EQ (popover.getHeight(), 92);
-    EXPECT_EQ (popover.messageLabel.getText(), "Delete \"Evening Set\"? This can't be undone.");
-    EXPECT_EQ (popover.messageLabel.getJustificationType(), juce::Justification (juce::Justification::topLeft));
-    EXPECT_FLOAT_EQ (popover.messageLabel.getMinimumHorizontalScale(), 0.7f);
-    EXPECT_EQ (popover.confirmButton.getButtonText(), "DELETE");
-    EXPECT_EQ (popover.confirmButton.findColour (juce::TextButton::buttonColourId), juce::Colour (0xffe04040));
-    EXPECT_EQ (popover.confirmButton.findColour (juce::TextButton::textColourOffId), juce::Colours::white);
+    EXPECT_EQ (findById<juce::Label> (popover, "deleteQuestion").getText(), "Delete \"Evening Set\"? This can't be undone.");
+    EXPECT_EQ (findById<juce::Label> (popover, "deleteQuestion").getJustificationType(), juce::Justification (juce::Justification::topLeft));
+    EXPECT_FLOAT_EQ (findById<juce::Label> (popover, "deleteQuestion").getMinimumHorizontalScale(), 0.7f);
+    EXPECT_NO_THROW (findButton (popover, "DELETE"));
+    EXPECT_EQ (findButton (popover, "DELETE").findColour (juce::TextButton::buttonColourId), juce::Colour (0xffe04040));
+    EXPECT_EQ (findButton (popover, "DELETE").findColour (juce::TextButton::textColourOffId), juce::Colours::white);
 }
 
 namespace
@@ -252,11 +252,11 @@ TEST (DeleteChordsConfirmPopover, ALongNameIsShortenedSoTheWholeQuestionShows)
         const juce::String name (c.name);
         DeleteChordsConfirmPopover popover (name);
         popover.setLookAndFeel (&lookAndFeel);
-        const auto text = popover.messageLabel.getText();
+        const auto text = findById<juce::Label> (popover, "deleteQuestion").getText();
 
         EXPECT_TRUE (text.startsWith ("Delete \"")) << text;
         EXPECT_TRUE (text.endsWith ("\"? This can't be undone.")) << text;
-        EXPECT_EQ (drawnText (popover.messageLabel), text.removeCharacters (" ")) << "cut when drawn: " << text;
+        EXPECT_EQ (drawnText (findById<juce::Label> (popover, "deleteQuestion")), text.removeCharacters (" ")) << "cut when drawn: " << text;
 
         const auto shownName = text.fromFirstOccurrenceOf ("\"", false, false).upToLastOccurrenceOf ("\"", false, false);
 
@@ -289,8 +289,8 @@ TEST (DeleteChordsConfirmPopover, LaysOutTheQuestionAboveTheButton)
         DeleteChordsConfirmPopover popover ("Evening Set");
         popover.setSize (c.size.getWidth(), c.size.getHeight());
 
-        EXPECT_EQ (popover.confirmButton.getBounds(), c.first) << c.size.toString();
-        EXPECT_EQ (popover.messageLabel.getBounds(), c.second) << c.size.toString();
+        EXPECT_EQ (findButton (popover, "DELETE").getBounds(), c.first) << c.size.toString();
+        EXPECT_EQ (findById<juce::Label> (popover, "deleteQuestion").getBounds(), c.second) << c.size.toString();
     }
 }
 
@@ -304,7 +304,7 @@ TEST (DeleteChordsConfirmPopover, DeleteConfirmsOnceAndCloses)
         if (withHandler)
             boxed.popover.onConfirm = [&confirms] { ++confirms; };
 
-        boxed.popover.confirmButton.triggerClick();
+        findButton (boxed.popover, "DELETE").triggerClick();
         runPendingMessages();
 
         EXPECT_EQ (confirms, withHandler ? 1 : 0);
@@ -404,7 +404,7 @@ protected:
     // Chooses a set in the box as a user's pick does: the box notifies, then the editor reacts.
     void choose (const juce::String& name)
     {
-        auto& box = editor->savedChordSets.savedChordsBox;
+        auto& box = findById<juce::ComboBox> (*editor, "savedChordsBox");
 
         for (int i = 0; i < box.getNumItems(); ++i)
             if (box.getItemText (i) == name)
@@ -417,7 +417,7 @@ protected:
     template <typename Popover>
     Popover* shownPopover() const
     {
-        for (auto* child : editor->contentShell.getChildren())
+        for (auto* child : findById (*editor, "content").getChildren())
             if (auto* box = dynamic_cast<juce::CallOutBox*> (child); box != nullptr && box->isVisible())
                 for (auto* content : box->getChildren())
                     if (auto* popover = dynamic_cast<Popover*> (content))
@@ -428,7 +428,7 @@ protected:
 
     juce::CallOutBox* shownBox() const
     {
-        for (auto* child : editor->contentShell.getChildren())
+        for (auto* child : findById (*editor, "content").getChildren())
             if (auto* box = dynamic_cast<juce::CallOutBox*> (child); box != nullptr && box->isVisible())
                 return box;
 
@@ -474,14 +474,14 @@ TEST_F (SavedChordSets, BoxListsTheSavedSetsSortedWithNothingSelected)
         for (const auto& name : c.saved)
             saveSet (name, evening);
 
-        auto& box = openEditor().savedChordSets.savedChordsBox;
+        auto& box = findById<juce::ComboBox> (openEditor(), "savedChordsBox");
 
         EXPECT_EQ (itemsOf (box), c.listed) << c.saved.joinIntoString (",");
         EXPECT_EQ (shownText (box), c.shown) << c.saved.joinIntoString (",");
         EXPECT_EQ (box.getTextWhenNoChoicesAvailable(), "No saved custom chords yet");
         EXPECT_EQ (box.getSelectedId(), 0);
         EXPECT_TRUE (box.getText().isEmpty());
-        EXPECT_FALSE (editor->savedChordSets.deleteSetButton.isEnabled());
+        EXPECT_FALSE (findById<juce::TextButton> (*editor, "deleteChordSet").isEnabled());
     }
 }
 
@@ -496,7 +496,7 @@ TEST_F (SavedChordSets, ChoosingASetLoadsItAndEnablesDelete)
     choose ("Evening Set");
     EXPECT_EQ (currentChords(), evening);
     EXPECT_TRUE (customModeOn());
-    EXPECT_TRUE (editor->savedChordSets.deleteSetButton.isEnabled());
+    EXPECT_TRUE (findById<juce::TextButton> (*editor, "deleteChordSet").isEnabled());
 
     // Picking the set the box already shows is no change: edits since the load stay.
     setChords (edits);
@@ -517,17 +517,17 @@ TEST_F (SavedChordSets, SetWhoseFileVanishedLoadsNothingAndADeleteOnlyRefreshes)
 
     choose ("Gone");
     EXPECT_EQ (currentChords(), edits);
-    EXPECT_EQ (editor->customChords.statusLabel.getText(), "Couldn't find \"Gone\": its file has been moved or deleted.");
-    EXPECT_TRUE (editor->savedChordSets.deleteSetButton.isEnabled());
+    EXPECT_EQ (findById<juce::Label> (*editor, "status").getText(), "Couldn't find \"Gone\": its file has been moved or deleted.");
+    EXPECT_TRUE (findById<juce::TextButton> (*editor, "deleteChordSet").isEnabled());
 
-    editor->savedChordSets.deleteSetButton.onClick();
+    findById<juce::TextButton> (*editor, "deleteChordSet").onClick();
     auto* confirm = shownPopover<DeleteChordsConfirmPopover>();
     ASSERT_NE (confirm, nullptr);
-    confirm->confirmButton.onClick();
+    findButton (*confirm, "DELETE").onClick();
     runPendingMessages();
 
-    EXPECT_EQ (itemsOf (editor->savedChordSets.savedChordsBox), juce::StringArray ("Kept#1"));
-    EXPECT_FALSE (editor->savedChordSets.deleteSetButton.isEnabled());
+    EXPECT_EQ (itemsOf (findById<juce::ComboBox> (*editor, "savedChordsBox")), juce::StringArray ("Kept#1"));
+    EXPECT_FALSE (findById<juce::TextButton> (*editor, "deleteChordSet").isEnabled());
     EXPECT_EQ (currentChords(), edits);
 }
 
@@ -544,8 +544,8 @@ TEST_F (SavedChordSets, ADamagedSetLoadsNothingAndTheStatusLineSaysWhy)
 
     EXPECT_EQ (currentChords(), edits);
     EXPECT_FALSE (customModeOn());
-    EXPECT_EQ (editor->customChords.statusLabel.getText(), "Couldn't load \"Evening Set\": its file is damaged or isn't a chord set.");
-    EXPECT_EQ (editor->customChords.statusLabel.findColour (juce::Label::textColourId).getARGB(), 0xfff87171u);
+    EXPECT_EQ (findById<juce::Label> (*editor, "status").getText(), "Couldn't load \"Evening Set\": its file is damaged or isn't a chord set.");
+    EXPECT_EQ (findById<juce::Label> (*editor, "status").findColour (juce::Label::textColourId).getARGB(), 0xfff87171u);
 }
 
 TEST_F (SavedChordSets, SaveProposesTheChosenNameAndSavesOverThatSet)
@@ -556,18 +556,18 @@ TEST_F (SavedChordSets, SaveProposesTheChosenNameAndSavesOverThatSet)
     choose ("Evening Set");
     setChords (edits);
 
-    editor->savedChordSets.saveButton.onClick();
+    findById<juce::TextButton> (*editor, "saveChords").onClick();
     auto* save = shownPopover<SaveChordsPopover>();
     ASSERT_NE (save, nullptr);
-    EXPECT_EQ (save->nameField.getText(), "Evening Set");
-    EXPECT_EQ (save->nameField.getHighlightedRegion(), juce::Range<int> (0, 11)) << "typing replaces the name";
+    EXPECT_EQ (findById<juce::TextEditor> (*save, "chordSetName").getText(), "Evening Set");
+    EXPECT_EQ (findById<juce::TextEditor> (*save, "chordSetName").getHighlightedRegion(), juce::Range<int> (0, 11)) << "typing replaces the name";
 
-    pressKey (save->nameField, juce::KeyPress::returnKey);
+    pressKey (findById<juce::TextEditor> (*save, "chordSetName"), juce::KeyPress::returnKey);
 
     EXPECT_EQ (shownBox(), nullptr);
-    EXPECT_EQ (itemsOf (editor->savedChordSets.savedChordsBox), juce::StringArray ("Evening Set#1", "Morning#2"));
-    EXPECT_EQ (editor->savedChordSets.savedChordsBox.getSelectedId(), 0);
-    EXPECT_TRUE (editor->savedChordSets.deleteSetButton.isEnabled()) << "a save leaves the delete button alone";
+    EXPECT_EQ (itemsOf (findById<juce::ComboBox> (*editor, "savedChordsBox")), juce::StringArray ("Evening Set#1", "Morning#2"));
+    EXPECT_EQ (findById<juce::ComboBox> (*editor, "savedChordsBox").getSelectedId(), 0);
+    EXPECT_TRUE (findById<juce::TextButton> (*editor, "deleteChordSet").isEnabled()) << "a save leaves the delete button alone";
     EXPECT_EQ (currentChords(), edits) << "a save never changes the custom chords";
 
     setChords (morning);
@@ -575,7 +575,7 @@ TEST_F (SavedChordSets, SaveProposesTheChosenNameAndSavesOverThatSet)
     EXPECT_EQ (currentChords(), edits);
 
     // With the box refilled nothing is chosen: the enabled delete button finds no name.
-    editor->savedChordSets.deleteSetButton.onClick();
+    findById<juce::TextButton> (*editor, "deleteChordSet").onClick();
     EXPECT_EQ (shownBox(), nullptr);
 }
 
@@ -585,19 +585,19 @@ TEST_F (SavedChordSets, SaveWithNothingChosenStartsEmptyAndAddsTheNewSet)
     openEditor();
     setChords (evening);
 
-    editor->savedChordSets.saveButton.onClick();
+    findById<juce::TextButton> (*editor, "saveChords").onClick();
     auto* save = shownPopover<SaveChordsPopover>();
     ASSERT_NE (save, nullptr);
-    EXPECT_TRUE (save->nameField.getText().isEmpty());
+    EXPECT_TRUE (findById<juce::TextEditor> (*save, "chordSetName").getText().isEmpty());
 
-    save->nameField.insertTextAtCaret ("  Evening Set ");
-    save->confirmButton.onClick();
+    findById<juce::TextEditor> (*save, "chordSetName").insertTextAtCaret ("  Evening Set ");
+    findButton (*save, "SAVE").onClick();
     runPendingMessages();
 
     EXPECT_EQ (shownBox(), nullptr);
     EXPECT_TRUE (setFile ("Evening Set").existsAsFile());
-    EXPECT_EQ (itemsOf (editor->savedChordSets.savedChordsBox), juce::StringArray ("Evening Set#1", "Morning#2"));
-    EXPECT_FALSE (editor->savedChordSets.deleteSetButton.isEnabled());
+    EXPECT_EQ (itemsOf (findById<juce::ComboBox> (*editor, "savedChordsBox")), juce::StringArray ("Evening Set#1", "Morning#2"));
+    EXPECT_FALSE (findById<juce::TextButton> (*editor, "deleteChordSet").isEnabled());
 }
 
 TEST_F (SavedChordSets, ClosingAPopoverAnyOtherWaySavesAndDeletesNothing)
@@ -606,23 +606,23 @@ TEST_F (SavedChordSets, ClosingAPopoverAnyOtherWaySavesAndDeletesNothing)
     openEditor();
     choose ("Evening Set");
 
-    editor->savedChordSets.saveButton.onClick();
+    findById<juce::TextButton> (*editor, "saveChords").onClick();
     auto* save = shownPopover<SaveChordsPopover>();
     ASSERT_NE (save, nullptr);
-    save->nameField.setText ("Another", false);
-    pressKey (save->nameField, juce::KeyPress::escapeKey);
+    findById<juce::TextEditor> (*save, "chordSetName").setText ("Another", false);
+    pressKey (findById<juce::TextEditor> (*save, "chordSetName"), juce::KeyPress::escapeKey);
     EXPECT_EQ (shownBox(), nullptr);
     EXPECT_FALSE (setFile ("Another").existsAsFile());
 
-    editor->savedChordSets.deleteSetButton.onClick();
+    findById<juce::TextButton> (*editor, "deleteChordSet").onClick();
     auto* box = shownBox();
     ASSERT_NE (box, nullptr);
     ASSERT_NE (shownPopover<DeleteChordsConfirmPopover>(), nullptr);
     pressKey (*box, juce::KeyPress::escapeKey);
     EXPECT_EQ (shownBox(), nullptr);
     EXPECT_TRUE (setFile ("Evening Set").existsAsFile());
-    EXPECT_TRUE (editor->savedChordSets.deleteSetButton.isEnabled());
-    EXPECT_EQ (editor->savedChordSets.savedChordsBox.getText(), "Evening Set");
+    EXPECT_TRUE (findById<juce::TextButton> (*editor, "deleteChordSet").isEnabled());
+    EXPECT_EQ (findById<juce::ComboBox> (*editor, "savedChordsBox").getText(), "Evening Set");
 }
 
 TEST_F (SavedChordSets, DeleteWithNothingChosenOpensNoPopover)
@@ -630,7 +630,7 @@ TEST_F (SavedChordSets, DeleteWithNothingChosenOpensNoPopover)
     saveSet ("Evening Set", evening);
     openEditor();
 
-    editor->savedChordSets.deleteSetButton.onClick();
+    findById<juce::TextButton> (*editor, "deleteChordSet").onClick();
 
     EXPECT_EQ (shownBox(), nullptr);
     EXPECT_TRUE (setFile ("Evening Set").existsAsFile());
@@ -644,20 +644,20 @@ TEST_F (SavedChordSets, ConfirmedDeleteRemovesTheFileAndKeepsTheLoadedChords)
     openEditor();
     choose ("Evening Set");
 
-    editor->savedChordSets.deleteSetButton.onClick();
+    findById<juce::TextButton> (*editor, "deleteChordSet").onClick();
     auto* confirm = shownPopover<DeleteChordsConfirmPopover>();
     ASSERT_NE (confirm, nullptr);
-    EXPECT_EQ (confirm->messageLabel.getText(), "Delete \"Evening Set\"? This can't be undone.");
+    EXPECT_EQ (findById<juce::Label> (*confirm, "deleteQuestion").getText(), "Delete \"Evening Set\"? This can't be undone.");
 
-    confirm->confirmButton.onClick();
+    findButton (*confirm, "DELETE").onClick();
     runPendingMessages();
 
     EXPECT_EQ (shownBox(), nullptr);
     EXPECT_FALSE (setFile ("Evening Set").existsAsFile());
     EXPECT_TRUE (setFile ("Morning").existsAsFile());
-    EXPECT_EQ (itemsOf (editor->savedChordSets.savedChordsBox), juce::StringArray ("Morning#1"));
-    EXPECT_EQ (editor->savedChordSets.savedChordsBox.getSelectedId(), 0);
-    EXPECT_FALSE (editor->savedChordSets.deleteSetButton.isEnabled());
+    EXPECT_EQ (itemsOf (findById<juce::ComboBox> (*editor, "savedChordsBox")), juce::StringArray ("Morning#1"));
+    EXPECT_EQ (findById<juce::ComboBox> (*editor, "savedChordsBox").getSelectedId(), 0);
+    EXPECT_FALSE (findById<juce::TextButton> (*editor, "deleteChordSet").isEnabled());
     EXPECT_EQ (currentChords(), evening);
 }
 
@@ -667,7 +667,7 @@ TEST_F (SavedChordSets, PopoverOutlivingTheWindowTouchesNothing)
     openEditor();
     choose ("Evening Set");
 
-    editor->savedChordSets.deleteSetButton.onClick();
+    findById<juce::TextButton> (*editor, "deleteChordSet").onClick();
     juce::Component::SafePointer<DeleteChordsConfirmPopover> confirm (shownPopover<DeleteChordsConfirmPopover>());
     ASSERT_NE (confirm, nullptr);
 
@@ -687,16 +687,16 @@ TEST_F (SavedChordSets, PopoverOutlivingTheWindowTouchesNothing)
 TEST_F (SavedChordSets, TheClosedBoxSaysSoWhenThereAreNoSets)
 {
     openEditor();
-    auto& box = editor->savedChordSets.savedChordsBox;
+    auto& box = findById<juce::ComboBox> (*editor, "savedChordsBox");
     EXPECT_EQ (shownText (box), "No saved custom chords yet");
 
     // The first set saved: the box invites a choice.
     setChords (evening);
-    editor->savedChordSets.saveButton.onClick();
+    findById<juce::TextButton> (*editor, "saveChords").onClick();
     auto* save = shownPopover<SaveChordsPopover>();
     ASSERT_NE (save, nullptr);
-    save->nameField.setText ("Evening Set", false);
-    save->confirmButton.onClick();
+    findById<juce::TextEditor> (*save, "chordSetName").setText ("Evening Set", false);
+    findButton (*save, "SAVE").onClick();
     runPendingMessages();
     EXPECT_EQ (shownText (box), "Load a saved custom chord set...");
 
@@ -704,10 +704,10 @@ TEST_F (SavedChordSets, TheClosedBoxSaysSoWhenThereAreNoSets)
     EXPECT_EQ (shownText (box), "Evening Set");
 
     // The last set deleted: nothing to load any more.
-    editor->savedChordSets.deleteSetButton.onClick();
+    findById<juce::TextButton> (*editor, "deleteChordSet").onClick();
     auto* confirm = shownPopover<DeleteChordsConfirmPopover>();
     ASSERT_NE (confirm, nullptr);
-    confirm->confirmButton.onClick();
+    findButton (*confirm, "DELETE").onClick();
     runPendingMessages();
     EXPECT_EQ (shownText (box), "No saved custom chords yet");
 }
@@ -720,7 +720,7 @@ TEST_F (SavedChordSets, PopoversTakeTheWindowsScaleAndLeaveTheirButtonInSight)
 
     // Let the start-up size correction settle first, or a tick of it that comes due while a popover
     // closes puts the window back at its start width.
-    while (! editor->resizeDone)
+    while (! editor->isSizeCorrectionDone())
         editor->stepSizeCorrection();
 
     struct Opener
@@ -731,8 +731,8 @@ TEST_F (SavedChordSets, PopoversTakeTheWindowsScaleAndLeaveTheirButtonInSight)
     };
 
     const Opener openers[] = {
-        { "save", editor->savedChordSets.saveButton, { 280, 92 } },
-        { "delete", editor->savedChordSets.deleteSetButton, { 260, 92 } },
+        { "save", findById<juce::TextButton> (*editor, "saveChords"), { 280, 92 } },
+        { "delete", findById<juce::TextButton> (*editor, "deleteChordSet"), { 260, 92 } },
     };
 
     for (const int width : { 511, 940, 1635 })
@@ -774,9 +774,9 @@ TEST_F (SavedChordSets, KeyAndLoopAfterALoadActOnTheLoadedChords)
     openEditor();
 
     // A filter that lists nothing, so the browser shows no pattern while the set plays.
-    editor->patternBrowser.modeBox.setSelectedId (10, juce::sendNotification); // Favorites, none yet
-    deliverChange (editor->patternBrowser.modeBox);
-    ASSERT_TRUE (editor->patternBrowser.matchingPatterns.empty());
+    findById<juce::ComboBox> (*editor, "modeBox").setSelectedId (10, juce::sendNotification); // Favorites, none yet
+    deliverChange (findById<juce::ComboBox> (*editor, "modeBox"));
+    ASSERT_TRUE (findById<juce::ComboBox> (*editor, "patternBox").getNumItems() == 0);
     const int loop = processor.getModel().getSelection().loopBars;
 
     choose ("Evening Set");
@@ -784,16 +784,17 @@ TEST_F (SavedChordSets, KeyAndLoopAfterALoadActOnTheLoadedChords)
     ASSERT_TRUE (customModeOn());
     ASSERT_EQ (currentChords(), evening);
 
-    editor->patternBrowser.keyStepper.onStep (+1);
-    deliverChange (editor->patternBrowser.keyBox);
+    findById<StepperControl> (*editor, "keyStepper").onStep (+1);
+    deliverChange (findById<juce::ComboBox> (*editor, "keyBox"));
     EXPECT_TRUE (customModeOn());
     EXPECT_EQ (currentChords(), (Chords { { 1, 5, 8 }, { 1, 6, 10 }, { 3, 8, 0 } })) << "a semitone up, each chord in its own order";
-    EXPECT_EQ (editor->patternBrowser.keyBox.getSelectedId(), processor.getModel().getSelection().keyOffset + 1);
+    EXPECT_EQ (findById<juce::ComboBox> (*editor, "keyBox").getSelectedId(), processor.getModel().getSelection().keyOffset + 1);
 
     const int other = loop == 4 ? 8 : 4;
-    editor->patternBrowser.loopButtons[other == 4 ? 2 : 3].onClick();
+    const auto loopCaption = juce::String (other) + " BARS";
+    findButton (*editor, loopCaption).onClick();
     EXPECT_TRUE (customModeOn());
     EXPECT_EQ (processor.getModel().getSelection().loopBars, other);
-    EXPECT_EQ (editor->patternBrowser.loopBars, other);
+    EXPECT_EQ (findButton (*editor, loopCaption).findColour (juce::TextButton::buttonColourId), Palette::accent) << "lit";
     EXPECT_EQ (currentChords().size(), 3u);
 }

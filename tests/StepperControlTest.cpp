@@ -99,11 +99,11 @@ TEST (StepperControl, WithoutACallbackPressesAreIgnoredButArrowsStillHighlight)
     stepper->mouseDown (mouseAt (*stepper, { 10.0f, 5.0f }));
 
     stepper->mouseMove (mouseAt (*stepper, { 10.0f, 5.0f }));
-    EXPECT_EQ (stepper->hoveredZone, 1);
+    EXPECT_EQ (stepper->getHoveredZone(), 1);
     stepper->mouseMove (mouseAt (*stepper, { 10.0f, 25.0f }));
-    EXPECT_EQ (stepper->hoveredZone, -1);
+    EXPECT_EQ (stepper->getHoveredZone(), -1);
     stepper->mouseExit (mouseAt (*stepper, { 10.0f, 35.0f }));
-    EXPECT_EQ (stepper->hoveredZone, 0);
+    EXPECT_EQ (stepper->getHoveredZone(), 0);
 }
 
 TEST (StepperControl, HoveredArrowIsDrawnInAccentLight)
@@ -174,7 +174,7 @@ TEST (StepperControl, NumberIsDrawnCentredBetweenTheArrows)
     auto stepper = make (rotateShape);
     const auto empty = render (*stepper, juce::Colours::black);
 
-    stepper->value = -12;
+    stepper->setValue (-12);
     const auto withNumber = render (*stepper, juce::Colours::black);
 
     int changedLeft = 0, changedRight = 0, changedOutside = 0;
