@@ -43,6 +43,7 @@ public:
     std::optional<PrimaryDisplay> getPrimaryDisplay() const override { return primary; }
     juce::String getLogPixels() const override { return logPixels; }
 
+private:
     std::optional<PrimaryDisplay> primary;
     juce::String logPixels { "96" };
 };

@@ -111,12 +111,15 @@ private:
     void processIncomingMidi (const juce::MidiBuffer& midi, const BlockContext& context, const ChordMapSnapshot* map);
 
     // Runs the housekeeping while no editor does.
-    struct Housekeeping final : public juce::Timer
+    class Housekeeping final : public juce::Timer
     {
+    public:
         explicit Housekeeping (TonvaleMistrelMidiFxProcessor& owner)
             : processor (owner)
         {}
         void timerCallback() override { processor.runHousekeeping(); }
+
+    private:
         TonvaleMistrelMidiFxProcessor& processor;
     };
 
