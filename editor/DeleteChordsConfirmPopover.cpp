@@ -42,6 +42,8 @@ DeleteChordsConfirmPopover::DeleteChordsConfirmPopover (const juce::String& name
     : setName (nameOfSet)
 {
     setSize (260, 92);
+    // The box is modal: Tab goes round its own controls, never to the window behind it.
+    setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
 
     messageLabel.setComponentID ("deleteQuestion");
     messageLabel.setFont (makeFont ("SemiBold", 13.0f));
@@ -64,6 +66,11 @@ DeleteChordsConfirmPopover::DeleteChordsConfirmPopover (const juce::String& name
 }
 
 DeleteChordsConfirmPopover::~DeleteChordsConfirmPopover() = default;
+
+void DeleteChordsConfirmPopover::focusConfirmButton()
+{
+    confirmButton.grabKeyboardFocus();
+}
 
 void DeleteChordsConfirmPopover::paint (juce::Graphics& g)
 {

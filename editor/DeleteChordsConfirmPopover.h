@@ -14,6 +14,8 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    // Gives DELETE the keyboard focus, once the box shows.
+    void focusConfirmButton();
 
     std::function<void()> onConfirm;
 

@@ -17,6 +17,8 @@ void dismissEnclosingCallOutBox (juce::Component& content)
 SaveChordsPopover::SaveChordsPopover (const juce::String& initialName)
 {
     setSize (280, 92);
+    // The box is modal: Tab goes round its own controls, never to the window behind it.
+    setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
 
     nameField.setFont (makeFont ("Regular", 13.0f));
     nameField.setJustification (juce::Justification::centredLeft); // centred in the 32-pixel row

@@ -109,6 +109,7 @@ void SavedChordSetsPanel::showDeleteChordsConfirm()
         return;
 
     auto popover = std::make_unique<DeleteChordsConfirmPopover> (name);
+    auto& opened = *popover;
 
     popover->onConfirm = [panel = PanelPointer (this), name] {
         if (panel == nullptr)
@@ -120,6 +121,8 @@ void SavedChordSetsPanel::showDeleteChordsConfirm()
     };
 
     launchPopover (std::move (popover), deleteSetButton);
+
+    opened.focusConfirmButton();
 }
 
 void SavedChordSetsPanel::launchPopover (std::unique_ptr<juce::Component> popover, const juce::Component& opener)

@@ -447,3 +447,47 @@ TEST_F (KeyboardUse, AControlThatDisablesItselfHandsTheFocusOn)
             press (escape);
     }
 }
+
+// A popover is modal: Tab and Shift+Tab go round its own controls and never reach the window
+// behind it, where Return would then seem to act on a control the box covers.
+TEST_F (KeyboardUse, AnOpenPopoverKeepsTabToItself)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> open;
+        juce::StringArray stops;
+    };
+
+    const Case cases[] = {
+        { "save popover", [this] { control ("SAVE").grabKeyboardFocus(); press (returnKey); }, { "SAVE", "chordSetName" } },
+        { "delete popover", [this] {
+             processor.saveCustomChordSet ("Evening Set");
+             findById<SavedChordSetsPanel> (editor, "savedChordSets").refreshSavedChordSets();
+             findById<juce::ComboBox> (editor, "savedChordsBox").setSelectedItemIndex (0, juce::sendNotificationSync);
+             editor.refreshFromProcessor();
+             control ("deleteChordSet").grabKeyboardFocus();
+             press (returnKey);
+         },
+          { "DELETE" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        c.open();
+        ASSERT_NE (focused(), nullptr) << c.what;
+        ASSERT_NE (focused()->findParentComponentOfClass<juce::CallOutBox>(), nullptr) << c.what << ": the box has the focus";
+
+        for (const auto& key : { tab, shiftTab })
+        {
+            auto stops = walk (key);
+            stops.sort (true);
+            auto expected = c.stops;
+            expected.sort (true);
+            EXPECT_EQ (stops.joinIntoString (", "), expected.joinIntoString (", ")) << c.what;
+        }
+
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        runPendingMessages();
+    }
+}
