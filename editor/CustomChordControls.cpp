@@ -15,8 +15,9 @@ constexpr juce::uint32 statusTimeoutMs = 12000;
 const juce::Colour errorText { 0xfff87171 };
 } // namespace
 
-CustomChordControls::CustomChordControls (TonvaleMistrelMidiFxProcessor& processorToShow)
-    : audioProcessor (processorToShow)
+CustomChordControls::CustomChordControls (TonvaleMistrelMidiFxProcessor& processorToShow, std::function<void()> progressionReplaced)
+    : audioProcessor (processorToShow),
+      onProgressionReplaced (std::move (progressionReplaced))
 {
     addChordButton.setComponentID ("addChord");
     addChordButton.setTooltip ("Add an empty chord, up to 8 - then click notes into it");

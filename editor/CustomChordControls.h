@@ -14,7 +14,9 @@ class TonvaleMistrelMidiFxProcessor;
 class CustomChordControls final : public EditorSlice
 {
 public:
-    explicit CustomChordControls (TonvaleMistrelMidiFxProcessor& processorToShow);
+    // progressionReplaced is called when a learned or imported progression replaced the chord map,
+    // with a loop length of its own.
+    CustomChordControls (TonvaleMistrelMidiFxProcessor& processorToShow, std::function<void()> progressionReplaced);
     ~CustomChordControls() override;
 
     struct Areas
@@ -42,13 +44,11 @@ public:
     void launchImportChooser();
     void importMidiFile (const juce::File& file);
 
-    // A learned or imported progression replaced the chord map, with a loop length of its own.
-    std::function<void()> onProgressionReplaced;
-
 private:
     void showResult (const ChordImportResult& result);
 
     TonvaleMistrelMidiFxProcessor& audioProcessor;
+    const std::function<void()> onProgressionReplaced;
 
     juce::TextButton learnButton { "LEARN" };
     bool learnLit = false;

@@ -38,8 +38,9 @@ bool showsWhole (const juce::Label& label, const juce::String& text)
 }
 } // namespace
 
-DeleteChordsConfirmPopover::DeleteChordsConfirmPopover (const juce::String& nameOfSet)
-    : setName (nameOfSet)
+DeleteChordsConfirmPopover::DeleteChordsConfirmPopover (const juce::String& nameOfSet, std::function<void()> confirm)
+    : setName (nameOfSet),
+      onConfirm (std::move (confirm))
 {
     setSize (260, 92);
     // The box is modal: Tab goes round its own controls, never to the window behind it.

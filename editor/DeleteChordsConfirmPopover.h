@@ -9,7 +9,8 @@
 class DeleteChordsConfirmPopover final : public juce::Component
 {
 public:
-    explicit DeleteChordsConfirmPopover (const juce::String& setName);
+    // DELETE calls confirm before the box closes.
+    DeleteChordsConfirmPopover (const juce::String& setName, std::function<void()> confirm);
     ~DeleteChordsConfirmPopover() override;
 
     void paint (juce::Graphics& g) override;
@@ -17,14 +18,13 @@ public:
     // Gives DELETE the keyboard focus, once the box shows.
     void focusConfirmButton();
 
-    std::function<void()> onConfirm;
-
 private:
     // Puts the question in the label, with the set's name shortened as far as the label's size
     // asks, so that a long name never pushes the end of the question out of sight.
     void showQuestion();
 
     const juce::String setName;
+    const std::function<void()> onConfirm;
     juce::Label messageLabel;
     juce::TextButton confirmButton { "DELETE" };
 

@@ -2,7 +2,11 @@
 
 #include "editor/Palette.h"
 
-FavoriteStarButton::FavoriteStarButton() = default;
+FavoriteStarButton::FavoriteStarButton (std::function<void()> click)
+    : onClick (std::move (click))
+{
+}
+
 FavoriteStarButton::~FavoriteStarButton() = default;
 
 void FavoriteStarButton::setFavorite (bool shouldBeFavorite)

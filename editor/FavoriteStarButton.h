@@ -5,13 +5,13 @@
 #include <functional>
 
 // A ten-point star: filled orange when the selected pattern is a favourite, outlined otherwise
-// (brighter while the mouse is over it), and at half strength while disabled. A click reports
-// through onClick; the owner decides what it means and sets the state. Message thread only.
+// (brighter while the mouse is over it), and at half strength while disabled. A click calls the
+// owner's click action; the owner decides what it means and sets the state. Message thread only.
 class FavoriteStarButton : public juce::Component,
                            public juce::SettableTooltipClient
 {
 public:
-    FavoriteStarButton();
+    explicit FavoriteStarButton (std::function<void()> click);
     ~FavoriteStarButton() override;
 
     void mouseEnter (const juce::MouseEvent& event) override;
@@ -28,9 +28,8 @@ public:
     void setFavorite (bool shouldBeFavorite);
     bool isFavorite() const noexcept { return favorite; }
 
-    std::function<void()> onClick;
-
 private:
+    const std::function<void()> onClick;
     bool favorite = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FavoriteStarButton)

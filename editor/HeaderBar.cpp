@@ -11,8 +11,9 @@
 #error "MISTREL_PRODUCT_PAGE_URL is the product's web page; the build defines it"
 #endif
 
-HeaderBar::HeaderBar (TonvaleMistrelMidiFxProcessor& processorToShow)
-    : audioProcessor (processorToShow)
+HeaderBar::HeaderBar (TonvaleMistrelMidiFxProcessor& processorToShow, std::function<void()> openHelp)
+    : audioProcessor (processorToShow),
+      onHelpRequested (std::move (openHelp))
 {
     helpButton.setComponentID ("help");
     helpButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);

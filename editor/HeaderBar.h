@@ -11,7 +11,8 @@ class TonvaleMistrelMidiFxProcessor;
 class HeaderBar final : public EditorSlice
 {
 public:
-    explicit HeaderBar (TonvaleMistrelMidiFxProcessor& processorToShow);
+    // The help button calls openHelp, for the editor to open the manual.
+    HeaderBar (TonvaleMistrelMidiFxProcessor& processorToShow, std::function<void()> openHelp);
     ~HeaderBar() override;
 
     // Places the controls in and just below the logo's area.
@@ -19,11 +20,9 @@ public:
 
     void refresh() override;
 
-    // The help button asks the editor to open the manual.
-    std::function<void()> onHelpRequested;
-
 private:
     TonvaleMistrelMidiFxProcessor& audioProcessor;
+    const std::function<void()> onHelpRequested;
 
     juce::TextButton helpButton { "i" };
     juce::TextButton pianoButton { "PIANO" };

@@ -6,7 +6,8 @@
 #include "editor/Palette.h"
 #include "editor/ReadingOrderFocusTraverser.h"
 
-HelpOverlay::HelpOverlay()
+HelpOverlay::HelpOverlay (std::function<void()> close)
+    : onClose (std::move (close))
 {
     setComponentID ("helpOverlay");
     setWantsKeyboardFocus (true); // for Escape

@@ -9,7 +9,8 @@
 
 // The manual, laid over the whole window while it is open: six pages of formatted text and
 // diagrams in a scrolling panel, with a row of tabs, BACK and NEXT, a page indicator and CLOSE.
-// CLOSE and Escape close it through onClose; whether it is visible is the owner's business.
+// CLOSE and Escape close it through the owner's close action; whether it is visible is the owner's
+// business.
 // It reads no processor state. Message thread only.
 class HelpOverlay : public juce::Component
 {
@@ -70,7 +71,8 @@ public:
     static constexpr int numPages = 6;
     static constexpr const char* tabTitles[numPages] = { "START HERE", "PLAY LIVE", "DRAG THE MAP", "YOUR CHORDS", "YOUR INSTRUMENT", "HELP" };
 
-    HelpOverlay();
+    // CLOSE and Escape call close.
+    explicit HelpOverlay (std::function<void()> close);
     ~HelpOverlay() override;
 
     void paint (juce::Graphics& g) override;
@@ -93,12 +95,11 @@ public:
     // The rounded panel the pages scroll in, in the overlay's coordinates.
     juce::Rectangle<int> getPanelBounds() const noexcept { return panelBounds; }
 
-    std::function<void()> onClose;
-
 private:
     // Creates and fills the six pages in tab order.
     void buildPages();
 
+    const std::function<void()> onClose;
     std::vector<std::unique_ptr<Page>> pages;
     std::array<juce::TextButton, numPages> tabButtons;
     juce::TextButton closeButton { "CLOSE" };

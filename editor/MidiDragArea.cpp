@@ -3,7 +3,12 @@
 #include "editor/Fonts.h"
 #include "editor/Palette.h"
 
-MidiDragArea::MidiDragArea() = default;
+MidiDragArea::MidiDragArea (std::function<juce::File()> writeTakeFile, std::function<bool()> hasTake)
+    : getFileToDrag (std::move (writeTakeFile)),
+      hasRecording (std::move (hasTake))
+{
+}
+
 MidiDragArea::~MidiDragArea() = default;
 
 void MidiDragArea::setFileDragStarter (FileDragStarter starter)
@@ -36,9 +41,19 @@ void MidiDragArea::mouseDrag (const juce::MouseEvent&)
         dragging = false;
 }
 
+bool MidiDragArea::takeExists() const
+{
+    return hasRecording != nullptr && hasRecording();
+}
+
+juce::String MidiDragArea::getCaption() const
+{
+    return takeExists() ? "DRAG TO TRACK" : "RECORD SOMETHING FIRST";
+}
+
 void MidiDragArea::refresh()
 {
-    if (const bool hasTake = hasRecording != nullptr && hasRecording(); hasTake != shownTake)
+    if (const bool hasTake = takeExists(); hasTake != shownTake)
     {
         shownTake = hasTake;
         repaint();
@@ -47,7 +62,7 @@ void MidiDragArea::refresh()
 
 void MidiDragArea::paint (juce::Graphics& g)
 {
-    const bool hasTake = hasRecording != nullptr && hasRecording();
+    const bool hasTake = takeExists();
     const int w = getWidth();
     const int h = getHeight();
     const juce::Rectangle<float> area (0.5f, 0.5f, (float) juce::jmax (w - 1, 0), (float) juce::jmax (h - 1, 0));
@@ -63,6 +78,5 @@ void MidiDragArea::paint (juce::Graphics& g)
 
     g.setColour (hasTake ? Palette::textPrimary : Palette::textSecondary);
     g.setFont (makeFont ("SemiBold", 12.0f));
-    g.drawFittedText (hasTake ? "DRAG TO TRACK" : "RECORD SOMETHING FIRST",
-                      juce::Rectangle<int> (6, 0, juce::jmax (w - 12, 0), h), juce::Justification::centred, 2, 1.0f);
+    g.drawFittedText (getCaption(), juce::Rectangle<int> (6, 0, juce::jmax (w - 12, 0), h), juce::Justification::centred, 2, 1.0f);
 }

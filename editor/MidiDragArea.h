@@ -10,7 +10,9 @@ class MidiDragArea : public juce::Component,
                      public juce::SettableTooltipClient
 {
 public:
-    MidiDragArea();
+    // writeTakeFile writes the take file, or returns an empty File; hasTake tells whether there is
+    // a take to drag.
+    MidiDragArea (std::function<juce::File()> writeTakeFile, std::function<bool()> hasTake);
     ~MidiDragArea() override;
 
     void mouseDrag (const juce::MouseEvent& event) override;
@@ -19,6 +21,9 @@ public:
     // Repaints when a take has appeared or gone since the last call; the owner calls it on every
     // refresh.
     void refresh();
+
+    // What the box says: how to drag the take out, or that there is none yet.
+    juce::String getCaption() const;
 
     // From the start of a drag-out until the host has taken the file.
     bool isDragging() const noexcept { return dragging; }
@@ -29,10 +34,11 @@ public:
     using FileDragStarter = std::function<bool (const juce::StringArray& files, std::function<void()> whenTaken)>;
     void setFileDragStarter (FileDragStarter starter);
 
-    std::function<juce::File()> getFileToDrag; // writes the take file, or returns an empty File
-    std::function<bool()> hasRecording;
-
 private:
+    bool takeExists() const;
+
+    const std::function<juce::File()> getFileToDrag;
+    const std::function<bool()> hasRecording;
     FileDragStarter startFileDrag = [] (const juce::StringArray& files, std::function<void()> whenTaken) {
         return juce::DragAndDropContainer::performExternalDragDropOfFiles (files, false, nullptr, std::move (whenTaken));
     };

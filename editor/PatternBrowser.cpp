@@ -119,10 +119,8 @@ PatternBrowser::PatternBrowser (TonvaleMistrelMidiFxProcessor& processorToShow)
     addAndMakeVisible (patternBox);
     patternStepper.setComponentID ("patternStepper");
     patternStepper.setTooltip ("Step through matching patterns");
-    patternStepper.onStep = [this] (int step) { stepPatternSelection (step); };
     addAndMakeVisible (patternStepper);
     favoriteStar.setTooltip ("Favorite this pattern");
-    favoriteStar.onClick = [this] { toggleSelectedFavorite(); };
     favoriteStar.setComponentID ("favoriteStar");
     addAndMakeVisible (favoriteStar);
 
@@ -136,15 +134,6 @@ PatternBrowser::PatternBrowser (TonvaleMistrelMidiFxProcessor& processorToShow)
 
     keyStepper.setComponentID ("keyStepper");
     keyStepper.setTooltip ("Step the key up or down a semitone");
-    keyStepper.onStep = [this] (int step) {
-        const int id = keyBox.getSelectedId();
-
-        if (id == 0)
-            return;
-
-        // The box's own change callback applies the key, as a choice in the box does.
-        keyBox.setSelectedId ((((id - 1 + step) % 12) + 12) % 12 + 1, juce::sendNotification);
-    };
     addAndMakeVisible (keyStepper);
 
     const char* const loopCaptions[] = { "1 BAR", "2 BARS", "4 BARS", "8 BARS" };
@@ -386,6 +375,17 @@ void PatternBrowser::stepPatternSelection (int step)
 
     if (next != selected)
         patternBox.setSelectedId (next, juce::sendNotification);
+}
+
+void PatternBrowser::stepKey (int step)
+{
+    const int id = keyBox.getSelectedId();
+
+    if (id == 0)
+        return;
+
+    // The box's own change callback applies the key, as a choice in the box does.
+    keyBox.setSelectedId ((((id - 1 + step) % 12) + 12) % 12 + 1, juce::sendNotification);
 }
 
 void PatternBrowser::toggleSelectedFavorite()

@@ -46,6 +46,8 @@ public:
     // what the processor took, and the refresh does not take it for a change made elsewhere.
     void showOwnSelectionChange();
     void stepPatternSelection (int step);
+    // Moves the key a semitone, round the octave, through the key box.
+    void stepKey (int step);
     void toggleSelectedFavorite();
     void updateFavoriteStar();
     void updateLoopButtons();
@@ -77,10 +79,10 @@ private:
     std::array<bool, 3> qualityOn {};
     juce::ComboBox descriptorBox;
     juce::ComboBox patternBox;
-    StepperControl patternStepper { 1, false };
-    FavoriteStarButton favoriteStar;
+    StepperControl patternStepper { 1, false, [this] (int step) { stepPatternSelection (step); } };
+    FavoriteStarButton favoriteStar { [this] { toggleSelectedFavorite(); } };
     juce::ComboBox keyBox;
-    StepperControl keyStepper { 1, false };
+    StepperControl keyStepper { 1, false, [this] (int step) { stepKey (step); } };
     std::array<juce::TextButton, 4> loopButtons;
     int loopBars = 4;
 

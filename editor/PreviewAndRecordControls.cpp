@@ -12,7 +12,8 @@ const juce::Colour recordingRed { 0xffdc2626 };
 } // namespace
 
 PreviewAndRecordControls::PreviewAndRecordControls (TonvaleMistrelMidiFxProcessor& processorToShow)
-    : audioProcessor (processorToShow)
+    : audioProcessor (processorToShow),
+      takeDragArea ([this] { return writeTakeMidiFile(); }, [this] { return audioProcessor.getTakeRecorder().hasNotes(); })
 {
     previewButton.setComponentID ("previewMap");
     previewButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
@@ -37,8 +38,6 @@ PreviewAndRecordControls::PreviewAndRecordControls (TonvaleMistrelMidiFxProcesso
 
     takeDragArea.setComponentID ("takeDragArea");
     takeDragArea.setTooltip ("Drag your recording onto a track");
-    takeDragArea.getFileToDrag = [this] { return writeTakeMidiFile(); };
-    takeDragArea.hasRecording = [this] { return audioProcessor.getTakeRecorder().hasNotes(); };
     addAndMakeVisible (takeDragArea);
 }
 

@@ -3,17 +3,17 @@
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
 
 RotateAndShiftSteppers::RotateAndShiftSteppers (TonvaleMistrelMidiFxProcessor& processorToShow)
-    : audioProcessor (processorToShow)
+    : audioProcessor (processorToShow),
+      // The left arrow makes the second chord the first, the right arrow the last chord.
+      rotateStepper (0, true, [this] (int step) { audioProcessor.getModel().rotateProgression (step <= 0 ? 1 : -1); }),
+      shiftStepper (1, true, [this] (int step) { audioProcessor.getSnapper().addToShift (step); })
 {
     rotateStepper.setComponentID ("rotateStepper");
     rotateStepper.setTooltip ("Rotate which chord starts the progression");
-    // The left arrow makes the second chord the first, the right arrow the last chord.
-    rotateStepper.onStep = [this] (int step) { audioProcessor.getModel().rotateProgression (step <= 0 ? 1 : -1); };
     addAndMakeVisible (rotateStepper);
 
     shiftStepper.setComponentID ("shiftStepper");
     shiftStepper.setTooltip ("Shift snapped notes up or down the chord");
-    shiftStepper.onStep = [this] (int step) { audioProcessor.getSnapper().addToShift (step); };
     addAndMakeVisible (shiftStepper);
 }
 

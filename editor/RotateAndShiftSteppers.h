@@ -21,8 +21,8 @@ public:
 private:
     TonvaleMistrelMidiFxProcessor& audioProcessor;
 
-    StepperControl rotateStepper { 0, true };
-    StepperControl shiftStepper { 1, true };
+    StepperControl rotateStepper;
+    StepperControl shiftStepper;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RotateAndShiftSteppers)
 };

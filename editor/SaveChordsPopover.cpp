@@ -14,7 +14,8 @@ void dismissEnclosingCallOutBox (juce::Component& content)
 }
 } // namespace
 
-SaveChordsPopover::SaveChordsPopover (const juce::String& initialName)
+SaveChordsPopover::SaveChordsPopover (const juce::String& initialName, std::function<void (const juce::String&)> save)
+    : onSave (std::move (save))
 {
     setSize (280, 92);
     // The box is modal: Tab goes round its own controls, never to the window behind it.

@@ -9,8 +9,8 @@
 class SaveChordsPopover final : public juce::Component
 {
 public:
-    // A non-empty initialName is proposed in the field.
-    explicit SaveChordsPopover (const juce::String& initialName);
+    // A non-empty initialName is proposed in the field; save is called with the name chosen.
+    SaveChordsPopover (const juce::String& initialName, std::function<void (const juce::String&)> save);
     ~SaveChordsPopover() override;
 
     void paint (juce::Graphics& g) override;
@@ -23,9 +23,8 @@ public:
     // proposed name.
     void focusNameField();
 
-    std::function<void (const juce::String&)> onSave;
-
 private:
+    const std::function<void (const juce::String&)> onSave;
     juce::TextEditor nameField;
     juce::TextButton confirmButton { "SAVE" };
 

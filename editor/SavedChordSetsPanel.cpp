@@ -14,8 +14,10 @@ using PanelPointer = juce::Component::SafePointer<SavedChordSetsPanel>;
 const char* const loadSetPrompt = "Load a saved custom chord set...";
 } // namespace
 
-SavedChordSetsPanel::SavedChordSetsPanel (TonvaleMistrelMidiFxProcessor& processorToShow)
-    : audioProcessor (processorToShow)
+SavedChordSetsPanel::SavedChordSetsPanel (TonvaleMistrelMidiFxProcessor& processorToShow,
+                                          std::function<void (const juce::String&)> loadFailed)
+    : audioProcessor (processorToShow),
+      onLoadFailed (std::move (loadFailed))
 {
     savedChordsBox.setTextWhenNoChoicesAvailable ("No saved custom chords yet");
     savedChordsBox.setTooltip ("Load one of your own saved custom chord sets");
@@ -84,17 +86,15 @@ void SavedChordSetsPanel::loadChosenChordSet()
 
 void SavedChordSetsPanel::showSaveChordsPopover()
 {
-    auto popover = std::make_unique<SaveChordsPopover> (savedChordsBox.getText());
-    auto& opened = *popover;
-
     // The call-out box can outlive the window when the host closes it with the box open.
-    popover->onSave = [panel = PanelPointer (this)] (const juce::String& name) {
+    auto popover = std::make_unique<SaveChordsPopover> (savedChordsBox.getText(), [panel = PanelPointer (this)] (const juce::String& name) {
         if (panel == nullptr)
             return;
 
         panel->audioProcessor.saveCustomChordSet (name);
         panel->refreshSavedChordSets();
-    };
+    });
+    auto& opened = *popover;
 
     launchPopover (std::move (popover), saveButton);
 
@@ -108,17 +108,15 @@ void SavedChordSetsPanel::showDeleteChordsConfirm()
     if (name.isEmpty())
         return;
 
-    auto popover = std::make_unique<DeleteChordsConfirmPopover> (name);
-    auto& opened = *popover;
-
-    popover->onConfirm = [panel = PanelPointer (this), name] {
+    auto popover = std::make_unique<DeleteChordsConfirmPopover> (name, [panel = PanelPointer (this), name] {
         if (panel == nullptr)
             return;
 
         UserLibrary::deleteCustomChordSet (name);
         panel->refreshSavedChordSets();
         setEnabledKeepingKeyboardFocus (panel->deleteSetButton, false);
-    };
+    });
+    auto& opened = *popover;
 
     launchPopover (std::move (popover), deleteSetButton);
 

@@ -14,7 +14,8 @@ class TonvaleMistrelMidiFxProcessor;
 class SavedChordSetsPanel final : public EditorSlice
 {
 public:
-    explicit SavedChordSetsPanel (TonvaleMistrelMidiFxProcessor& processorToShow);
+    // loadFailed is called with a sentence that says why a chosen set could not be loaded.
+    SavedChordSetsPanel (TonvaleMistrelMidiFxProcessor& processorToShow, std::function<void (const juce::String&)> loadFailed);
     ~SavedChordSetsPanel() override;
 
     // SAVE at the right of the area, the cross beside it, the box in the rest.
@@ -30,14 +31,12 @@ public:
     void showSaveChordsPopover();
     void showDeleteChordsConfirm();
 
-    // A chosen set could not be loaded; the sentence says why.
-    std::function<void (const juce::String&)> onLoadFailed;
-
 private:
     // A call-out box pointing at the button that opened it.
     void launchPopover (std::unique_ptr<juce::Component> popover, const juce::Component& opener);
 
     TonvaleMistrelMidiFxProcessor& audioProcessor;
+    const std::function<void (const juce::String&)> onLoadFailed;
 
     juce::ComboBox savedChordsBox;
     juce::TextButton saveButton { "SAVE" };

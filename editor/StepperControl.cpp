@@ -3,8 +3,9 @@
 #include "editor/Fonts.h"
 #include "editor/Palette.h"
 
-StepperControl::StepperControl (int isVertical, bool shouldShowValue)
-    : vertical (isVertical),
+StepperControl::StepperControl (int isVertical, bool shouldShowValue, std::function<void (int)> step)
+    : onStep (std::move (step)),
+      vertical (isVertical),
       showValue (shouldShowValue)
 {
 }

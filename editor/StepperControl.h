@@ -5,15 +5,16 @@
 #include <functional>
 
 // Two arrow buttons in one rounded body, side by side or stacked, with an optional number between
-// them. A press on an arrow reports -1 or +1 through onStep; the owner decides what a step means
-// and writes the number shown. Message thread only.
+// them. A press on an arrow steps by -1 or +1 through the owner's step action; the owner decides
+// what a step means and writes the number shown. Message thread only.
 class StepperControl : public juce::Component,
                        public juce::SettableTooltipClient
 {
 public:
     // vertical non-zero: the +1 arrow on top pointing up, the -1 arrow at the bottom pointing down;
     // zero: the -1 arrow on the left pointing left, the +1 arrow on the right pointing right.
-    StepperControl (int vertical, bool showValue);
+    // step is called with -1 or +1 for each press on an arrow.
+    StepperControl (int vertical, bool showValue, std::function<void (int)> step);
     ~StepperControl() override;
 
     void mouseMove (const juce::MouseEvent& event) override;
@@ -38,11 +39,10 @@ public:
     // The arrow the mouse is over and drawn highlighted: -1, +1, or 0 for none.
     int getHoveredZone() const noexcept { return hoveredZone; }
 
-    std::function<void (int)> onStep;
-
 private:
     juce::Rectangle<float> getZoneBounds (int zone) const;
 
+    const std::function<void (int)> onStep;
     const int vertical;
     const bool showValue;
     int value = 0;

@@ -29,7 +29,9 @@ bool isMidiFile (const juce::String& path)
 } // namespace
 
 //==============================================================================
-TonvaleMistrelMidiFxEditor::ContentShell::ContentShell()
+TonvaleMistrelMidiFxEditor::ContentShell::ContentShell (std::function<void (juce::Graphics&)> paintContent, std::function<void()> layOutContent)
+    : onPaint (std::move (paintContent)),
+      onResized (std::move (layOutContent))
 {
     setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
     setWantsKeyboardFocus (true);
@@ -56,24 +58,22 @@ void TonvaleMistrelMidiFxEditor::ContentShell::resized()
 TonvaleMistrelMidiFxEditor::TonvaleMistrelMidiFxEditor (TonvaleMistrelMidiFxProcessor& processorToEdit, const DisplaySettings& display)
     : juce::AudioProcessorEditor (processorToEdit),
       audioProcessor (processorToEdit),
-      headerBar (processorToEdit),
+      contentShell ([this] (juce::Graphics& g) { paintContent (g); }, [this] { layoutContent(); }),
+      helpOverlay ([this] { closeHelp(); }),
+      headerBar (processorToEdit, [this] { showHelp(); }),
       patternBrowser (processorToEdit),
       snapControls (processorToEdit),
       previewAndRecord (processorToEdit),
       pianoRoll (&processorToEdit),
-      savedChordSets (processorToEdit),
-      customChords (processorToEdit),
+      savedChordSets (processorToEdit, [this] (const juce::String& why) { customChords.showStatus (why, true); }),
+      // A learned or imported progression brings its own loop length, which the browser shows at once.
+      customChords (processorToEdit, [this] { patternBrowser.refresh(); }),
       rotateAndShift (processorToEdit),
       displaySettings (display)
 {
     setLookAndFeel (&lookAndFeel);
 
-    helpOverlay.onClose = [this] { closeHelp(); };
     contentShell.addChildComponent (helpOverlay);
-    headerBar.onHelpRequested = [this] { showHelp(); };
-    // A learned or imported progression brings its own loop length, which the browser shows at once.
-    customChords.onProgressionReplaced = [this] { patternBrowser.refresh(); };
-    savedChordSets.onLoadFailed = [this] (const juce::String& why) { customChords.showStatus (why, true); };
 
     // The map paints the content's background behind its own rounded corners, so that its
     // frequent repaints never repaint the window behind it.
@@ -102,8 +102,6 @@ TonvaleMistrelMidiFxEditor::TonvaleMistrelMidiFxEditor (TonvaleMistrelMidiFxProc
     savedChordSets.setComponentID ("savedChordSets");
     rotateAndShift.setComponentID ("rotateAndShift");
     addAndMakeVisible (contentShell);
-    contentShell.onPaint = [this] (juce::Graphics& g) { paintContent (g); };
-    contentShell.onResized = [this] { layoutContent(); };
 
     setResizable (true, true);
     applyInitialSize();

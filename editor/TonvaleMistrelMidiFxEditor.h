@@ -60,14 +60,16 @@ public:
     class ContentShell : public juce::Component
     {
     public:
-        ContentShell();
+        // paintContent draws what lies behind the controls; layOutContent places them.
+        ContentShell (std::function<void (juce::Graphics&)> paintContent, std::function<void()> layOutContent);
 
         void paint (juce::Graphics& g) override;
         void resized() override;
         std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
-        std::function<void (juce::Graphics&)> onPaint;
-        std::function<void()> onResized;
+    private:
+        const std::function<void (juce::Graphics&)> onPaint;
+        const std::function<void()> onResized;
     };
 
     // A section caption and where it is drawn, in content coordinates.

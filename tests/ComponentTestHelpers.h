@@ -2,6 +2,8 @@
 
 #include <JuceHeader.h>
 
+#include "editor/StepperControl.h"
+
 #include <functional>
 #include <iostream>
 #include <stdexcept>
@@ -12,6 +14,23 @@ inline juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> 
     const auto now = juce::Time::getCurrentTime();
     return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                              &component, &component, now, position, now, 1, false);
+}
+
+// Presses and releases one arrow of a stepper (-1 or +1) in the middle of that arrow, as the user
+// clicks it. The arrows lie along the stepper's long side: -1 on the left or at the bottom.
+inline void clickStepper (StepperControl& stepper, int arrow)
+{
+    const auto bounds = stepper.getLocalBounds().toFloat();
+    const auto inset = stepper.getButtonLength() * 0.5f;
+    const bool vertical = bounds.getHeight() > bounds.getWidth();
+    const auto point = vertical ? juce::Point<float> (bounds.getCentreX(), arrow > 0 ? inset : bounds.getBottom() - inset)
+                                : juce::Point<float> (arrow > 0 ? bounds.getRight() - inset : inset, bounds.getCentreY());
+
+    if (stepper.getZoneAt (point) != arrow)
+        throw std::runtime_error ("no arrow " + std::to_string (arrow) + " on the stepper " + stepper.getComponentID().toStdString());
+
+    stepper.mouseDown (mouseAt (stepper, point));
+    stepper.mouseUp (mouseAt (stepper, point));
 }
 
 // The component painted over a background colour (transparent unless given).

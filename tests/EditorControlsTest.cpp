@@ -130,13 +130,13 @@ TEST_F (EditorControls, KeySnapIsUnavailableWithoutAScale)
 
 TEST_F (EditorControls, SteppersShiftTheSnapAndRotateTheProgression)
 {
-    findById<StepperControl> (editor, "shiftStepper").onStep (1);
-    findById<StepperControl> (editor, "shiftStepper").onStep (1);
-    findById<StepperControl> (editor, "shiftStepper").onStep (-1);
+    clickStepper (findById<StepperControl> (editor, "shiftStepper"), 1);
+    clickStepper (findById<StepperControl> (editor, "shiftStepper"), 1);
+    clickStepper (findById<StepperControl> (editor, "shiftStepper"), -1);
     EXPECT_EQ (processor.getSnapper().getShift(), 1);
 
     host.useChords ({ { { 0, 4, 7 }, 0 }, { { 5, 9, 0 }, 5 }, { { 7, 11, 2 }, 7 } });
-    findById<StepperControl> (editor, "rotateStepper").onStep (1); // right arrow: the last chord comes first
+    clickStepper (findById<StepperControl> (editor, "rotateStepper"), 1); // right arrow: the last chord comes first
     EXPECT_EQ (processor.getModel().getCustomRotationOffset(), 2);
     EXPECT_EQ (processor.getModel().getCustomChordNotes (0), (std::vector<int> { 7, 11, 2 }));
 
@@ -174,7 +174,7 @@ TEST_F (EditorControls, RotateStepperShowsTheRotation)
 
         for (int press : c.presses)
         {
-            findById<StepperControl> (editor, "rotateStepper").onStep (press);
+            clickStepper (findById<StepperControl> (editor, "rotateStepper"), press);
             editor.refreshFromProcessor();
             shown.push_back (findById<StepperControl> (editor, "rotateStepper").getValue());
         }
@@ -193,7 +193,7 @@ TEST_F (EditorControls, KeyStepperWrapsAroundTheOctave)
     for (const auto& c : cases)
     {
         findById<juce::ComboBox> (editor, "keyBox").setSelectedId (c.from, juce::dontSendNotification);
-        findById<StepperControl> (editor, "keyStepper").onStep (c.step);
+        clickStepper (findById<StepperControl> (editor, "keyStepper"), c.step);
         EXPECT_EQ (findById<juce::ComboBox> (editor, "keyBox").getSelectedId(), c.to) << c.from << " " << c.step;
     }
 }

@@ -190,9 +190,9 @@ TEST_F (EditorMidiFiles, AFolderInTheWayMeansNoFileAndNoDrag)
 
 TEST_F (EditorMidiFiles, TheDragAreaTellsWhetherThereIsATake)
 {
-    EXPECT_FALSE (takeArea.hasRecording());
+    EXPECT_EQ (takeArea.getCaption(), "RECORD SOMETHING FIRST");
     host.recordTake ({ note (0.0, 1.0, 60) }, 0.0);
-    EXPECT_TRUE (takeArea.hasRecording());
+    EXPECT_EQ (takeArea.getCaption(), "DRAG TO TRACK");
 }
 
 TEST_F (EditorMidiFiles, OnlyMidiFilesAreTakenAndOnlyWhenNothingIsBeingDraggedOut)

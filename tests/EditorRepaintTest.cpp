@@ -43,6 +43,17 @@ struct RepaintRecorder : juce::CachedComponentImage
     bool wholeWindow = false;
 };
 
+// A transparent layer laid under every control of the content, which JUCE paints where it paints
+// the content's own background: wherever no opaque control covers the area being repainted. It
+// notes whether a paint reached a watched area.
+struct UnderLayer : juce::Component
+{
+    void paint (juce::Graphics& g) override { reachedWatched = reachedWatched || g.clipRegionIntersects (watched); }
+
+    juce::Rectangle<int> watched;
+    bool reachedWatched = false;
+};
+
 class EditorRepaint : public ::testing::Test
 {
 protected:
@@ -251,17 +262,16 @@ TEST_F (EditorRepaint, TheChordMapCoversTheWindowBehindItAndLooksAsIfDrawnOverIt
     // 1 the graphics context answers clip questions with the clip's bounds only, so the unscaled
     // window is the one that shows it.)
     editor.setSize (EditorSizing::contentWidth, EditorSizing::contentHeight);
-    bool contentDrawnUnderTheMap = false;
     auto& content = findById<TonvaleMistrelMidiFxEditor::ContentShell> (editor, "content");
-    const auto paintContent = content.onPaint;
-    content.onPaint = [&] (juce::Graphics& g) {
-        contentDrawnUnderTheMap = g.clipRegionIntersects (chordMap.getBounds());
-        paintContent (g);
-    };
+    UnderLayer underLayer;
+    underLayer.watched = chordMap.getBounds();
+    underLayer.setBounds (content.getLocalBounds());
+    underLayer.setInterceptsMouseClicks (false, false);
+    content.addAndMakeVisible (underLayer, 0);
 
     renderWindow (areaOf (chordMap));
-    EXPECT_FALSE (contentDrawnUnderTheMap);
-    content.onPaint = paintContent;
+    EXPECT_FALSE (underLayer.reachedWatched);
+    content.removeChildComponent (&underLayer);
 
     // Its corners and rim show what the window would show there, at every scale.
     for (const int width : { 511, 920, 940, 1635 })

@@ -13,7 +13,8 @@ class FavoriteStar : public ::testing::Test
 protected:
     void SetUp() override { star.setSize (22, 30); }
 
-    FavoriteStarButton star;
+    int clicks = 0;
+    FavoriteStarButton star { [this] { ++clicks; } };
 };
 } // namespace
 
@@ -51,9 +52,9 @@ TEST_F (FavoriteStar, FavouriteIsFilledOrangeOtherwiseOutlined)
 
 TEST_F (FavoriteStar, EveryReleaseReportsAClick)
 {
-    int clicks = 0;
-    star.mouseUp (mouseAt (star, { 11.0f, 15.0f })); // no callback yet: ignored
-    star.onClick = [&clicks] { ++clicks; };
+    FavoriteStarButton withoutAction { nullptr };
+    withoutAction.setSize (22, 30);
+    withoutAction.mouseUp (mouseAt (withoutAction, { 11.0f, 15.0f })); // no action: ignored
 
     star.mouseUp (mouseAt (star, { 11.0f, 15.0f }));
     star.mouseUp (mouseAt (star, { 80.0f, -20.0f })); // released after leaving the star

@@ -38,7 +38,6 @@ protected:
     {
         overlay.setLookAndFeel (&lookAndFeel);
         overlay.setSize (940, 880);
-        overlay.onClose = [this] { ++closes; };
     }
 
     ~HelpOverlayAtDesignSize() override
@@ -53,8 +52,8 @@ protected:
     }
 
     TonvaleLookAndFeel lookAndFeel;
-    HelpOverlay overlay;
     int closes = 0;
+    HelpOverlay overlay { [this] { ++closes; } };
 };
 
 juce::TextButton& tab (HelpOverlay& overlay, size_t index)
@@ -158,7 +157,7 @@ TEST (HelpOverlay, TinyOverlayGivesEmptyPiecesNeverNegativeOnes)
 {
     for (const auto size : { juce::Point<int> (0, 0), juce::Point<int> (30, 20), juce::Point<int> (60, 120) })
     {
-        HelpOverlay overlay;
+        HelpOverlay overlay (nullptr);
         overlay.setSize (size.x, size.y);
 
         std::vector<juce::Component*> pieces { &findById<juce::TextButton> (overlay, "helpClose"), &findById<juce::TextButton> (overlay, "helpBack"), &findById<juce::TextButton> (overlay, "helpNext"), &findById<juce::Viewport> (overlay, "helpPage") };
@@ -319,7 +318,7 @@ TEST_F (HelpOverlayAtDesignSize, CloseButtonCallsOnClose)
 
 TEST (HelpOverlay, WithoutOnCloseCloseDoesNothingAndEscapeIsStillConsumed)
 {
-    HelpOverlay overlay;
+    HelpOverlay overlay (nullptr);
     overlay.setSize (940, 880);
     findById<juce::TextButton> (overlay, "helpClose").onClick();
     EXPECT_TRUE (overlay.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
@@ -431,7 +430,7 @@ TEST (HelpOverlayPage, LongTextWrapsIntoATallerItem)
 
 TEST (HelpOverlay, NarrowViewportStillLaysThePageOut200Wide)
 {
-    HelpOverlay overlay;
+    HelpOverlay overlay (nullptr);
     overlay.setSize (150, 600);
     EXPECT_LT (findById<juce::Viewport> (overlay, "helpPage").getWidth(), 200);
     EXPECT_EQ (overlay.getPage (0).getWidth(), 200);

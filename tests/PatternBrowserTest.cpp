@@ -60,6 +60,14 @@ void deliverChanges (juce::Component& browser)
         deliverChange (*box);
 }
 
+// A click in the middle of the star, as the user gives it: the star acts on the release.
+void clickStar (FavoriteStarButton& star)
+{
+    const auto middle = star.getLocalBounds().toFloat().getCentre();
+    star.mouseDown (mouseAt (star, middle));
+    star.mouseUp (mouseAt (star, middle));
+}
+
 class PatternBrowsing : public ::testing::Test
 {
 protected:
@@ -411,7 +419,7 @@ TEST_F (PatternBrowsing, AnEmptyListSelectsNothingAndKeepsTheProcessorsPattern)
     EXPECT_EQ (processor.getModel().getSelection().patternIndex, before);
 
     // Stepping through nothing does nothing.
-    findById<StepperControl> (browser, "patternStepper").onStep (-1);
+    clickStepper (findById<StepperControl> (browser, "patternStepper"), -1);
     deliverChanges (browser);
     EXPECT_EQ (patternBox.getSelectedId(), 0);
     EXPECT_EQ (processor.getModel().getSelection().patternIndex, before);
@@ -462,7 +470,7 @@ TEST_F (PatternBrowsing, TheStepperMovesThroughTheListAndStopsAtTheEnds)
     for (const auto& c : cases)
     {
         patternBox.setSelectedId (c.from, juce::dontSendNotification);
-        findById<StepperControl> (browser, "patternStepper").onStep (c.step);
+        clickStepper (findById<StepperControl> (browser, "patternStepper"), c.step);
         deliverChanges (browser);
         EXPECT_EQ (patternBox.getSelectedId(), c.to) << c.from << " " << c.step;
 
@@ -479,7 +487,7 @@ TEST_F (PatternBrowsing, TheStarTogglesTheProcessorsPatternAndIsOffInCustomMode)
     EXPECT_TRUE (findById<FavoriteStarButton> (browser, "favoriteStar").isEnabled());
     EXPECT_FALSE (findById<FavoriteStarButton> (browser, "favoriteStar").isFavorite());
 
-    findById<FavoriteStarButton> (browser, "favoriteStar").onClick();
+    clickStar (findById<FavoriteStarButton> (browser, "favoriteStar"));
     EXPECT_TRUE (processor.getLibrary().isFavorite (id));
     EXPECT_TRUE (findById<FavoriteStarButton> (browser, "favoriteStar").isFavorite());
     EXPECT_TRUE (home.favoritesFile().existsAsFile());
@@ -490,7 +498,7 @@ TEST_F (PatternBrowsing, TheStarTogglesTheProcessorsPatternAndIsOffInCustomMode)
     EXPECT_EQ (patternAt (browser.getMatchingPatterns()[0]).id, id);
 
     // Unstarring keeps it listed until the next rebuild.
-    findById<FavoriteStarButton> (browser, "favoriteStar").onClick();
+    clickStar (findById<FavoriteStarButton> (browser, "favoriteStar"));
     EXPECT_FALSE (processor.getLibrary().isFavorite (id));
     EXPECT_FALSE (findById<FavoriteStarButton> (browser, "favoriteStar").isFavorite());
     EXPECT_EQ (browser.getMatchingPatterns().size(), 1u);
@@ -499,7 +507,7 @@ TEST_F (PatternBrowsing, TheStarTogglesTheProcessorsPatternAndIsOffInCustomMode)
     editor.refreshFromProcessor();
     EXPECT_FALSE (findById<FavoriteStarButton> (browser, "favoriteStar").isEnabled());
     EXPECT_FALSE (findById<FavoriteStarButton> (browser, "favoriteStar").isFavorite());
-    findById<FavoriteStarButton> (browser, "favoriteStar").onClick();
+    clickStar (findById<FavoriteStarButton> (browser, "favoriteStar"));
     EXPECT_FALSE (processor.getLibrary().isFavorite (id));
 }
 
@@ -517,15 +525,15 @@ TEST_F (PatternBrowsing, AnEmptyCatalogueLeavesEverythingEmpty)
     findById<juce::ComboBox> (empty, "modeBox").setSelectedId (allModesId, juce::sendNotification);
     deliverChanges (empty);
     EXPECT_EQ (findById<juce::ComboBox> (empty, "patternBox").getSelectedId(), 0);
-    findById<StepperControl> (empty, "patternStepper").onStep (1);
-    findById<FavoriteStarButton> (empty, "favoriteStar").onClick();
+    clickStepper (findById<StepperControl> (empty, "patternStepper"), 1);
+    clickStar (findById<FavoriteStarButton> (empty, "favoriteStar"));
     EXPECT_TRUE (nothingToPlay.getLibrary().getUserFavorites().isEmpty());
 
     // With no pattern to play, loop and key changes reach nothing, and the controls keep showing
     // the processor's values.
     const int loop = nothingToPlay.getModel().getSelection().loopBars;
     findButton (empty, "8 BARS").onClick();
-    findById<StepperControl> (empty, "keyStepper").onStep (+1);
+    clickStepper (findById<StepperControl> (empty, "keyStepper"), +1);
     deliverChange (findById<juce::ComboBox> (empty, "keyBox"));
     EXPECT_EQ (nothingToPlay.getModel().getSelection().loopBars, loop);
     EXPECT_FALSE (isLit (findButton (empty, "8 BARS")));
@@ -622,7 +630,7 @@ TEST_F (PatternBrowsing, AHostRestoreWhileOpenMovesEveryBrowserControlWithinOneT
         EXPECT_EQ (findById<FavoriteStarButton> (window, "favoriteStar").isEnabled(), ! c.customMode) << c.name;
 
         // The next small edit acts on the restored selection.
-        findById<StepperControl> (window, "keyStepper").onStep (+1);
+        clickStepper (findById<StepperControl> (window, "keyStepper"), +1);
         deliverChange (findById<juce::ComboBox> (window, "keyBox"));
         EXPECT_EQ (processor.getModel().getSelection().patternIndex, c.pattern) << c.name;
         EXPECT_EQ (processor.getModel().getSelection().keyOffset, c.key + 1) << c.name;
@@ -669,7 +677,7 @@ TEST_F (PatternBrowsing, WithAnEmptyListKeyAndLoopChangesActOnThePatternTheMapSh
     const Case cases[] = {
         { "8 BARS", [&] { findButton (browser, "8 BARS").onClick(); }, 0, 8 },
         { "key stepper up", [&] {
-             findById<StepperControl> (browser, "keyStepper").onStep (+1);
+             clickStepper (findById<StepperControl> (browser, "keyStepper"), +1);
              deliverChange (keyBox);
          },
           1, 8 },

@@ -86,7 +86,7 @@ TEST (SaveChordsPopover, ProposesTheInitialNameAndShowsAHintWhenEmpty)
 {
     for (const auto& initialName : juce::StringArray { "", "Evening Set" })
     {
-        SaveChordsPopover popover (initialName);
+        SaveChordsPopover popover (initialName, nullptr);
 
         EXPECT_EQ (popover.getWidth(), 280);
         EXPECT_EQ (popover.getHeight(), 92);
@@ -110,7 +110,7 @@ TEST (SaveChordsPopover, LaysOutTheFieldAndTheButtonUnderTheTitle)
 
     for (const auto& c : cases)
     {
-        SaveChordsPopover popover ("");
+        SaveChordsPopover popover ("", nullptr);
         popover.setSize (c.size.getWidth(), c.size.getHeight());
 
         EXPECT_EQ (findButton (popover, "SAVE").getBounds(), c.first) << c.size.toString();
@@ -151,9 +151,8 @@ TEST (SaveChordsPopover, SavesTheTrimmedNameAndClosesOnlyWhenTheNameIsNotBlank)
     {
         for (const auto& c : cases)
         {
-            BoxedPopover<SaveChordsPopover> boxed ("");
             std::vector<juce::String> saves;
-            boxed.popover.onSave = [&saves] (const juce::String& name) { saves.push_back (name); };
+            BoxedPopover<SaveChordsPopover> boxed ("", [&saves] (const juce::String& name) { saves.push_back (name); });
             findById<juce::TextEditor> (boxed.popover, "chordSetName").setText (c.typed, false);
 
             trigger.fire (boxed.popover);
@@ -174,9 +173,8 @@ TEST (SaveChordsPopover, SavesTheTrimmedNameAndClosesOnlyWhenTheNameIsNotBlank)
 
 TEST (SaveChordsPopover, EscapeInTheFieldClosesWithoutSaving)
 {
-    BoxedPopover<SaveChordsPopover> boxed ("Evening Set");
     int saves = 0;
-    boxed.popover.onSave = [&saves] (const juce::String&) { ++saves; };
+    BoxedPopover<SaveChordsPopover> boxed ("Evening Set", [&saves] (const juce::String&) { ++saves; });
 
     pressKey (findById<juce::TextEditor> (boxed.popover, "chordSetName"), juce::KeyPress::escapeKey);
 
@@ -186,7 +184,7 @@ TEST (SaveChordsPopover, EscapeInTheFieldClosesWithoutSaving)
 
 TEST (SaveChordsPopover, ConfirmingWithoutAHandlerStillCloses)
 {
-    BoxedPopover<SaveChordsPopover> boxed ("Evening Set");
+    BoxedPopover<SaveChordsPopover> boxed ("Evening Set", nullptr);
     boxed.popover.commit();
     runPendingMessages();
     EXPECT_FALSE (boxed.isOpen());
@@ -195,7 +193,7 @@ TEST (SaveChordsPopover, ConfirmingWithoutAHandlerStillCloses)
 //==============================================================================
 TEST (DeleteChordsConfirmPopover, AsksAboutTheNamedSet)
 {
-    DeleteChordsConfirmPopover popover ("Evening Set");
+    DeleteChordsConfirmPopover popover ("Evening Set", nullptr);
 
     EXPECT_EQ (popover.getWidth(), 260);
     EXPECT_EQ (popover.getHeight(), 92);
@@ -250,7 +248,7 @@ TEST (DeleteChordsConfirmPopover, ALongNameIsShortenedSoTheWholeQuestionShows)
     for (const auto& c : cases)
     {
         const juce::String name (c.name);
-        DeleteChordsConfirmPopover popover (name);
+        DeleteChordsConfirmPopover popover (name, nullptr);
         popover.setLookAndFeel (&lookAndFeel);
         const auto text = findById<juce::Label> (popover, "deleteQuestion").getText();
 
@@ -286,7 +284,7 @@ TEST (DeleteChordsConfirmPopover, LaysOutTheQuestionAboveTheButton)
 
     for (const auto& c : cases)
     {
-        DeleteChordsConfirmPopover popover ("Evening Set");
+        DeleteChordsConfirmPopover popover ("Evening Set", nullptr);
         popover.setSize (c.size.getWidth(), c.size.getHeight());
 
         EXPECT_EQ (findButton (popover, "DELETE").getBounds(), c.first) << c.size.toString();
@@ -298,11 +296,13 @@ TEST (DeleteChordsConfirmPopover, DeleteConfirmsOnceAndCloses)
 {
     for (const bool withHandler : { true, false })
     {
-        BoxedPopover<DeleteChordsConfirmPopover> boxed ("Evening Set");
         int confirms = 0;
+        std::function<void()> confirm;
 
         if (withHandler)
-            boxed.popover.onConfirm = [&confirms] { ++confirms; };
+            confirm = [&confirms] { ++confirms; };
+
+        BoxedPopover<DeleteChordsConfirmPopover> boxed ("Evening Set", confirm);
 
         findButton (boxed.popover, "DELETE").triggerClick();
         runPendingMessages();
@@ -344,17 +344,17 @@ TEST (SavedChordSetsPopovers, RenderInTheEditorsLook)
                 << fileName << ": " << probe.what << " is " << image.getPixelAt (probe.at.x, probe.at.y).toDisplayString (true);
     };
 
-    SaveChordsPopover emptySave ("");
+    SaveChordsPopover emptySave ("", nullptr);
     check (emptySave, "popover-save-empty.png",
            { { "background", { 4, 84 }, Palette::background },
              { "outline", { 0, 46 }, onBackground (Palette::outline) },
              { "name field", { 180, 66 }, onBackground (juce::Colour (0x14ffffff)) },
              { "SAVE button", { 200, 45 }, onBackground (juce::Colour (0xeb163056)) } });
 
-    SaveChordsPopover namedSave ("Evening Set");
+    SaveChordsPopover namedSave ("Evening Set", nullptr);
     check (namedSave, "popover-save-named.png", { { "background", { 276, 84 }, Palette::background } });
 
-    DeleteChordsConfirmPopover confirm ("Evening Set");
+    DeleteChordsConfirmPopover confirm ("Evening Set", nullptr);
     check (confirm, "popover-delete.png",
            { { "background", { 4, 84 }, Palette::background },
              { "outline", { 259, 46 }, onBackground (Palette::outline) },
@@ -676,7 +676,7 @@ TEST_F (SavedChordSets, PopoverOutlivingTheWindowTouchesNothing)
         << "a box left modal would swallow the next click";
 
     if (confirm != nullptr)
-        confirm->onConfirm();
+        findButton (*confirm, "DELETE").onClick();
 
     EXPECT_TRUE (setFile ("Evening Set").existsAsFile());
 
@@ -784,7 +784,7 @@ TEST_F (SavedChordSets, KeyAndLoopAfterALoadActOnTheLoadedChords)
     ASSERT_TRUE (customModeOn());
     ASSERT_EQ (currentChords(), evening);
 
-    findById<StepperControl> (*editor, "keyStepper").onStep (+1);
+    clickStepper (findById<StepperControl> (*editor, "keyStepper"), +1);
     deliverChange (findById<juce::ComboBox> (*editor, "keyBox"));
     EXPECT_TRUE (customModeOn());
     EXPECT_EQ (currentChords(), (Chords { { 1, 5, 8 }, { 1, 6, 10 }, { 3, 8, 0 } })) << "a semitone up, each chord in its own order";

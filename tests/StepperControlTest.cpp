@@ -30,9 +30,9 @@ const Shape shiftShape { "shift", 1, true, 30, 84, 25.2f };
 const Shape keyShape { "key", 1, false, 20, 30, 15.0f };
 const Shape wideShape { "horizontal without number", 0, false, 60, 20, 30.0f };
 
-std::unique_ptr<StepperControl> make (const Shape& shape)
+std::unique_ptr<StepperControl> make (const Shape& shape, std::function<void (int)> step = nullptr)
 {
-    auto stepper = std::make_unique<StepperControl> (shape.vertical, shape.showValue);
+    auto stepper = std::make_unique<StepperControl> (shape.vertical, shape.showValue, std::move (step));
     stepper->setSize (shape.width, shape.height);
     return stepper;
 }
@@ -80,9 +80,8 @@ TEST (StepperControl, ZonesAreHalfOpenWithADeadStripAroundTheNumber)
 
 TEST (StepperControl, EachPressOnAnArrowStepsOnce)
 {
-    auto stepper = make (rotateShape);
     std::vector<int> steps;
-    stepper->onStep = [&steps] (int step) { steps.push_back (step); };
+    auto stepper = make (rotateShape, [&steps] (int step) { steps.push_back (step); });
 
     stepper->mouseDown (mouseAt (*stepper, { 5.0f, 13.0f }));
     stepper->mouseDown (mouseAt (*stepper, { 100.0f, 13.0f }));
@@ -163,7 +162,7 @@ TEST (StepperControl, DividersSitAtTheInnerEdgeOfEachArrowZone)
 
 TEST (StepperControl, LowHorizontalStepperHasNoDividers)
 {
-    StepperControl stepper (0, true);
+    StepperControl stepper (0, true, nullptr);
     stepper.setSize (60, 9); // zones 16.8 wide: a divider would be at x 16
     const auto image = render (stepper, juce::Colours::black);
     EXPECT_EQ (image.getPixelAt (16, 4).getARGB(), image.getPixelAt (14, 4).getARGB());
