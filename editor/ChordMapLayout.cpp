@@ -92,12 +92,10 @@ ChordMapLayout::Cell ChordMapLayout::getCellAt (juce::Point<float> position) con
     if (row < 0 || row >= 24)
         return {};
 
-    const double loop = displayed.loopLengthBeats;
-
-    if (displayed.segments.empty() || ! (loop > 0.0) || ! (geometry.gridWidth > 0.0f))
+    if (displayed.segments.empty() || ! (displayed.loopLengthBeats > 0.0) || ! (geometry.gridWidth > 0.0f))
         return {};
 
-    const double beat = juce::jlimit (0.0, 1.0, (double) (position.x - Geometry::gridLeft) / geometry.gridWidth) * loop;
+    const double beat = xToBeat (position.x);
     int chord = (int) displayed.segments.size() - 1;
 
     for (size_t i = 0; i < displayed.segments.size(); ++i)

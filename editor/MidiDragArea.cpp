@@ -11,7 +11,7 @@ MidiDragArea::MidiDragArea (std::function<juce::File()> writeTakeFile, std::func
 
 MidiDragArea::~MidiDragArea() = default;
 
-void MidiDragArea::setFileDragStarter (FileDragStarter starter)
+void MidiDragArea::setFileDragOut (FileDragOut starter)
 {
     startFileDrag = std::move (starter);
 }

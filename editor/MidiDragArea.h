@@ -2,6 +2,8 @@
 
 #include <JuceHeader.h>
 
+#include "editor/FileDragOut.h"
+
 #include <functional>
 
 // The box beside RECORD MELODY that the recorded take is dragged out of, as a MIDI file, onto a
@@ -28,20 +30,15 @@ public:
     // From the start of a drag-out until the host has taken the file.
     bool isDragging() const noexcept { return dragging; }
 
-    // Hands files to the system's drag and drop and calls whenTaken once the host has them; false
-    // when the system refuses the drag, in which case whenTaken never comes. The system's own
-    // unless another is given.
-    using FileDragStarter = std::function<bool (const juce::StringArray& files, std::function<void()> whenTaken)>;
-    void setFileDragStarter (FileDragStarter starter);
+    // What starts the drag-out of the take: the system's file drag unless another is given.
+    void setFileDragOut (FileDragOut starter);
 
 private:
     bool takeExists() const;
 
     const std::function<juce::File()> getFileToDrag;
     const std::function<bool()> hasRecording;
-    FileDragStarter startFileDrag = [] (const juce::StringArray& files, std::function<void()> whenTaken) {
-        return juce::DragAndDropContainer::performExternalDragDropOfFiles (files, false, nullptr, std::move (whenTaken));
-    };
+    FileDragOut startFileDrag = startSystemFileDragOut;
     bool dragging = false;
     bool shownTake = false;
 

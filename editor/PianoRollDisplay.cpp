@@ -67,10 +67,6 @@ PianoRollDisplay::PianoRollDisplay (TonvaleMistrelMidiFxProcessor* processorToSh
     : processor (processorToShow),
       clock (&juce::Time::getMillisecondCounter)
 {
-    startFileDragOut = [] (const juce::StringArray& files, std::function<void()> finished) {
-        return juce::DragAndDropContainer::performExternalDragDropOfFiles (files, false, nullptr, std::move (finished));
-    };
-
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
 

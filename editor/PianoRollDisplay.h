@@ -3,6 +3,7 @@
 #include <JuceHeader.h>
 
 #include "editor/ChordMapLayout.h"
+#include "editor/FileDragOut.h"
 #include "theory/ChordTimeline.h"
 #include "theory/SnapMode.h"
 
@@ -48,10 +49,7 @@ public:
     // The millisecond counter that times fades and boundary moves; juce::Time's by default.
     void setClock (std::function<juce::uint32()> millisecondCounter);
 
-    // Starts the drag-out of the written files and calls back when the host has taken them (or the
-    // drag was given up); false when no drag could start. The system's file drag by default;
-    // tests put their own here, since that drag cannot run without a user at the mouse.
-    using FileDragOut = std::function<bool (const juce::StringArray& files, std::function<void()> finished)>;
+    // What starts the drag-out of the chord-map file: the system's file drag unless another is given.
     void setFileDragOut (FileDragOut startDrag);
 
     // What the map shows at its size now.
@@ -119,7 +117,7 @@ private:
 
     TonvaleMistrelMidiFxProcessor* processor;
     std::function<juce::uint32()> clock;
-    FileDragOut startFileDragOut;
+    FileDragOut startFileDragOut = startSystemFileDragOut;
     std::function<void (juce::Graphics&)> paintBackdrop;
 
     juce::Rectangle<float> handButtonBounds;

@@ -114,6 +114,13 @@ ButtonType& findButton (juce::Component& root, const juce::String& caption)
     return *found;
 }
 
+// The loop buttons, by caption, in the order they stand: 1, 2, 4 and 8 bars.
+inline juce::TextButton& loopButton (juce::Component& root, size_t i)
+{
+    const char* const captions[] = { "1 BAR", "2 BARS", "4 BARS", "8 BARS" };
+    return findButton (root, captions[i]);
+}
+
 // Where the pictures for a person to look at go: $MISTREL_EDITOR_SNAPSHOT_DIR, or a folder in the
 // temporary directory.
 inline juce::File snapshotFolder()

@@ -32,12 +32,6 @@ juce::TextButton& snapButton (juce::Component& editor, size_t i)
     return findById<juce::TextButton> (editor, ids[i]);
 }
 
-juce::TextButton& loopButton (juce::Component& editor, size_t i)
-{
-    const char* const captions[] = { "1 BAR", "2 BARS", "4 BARS", "8 BARS" };
-    return findButton (editor, captions[i]);
-}
-
 class EditorControls : public ::testing::Test
 {
 protected:

@@ -72,7 +72,7 @@ protected:
     std::function<void()> startTakeDragOut()
     {
         auto whenTaken = std::make_shared<std::function<void()>>();
-        takeArea.setFileDragStarter ([whenTaken] (const juce::StringArray&, std::function<void()> taken) {
+        takeArea.setFileDragOut ([whenTaken] (const juce::StringArray&, std::function<void()> taken) {
             *whenTaken = std::move (taken);
             return true;
         });

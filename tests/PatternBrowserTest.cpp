@@ -38,14 +38,6 @@ juce::StringArray itemsOf (const juce::ComboBox& box)
     return items;
 }
 
-// What the message loop would deliver after a user's action, in the order the boxes notify.
-// The loop buttons, by caption, in the order they stand: 1, 2, 4 and 8 bars.
-juce::TextButton& loopButton (juce::Component& root, size_t i)
-{
-    const char* const captions[] = { "1 BAR", "2 BARS", "4 BARS", "8 BARS" };
-    return findButton (root, captions[i]);
-}
-
 // The catalogue index of the pattern chosen in the browser's list, or -1 when none is.
 int shownPattern (juce::Component& root)
 {
@@ -54,6 +46,7 @@ int shownPattern (juce::Component& root)
     return id >= 1 && id <= (int) listed.size() ? listed[(size_t) id - 1] : -1;
 }
 
+// What the message loop would deliver after a user's action, in the order the boxes notify.
 void deliverChanges (juce::Component& browser)
 {
     for (auto* box : { &findById<juce::ComboBox> (browser, "modeBox"), &findById<juce::ComboBox> (browser, "descriptorBox"), &findById<juce::ComboBox> (browser, "patternBox") })
