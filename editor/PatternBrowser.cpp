@@ -1,6 +1,7 @@
 #include "editor/PatternBrowser.h"
 
 #include "editor/ButtonLooks.h"
+#include "editor/KeyboardFocusHandover.h"
 #include "editor/LayoutHelpers.h"
 #include "editor/PatternBrowserModes.h"
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
@@ -238,7 +239,7 @@ void PatternBrowser::fillDescriptorBox (const juce::String& filterKey)
     }
 
     descriptorBox.setSelectedId (selectedId, juce::dontSendNotification);
-    descriptorBox.setEnabled (hasChoice);
+    setEnabledKeepingKeyboardFocus (descriptorBox, hasChoice);
     descriptorBox.setTooltip (hasChoice ? moodChoiceTooltip : noMoodChoiceTooltip);
 }
 

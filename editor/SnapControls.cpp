@@ -2,6 +2,7 @@
 
 #include "editor/ButtonLooks.h"
 #include "editor/ControlCaches.h"
+#include "editor/KeyboardFocusHandover.h"
 #include "editor/LayoutHelpers.h"
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
 
@@ -79,7 +80,7 @@ void SnapControls::updateSnapButtons()
     {
         keySnapAvailable = available;
         auto& keyButton = snapModeButtons[2];
-        keyButton.setEnabled (available);
+        setEnabledKeepingKeyboardFocus (keyButton, available);
         keyButton.setTooltip (available ? keySnapTooltip : noKeySnapTooltip);
     }
 }

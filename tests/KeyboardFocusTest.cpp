@@ -491,3 +491,22 @@ TEST_F (KeyboardUse, AnOpenPopoverKeepsTabToItself)
         runPendingMessages();
     }
 }
+
+// KEY loses its scale by no key of its own (custom chords without a key, a restored state): the
+// focus it had goes on to the next control all the same.
+TEST_F (KeyboardUse, KeyLosingItsScaleWhileFocusedHandsTheFocusOn)
+{
+    auto& key = control ("KEY");
+    key.grabKeyboardFocus();
+    ASSERT_TRUE (key.hasKeyboardFocus (false));
+
+    processor.getModel().clearCustomChords();
+    processor.getModel().setCustomChordNotes (0, { 0, 4, 7 });
+    processor.getModel().setUseCustomProgression (true);
+    editor.refreshFromProcessor();
+
+    ASSERT_FALSE (key.isEnabled());
+    EXPECT_EQ (nameOf (focused()), juce::String ("SPREAD VOICING"));
+    press (tab);
+    EXPECT_NE (focused(), nullptr);
+}
