@@ -151,7 +151,6 @@ void TonvaleMistrelMidiFxProcessor::processBlock (juce::AudioBuffer<float>& audi
     if (context.stopped)
         snapper.endSoundingNotes (blockOutput);
 
-    wasPlaying = context.isPlaying;
     hostPlaying.store (context.isPlaying, std::memory_order_relaxed);
 
     learnCapture.startIfRequested();
@@ -189,7 +188,7 @@ BlockContext TonvaleMistrelMidiFxProcessor::readPlayHead (int bufferSamples) con
         }
     }
 
-    context.stopped = wasPlaying && ! context.isPlaying;
+    context.stopped = hostPlaying.load (std::memory_order_relaxed) && ! context.isPlaying;
     context.beatsPerSample = context.bpm / 60.0 / sampleRate;
     return context;
 }

@@ -134,8 +134,8 @@ private:
     TakeRecorder takeRecorder;
     PianoPlayer piano;
 
-    // Audio thread (and the host's prepare, which never runs during a block).
-    bool wasPlaying = false;
+    // Audio thread (and the host's prepare, which never runs during a block). Whether the host played
+    // in the last block is also read by the editor.
     std::atomic<bool> hostPlaying { false };
     double sampleRate = 44100.0;
     int blockSize = 512;

@@ -108,7 +108,7 @@ TEST (NoteRecorder, ARecordingTooLongToKeepLeavesOutTheRestAndSaysSo)
             recorder.noteOff (61, i + 1.5);
 
             if (c.collectEvery > 0 && i % c.collectEvery == 0)
-                recorder.collect();
+                recorder.collect (true);
         }
 
         recorder.noteOff (60, pairs + 1.0);
@@ -143,15 +143,15 @@ TEST (NoteRecorder, GivesItsQueueBackOnceTheRecordingIsOver)
     recorder.start();
     recorder.startIfCleared();
     recorder.noteOn (60, 100, 0.0);
-    recorder.releaseQueueWhenFinished (true);
-    recorder.releaseQueueWhenFinished (false);
-    recorder.releaseQueueWhenFinished (false);
+    recorder.collect (true);
+    recorder.collect (false);
+    recorder.collect (false);
     recorder.noteOff (60, 1.0); // the block that saw the recording on is still running
 
     EXPECT_EQ (recorder.getNotes(), (std::vector<TimedNote> { note (0.0, 1.0, 60) }));
 
     recorder.startIfCleared(); // the next block
-    recorder.releaseQueueWhenFinished (false);
+    recorder.collect (false);
     recorder.noteOn (62, 100, 2.0); // nowhere to go: nothing is recording
     recorder.noteOff (62, 3.0);
     EXPECT_EQ (recorder.getNotes(), (std::vector<TimedNote> { note (0.0, 1.0, 60) }));

@@ -362,12 +362,7 @@ bool ProgressionModel::toggleCustomChordNote (int chordIndex, int pitchClass)
         notes.erase (std::remove (notes.begin(), notes.end(), pitchClass), notes.end());
 
     custom.setNotes (slot, std::move (notes));
-
-    if (! useCustomProgression)
-        custom.setRotationOffset (0);
-
-    useCustomProgression = true;
-    rebuildChordTimeline();
+    setUseCustomProgression (true);
     return adding;
 }
 
@@ -375,9 +370,8 @@ template <typename Change>
 bool ProgressionModel::changeCustomChordCount (Change&& change)
 {
     const juce::ScopedLock scope (lock);
-    const bool wasCustom = useCustomProgression;
 
-    if (! wasCustom)
+    if (! useCustomProgression)
     {
         if (selectedPatternIndex < 0)
             return false;
@@ -386,12 +380,7 @@ bool ProgressionModel::changeCustomChordCount (Change&& change)
     }
 
     const bool changed = change();
-
-    if (! wasCustom)
-        custom.setRotationOffset (0);
-
-    useCustomProgression = true;
-    rebuildChordTimeline();
+    setUseCustomProgression (true);
     return changed;
 }
 

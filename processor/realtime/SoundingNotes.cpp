@@ -21,14 +21,6 @@ SoundingNotes::Note& SoundingNotes::at (int channel, int noteNumber) noexcept
     return notes[(size_t) juce::jlimit (0, 15, channel - 1)][(size_t) (noteNumber & 0x7f)];
 }
 
-int SoundingNotes::countHolds (int channel, int noteNumber) const noexcept
-{
-    if (channel < 1 || channel > 16 || noteNumber < 0 || noteNumber > 127)
-        return 0;
-
-    return notes[(size_t) channel - 1][(size_t) noteNumber].holds;
-}
-
 int SoundingNotes::place (Note& note, int samplePosition) noexcept
 {
     if (note.lastBlock == blockNumber)

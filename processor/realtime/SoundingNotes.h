@@ -63,9 +63,6 @@ public:
     // out as it is, unless a source holds that channel and note.
     void passNoteOff (const juce::MidiMessage& noteOff, int samplePosition, juce::MidiBuffer& output) noexcept;
 
-    // How many holds the channel (1..16) and note have, of every source.
-    int countHolds (int channel, int noteNumber) const noexcept;
-
     //==============================================================================
     // The host's prepare, reset or release, between blocks: the source lets the note go, and its
     // note-off goes out at the next block's start if no one else holds it.

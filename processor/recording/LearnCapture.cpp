@@ -24,12 +24,6 @@ std::optional<std::vector<TimedNote>> LearnCapture::takeFinishedNotes()
     return recorder.takeNotes (clockBeats.load());
 }
 
-void LearnCapture::collect()
-{
-    recorder.collect();
-    recorder.releaseQueueWhenFinished (capturing.load());
-}
-
 juce::String LearnCapture::takeLimitNotice()
 {
     if (! recorder.takeLimitReached())

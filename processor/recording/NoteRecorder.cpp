@@ -152,15 +152,10 @@ void NoteRecorder::clearLocked()
     requestedSession.fetch_add (1);
 }
 
-void NoteRecorder::collect()
+void NoteRecorder::collect (bool ownerStillRecording)
 {
     const std::lock_guard<std::mutex> lock (collectLock);
     collectLocked();
-}
-
-void NoteRecorder::releaseQueueWhenFinished (bool ownerStillRecording)
-{
-    const std::lock_guard<std::mutex> lock (collectLock);
 
     if (ownerStillRecording || storage == nullptr)
     {

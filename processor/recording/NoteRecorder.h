@@ -55,13 +55,11 @@ public:
     // Empties the notes and has the audio thread start afresh at its next block.
     void clear();
 
-    // Pairs what the audio thread has posted into notes; the processor's timer calls it so that the
-    // queue never fills, and every query below calls it first.
-    void collect();
-
-    // Gives the queue back once the recording is over: the owner no longer records, and the audio
-    // thread has started a block since, so it cannot still be posting. The processor's timer calls it.
-    void releaseQueueWhenFinished (bool ownerStillRecording);
+    // Pairs what the audio thread has posted into notes, and gives the queue back once the recording
+    // is over: the owner no longer records, and the audio thread has started a block since, so it
+    // cannot still be posting. The processor's timer calls it so that the queue never fills; every
+    // query below pairs the posted events first too.
+    void collect (bool ownerStillRecording);
 
     std::vector<TimedNote> getNotes();
     bool hasNotes();

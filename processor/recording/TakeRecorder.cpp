@@ -13,12 +13,6 @@ void TakeRecorder::clear()
     recorder.clear();
 }
 
-void TakeRecorder::collect()
-{
-    recorder.collect();
-    recorder.releaseQueueWhenFinished (recording.load());
-}
-
 juce::String TakeRecorder::takeLimitNotice()
 {
     if (! recorder.takeLimitReached())

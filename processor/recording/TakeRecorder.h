@@ -36,7 +36,7 @@ public:
 
     // Pairs what the audio thread recorded, and gives the recorder's queue back once the take is over
     // (the processor's timer).
-    void collect();
+    void collect() { recorder.collect (recording.load()); }
 
     // Once per take that was too long to keep every note: the sentence the status line shows. Empty
     // otherwise.

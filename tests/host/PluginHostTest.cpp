@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/FakePlayHead.h"
+#include "tests/StateBlock.h"
 #include "tests/host/PluginHosting.h"
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wnon-virtual-dtor", "-Wshadow", "-Wunused-parameter", "-Wextra-semi")
@@ -40,18 +41,8 @@ struct BlockRow
     bool preparedAgainFirst = false;
 };
 
-// A plug-in state block as the processor writes it, and as a VST3 host keeps it: the component's
-// state, base64 in JUCE's host wrapper.
-juce::MemoryBlock makeStateBlock (const juce::String& text)
-{
-    juce::MemoryOutputStream out;
-    out.write ("VC2!", 4);
-    out.writeInt ((int) text.getNumBytesAsUTF8());
-    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
-    out.writeByte (0);
-    return out.getMemoryBlock();
-}
-
+// A plug-in state block (makeStateBlock) as a VST3 host keeps it: the component's state, base64 in
+// JUCE's host wrapper.
 juce::MemoryBlock wrapStateForHost (const juce::MemoryBlock& componentState)
 {
     juce::XmlElement hostState ("VST3PluginState");
