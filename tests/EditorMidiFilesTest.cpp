@@ -59,7 +59,7 @@ protected:
 
     TemporaryHome home;
     bool created = temporaryFolder().createDirectory().wasOk();
-    ScopedEnvironmentVariable tmpdir { "TMPDIR", temporaryFolder().getFullPathName() };
+    ScopedEnvironmentVariable tmpdir { temporaryFolderVariable, temporaryFolder().getFullPathName() };
     ProcessorHarness host;
     TonvaleMistrelMidiFxProcessor& processor = host.processor;
     FixedDisplaySettings display { DisplaySettings::PrimaryDisplay { { 0, 0, 1920, 1040 }, 1.0 }, "96" };

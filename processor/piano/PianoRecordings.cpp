@@ -1,5 +1,7 @@
 #include "processor/piano/PianoRecordings.h"
 
+#include "platform/ModuleThread.h"
+
 #include <BinaryData.h>
 
 #include <algorithm>
@@ -59,15 +61,29 @@ std::optional<DecodedPianoSample> decodeRecording (EmbeddedBytes bytes)
 }
 // Frees recordings that the last instance has let go of on a thread of its own: handing 54 MB of
 // pages back to the system takes milliseconds that destroying an instance should not wait for.
-// Each thread is joined before the next one starts, and the last when the module unloads.
+// One release runs at a time. On Linux each thread is joined before the next one starts, and the
+// last when the module unloads; on Windows, where a module that waits for its threads as it unloads
+// never finishes unloading, each thread holds the module until its release is done and nobody joins it.
 class BackgroundRelease
 {
 public:
     BackgroundRelease() = default;
+#if ! JUCE_WINDOWS
     ~BackgroundRelease() { join(); }
+#endif
 
     void free (const PianoRecordings* recordings)
     {
+#if JUCE_WINDOWS
+        if (! startThreadHoldingThisModule ([this, recordings] {
+                const std::lock_guard<std::mutex> guard (lock);
+                delete recordings;
+            }))
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            delete recordings;
+        }
+#else
         const std::lock_guard<std::mutex> guard (lock);
         join();
 
@@ -79,17 +95,21 @@ public:
         {
             delete recordings;
         }
+#endif
     }
 
 private:
+    std::mutex lock;
+
+#if ! JUCE_WINDOWS
     void join()
     {
         if (thread.joinable())
             thread.join();
     }
 
-    std::mutex lock;
     std::thread thread;
+#endif
 
     JUCE_DECLARE_NON_COPYABLE (BackgroundRelease)
 };
