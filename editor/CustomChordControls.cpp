@@ -13,6 +13,15 @@ namespace
 constexpr juce::uint32 statusTimeoutMs = 12000;
 
 const juce::Colour errorText { 0xfff87171 };
+
+// Two messages on one status line; a message without a full stop of its own gets one.
+juce::String joinSentences (const juce::String& first, const juce::String& second)
+{
+    if (first.isEmpty())
+        return second;
+
+    return first + (first.endsWithChar ('.') ? " " : ". ") + second;
+}
 } // namespace
 
 CustomChordControls::CustomChordControls (TonvaleMistrelMidiFxProcessor& processorToShow, std::function<void()> progressionReplaced)
@@ -87,13 +96,27 @@ void CustomChordControls::tick()
         statusLabel.setText ({}, juce::dontSendNotification);
     }
 
-    if (const auto learned = audioProcessor.takeLearnResult(); learned.message.isNotEmpty())
-        showResult (learned);
+    const auto learned = audioProcessor.takeLearnResult();
 
-    // A recording too long to keep every note says so, rather than leaving notes out unseen.
+    if (learned.ok && onProgressionReplaced != nullptr)
+        onProgressionReplaced();
+
+    auto line = learned.message;
+    bool isError = line.isNotEmpty() && ! learned.ok;
+
+    // A recording too long to keep every note says so, rather than leaving notes out unseen. A learn
+    // pass that ran into the limit ends in the same tick: its result comes first on the same line.
     for (const auto& notice : { audioProcessor.getLearnCapture().takeLimitNotice(), audioProcessor.getTakeRecorder().takeLimitNotice() })
+    {
         if (notice.isNotEmpty())
-            showStatus (notice, true);
+        {
+            line = joinSentences (line, notice);
+            isError = true;
+        }
+    }
+
+    if (line.isNotEmpty())
+        showStatus (line, isError);
 
     const bool capturing = audioProcessor.getLearnCapture().isCapturing();
 
