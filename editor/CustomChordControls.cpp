@@ -42,7 +42,7 @@ CustomChordControls::CustomChordControls (TonvaleMistrelMidiFxProcessor& process
     addAndMakeVisible (clearButton);
 
     learnButton.setComponentID ("learn");
-    learnButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+    setActionLook (learnButton, false, Palette::activeOrange, Palette::background);
     learnButton.setTooltip ("Listen for your chords: press LEARN, then either play them on your MIDI keyboard, or let a MIDI clip "
                             "already on this channel play in your DAW. Stops on its own when the loop restarts, or press LEARN again "
                             "to stop sooner - either way, Tonvale Mistrel builds your chord map from what it heard.");
@@ -75,6 +75,11 @@ CustomChordControls::~CustomChordControls() = default;
 void CustomChordControls::setClock (std::function<juce::uint32()> millisecondCounter)
 {
     clock = std::move (millisecondCounter);
+}
+
+void CustomChordControls::setAnnouncer (Announcer announcer)
+{
+    announce = std::move (announcer);
 }
 
 void CustomChordControls::layOut (const Areas& areas)
@@ -150,6 +155,10 @@ void CustomChordControls::showStatus (const juce::String& text, bool isError)
     statusLabel.setText (text, juce::dontSendNotification);
     const auto now = clock();
     statusStamp = now != 0 ? now : 1;
+
+    if (text.isNotEmpty() && announce != nullptr)
+        announce (text, isError ? juce::AccessibilityHandler::AnnouncementPriority::high
+                                : juce::AccessibilityHandler::AnnouncementPriority::medium);
 }
 
 void CustomChordControls::launchImportChooser()

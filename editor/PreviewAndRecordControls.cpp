@@ -16,7 +16,7 @@ PreviewAndRecordControls::PreviewAndRecordControls (TonvaleMistrelMidiFxProcesso
       takeDragArea ([this] { return writeTakeMidiFile(); }, [this] { return audioProcessor.getTakeRecorder().hasNotes(); })
 {
     previewButton.setComponentID ("previewMap");
-    previewButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+    setActionLook (previewButton, false, Palette::activeOrange, Palette::background);
     previewButton.setTooltip ("Preview this progression - press play on your DAW to hear it");
     previewButton.onClick = [this] {
         if (audioProcessor.getPreview().isOn())
@@ -27,7 +27,7 @@ PreviewAndRecordControls::PreviewAndRecordControls (TonvaleMistrelMidiFxProcesso
     addAndMakeVisible (previewButton);
 
     recordButton.setComponentID ("recordMelody");
-    recordButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+    setActionLook (recordButton, false, recordingRed, juce::Colours::white);
     recordButton.setTooltip ("Record the chord-snapped notes you play");
     // A new recording drops the previous take; stopping keeps what was recorded.
     recordButton.onClick = [this] {
@@ -38,6 +38,7 @@ PreviewAndRecordControls::PreviewAndRecordControls (TonvaleMistrelMidiFxProcesso
 
     takeDragArea.setComponentID ("takeDragArea");
     takeDragArea.setTooltip ("Drag your recording onto a track");
+    takeDragArea.setTitle ("Your recording");
     addAndMakeVisible (takeDragArea);
 }
 

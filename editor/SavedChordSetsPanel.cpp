@@ -33,6 +33,8 @@ SavedChordSetsPanel::SavedChordSetsPanel (TonvaleMistrelMidiFxProcessor& process
     deleteSetButton.setComponentID ("deleteChordSet");
     deleteSetButton.setEnabled (false);
     deleteSetButton.setTooltip ("Delete the selected saved custom chord set");
+    // A screen reader would read the glyph.
+    deleteSetButton.setTitle ("Delete saved set");
     deleteSetButton.onClick = [this] { showDeleteChordsConfirm(); };
     addAndMakeVisible (deleteSetButton);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/CaptionedComboBox.h"
 #include "editor/EditorSlice.h"
 #include "editor/TonvaleLookAndFeel.h"
 
@@ -38,7 +39,7 @@ private:
     TonvaleMistrelMidiFxProcessor& audioProcessor;
     const std::function<void (const juce::String&)> onLoadFailed;
 
-    juce::ComboBox savedChordsBox;
+    CaptionedComboBox savedChordsBox { "Saved custom chords" };
     juce::TextButton saveButton { "SAVE" };
     bool saveEnabled = true;
     juce::TextButton deleteSetButton { TonvaleLookAndFeel::crossCaption };
