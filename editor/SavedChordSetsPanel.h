@@ -33,8 +33,8 @@ public:
     void showDeleteChordsConfirm();
 
 private:
-    // A call-out box pointing at the button that opened it.
-    void launchPopover (std::unique_ptr<juce::Component> popover, const juce::Component& opener);
+    // A call-out box pointing at the button that opened it, which has the focus again once it closes.
+    void launchPopover (std::unique_ptr<juce::Component> popover, juce::Component& opener);
 
     TonvaleMistrelMidiFxProcessor& audioProcessor;
     const std::function<void (const juce::String&)> onLoadFailed;

@@ -30,6 +30,7 @@ const juce::KeyPress tab { juce::KeyPress::tabKey };
 const juce::KeyPress shiftTab { juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0 };
 const juce::KeyPress returnKey { juce::KeyPress::returnKey };
 const juce::KeyPress escape { juce::KeyPress::escapeKey };
+const juce::KeyPress space { juce::KeyPress::spaceKey };
 
 // The editor at its design size (one window pixel per design pixel) in a window on the screen,
 // playing two custom chords in C major, so that every control of the window is enabled but the
@@ -422,8 +423,9 @@ TEST_F (KeyboardUse, AControlThatDisablesItselfHandsTheFocusOn)
         { "BACK on the help's second page", [&] { openHelpAt ("PLAY LIVE"); }, "helpBack", 1, "NEXT:  PLAY LIVE", "CLOSE" },
         // Nothing follows NEXT: the help holds the focus itself, and Tab enters it at the top.
         { "NEXT to the help's last page", [&] { openHelpAt ("YOUR INSTRUMENT"); }, "helpNext", 1, "helpOverlay", "CLOSE" },
-        // The cross opens its question, whose DELETE has the focus; the closing box leaves the focus
-        // with the content, as every popover does.
+        // The cross opens its question, whose DELETE has the focus; the closing box gives the focus
+        // back to the cross, which DELETE has disabled. Nothing follows it (SAVE has had nothing to
+        // save since CLEAR), so the content holds the focus.
         { "the cross, then DELETE", chooseASavedSet, "deleteChordSet", 2, "content", "MAP" },
     };
 
@@ -445,6 +447,87 @@ TEST_F (KeyboardUse, AControlThatDisablesItselfHandsTheFocusOn)
 
         if (helpOverlay().isVisible())
             press (escape);
+    }
+}
+
+// However a popover closes, the focus goes back to the button that opened it, so that Tab goes on
+// from there; a button its action disabled hands the focus on to the next control. Each row opens
+// a popover from the keyboard and closes it with keys.
+TEST_F (KeyboardUse, AClosedPopoverGivesTheFocusBackToItsButton)
+{
+    struct Case
+    {
+        const char* what;
+        const char* opener;
+        std::function<void()> close;
+        juce::String focusedAfter;
+        juce::String afterShiftTab;
+    };
+
+    const auto nameTheSet = [this] { findById<juce::TextEditor> (editor, "chordSetName").setText ("Night Set"); };
+
+    const Case cases[] = {
+        { "SAVE, Escape", "saveChords", [this] { press (escape); }, "SAVE", cross },
+        { "SAVE, a name and Return", "saveChords", [&] { nameTheSet(); press (returnKey); }, "SAVE", cross },
+        { "SAVE, a name and Space on the popover's SAVE", "saveChords", [&] { nameTheSet(); press (tab); press (space); }, "SAVE", cross },
+        { "the cross, Escape", "deleteChordSet", [this] { press (escape); }, cross, "savedChordsBox" },
+        // DELETE disables the cross: the focus goes on to SAVE.
+        { "the cross, DELETE", "deleteChordSet", [this] { press (returnKey); }, "SAVE", "savedChordsBox" },
+        { "the cross, Space on DELETE", "deleteChordSet", [this] { press (space); }, "SAVE", "savedChordsBox" },
+    };
+
+    for (const auto& c : cases)
+    {
+        processor.saveCustomChordSet ("Evening Set");
+        findById<SavedChordSetsPanel> (editor, "savedChordSets").refreshSavedChordSets();
+        findById<juce::ComboBox> (editor, "savedChordsBox").setSelectedItemIndex (0, juce::sendNotificationSync);
+        editor.refreshFromProcessor();
+
+        control (c.opener).grabKeyboardFocus();
+        press (returnKey);
+        ASSERT_NE (focused(), nullptr) << c.what;
+        ASSERT_NE (focused()->findParentComponentOfClass<juce::CallOutBox>(), nullptr) << c.what << ": the popover opened";
+
+        c.close();
+        EXPECT_EQ (focused()->findParentComponentOfClass<juce::CallOutBox>(), nullptr) << c.what << ": the popover closed";
+        EXPECT_EQ (nameOf (focused()), c.focusedAfter) << c.what;
+
+        press (shiftTab);
+        EXPECT_EQ (nameOf (focused()), c.afterShiftTab) << c.what;
+    }
+
+    EXPECT_TRUE (UserLibrary::getCustomChordSetNames().contains ("Night Set"));
+}
+
+// Space presses the focused button as Return does, in the window, the help and a popover.
+TEST_F (KeyboardUse, SpacePressesTheFocusedButton)
+{
+    struct Case
+    {
+        const char* what;
+        const char* focusedControl;
+        std::function<bool()> pressed;
+    };
+
+    const Case cases[] = {
+        { "MAP switches snapping off", "MAP", [this] { return processor.getSnapper().isBypassed(); } },
+        { "PREVIEW MAP starts the preview", "PREVIEW MAP", [this] { return processor.getPreview().isOn(); } },
+        { "8 BARS lengthens the loop", "8 BARS", [this] { return processor.getModel().getSelection().loopBars == 8; } },
+        { "i opens the help", "i", [this] { return helpOverlay().isVisible(); } },
+        { "the help's CLOSE closes it", "CLOSE", [this] { return ! helpOverlay().isVisible(); } },
+        { "SAVE opens its popover", "SAVE",
+          [this] { return focused() != nullptr && focused()->findParentComponentOfClass<juce::CallOutBox>() != nullptr; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto& target = control (c.focusedControl);
+        target.grabKeyboardFocus();
+        ASSERT_TRUE (target.hasKeyboardFocus (false)) << c.what;
+        ASSERT_FALSE (c.pressed()) << c.what;
+
+        press (space);
+        EXPECT_TRUE (c.pressed()) << c.what;
     }
 }
 
