@@ -2,6 +2,7 @@
 // Tab takes, the help overlay keeping the focus while it covers the window, and the ring that
 // shows where the focus is. Keys and clicks go in through the window's peer, as the system's do;
 // controls are found by what the user sees (a caption) or by their component id.
+#include "editor/EditorSizing.h"
 #include "editor/Palette.h"
 #include "editor/TonvaleMistrelMidiFxEditor.h"
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
@@ -24,6 +25,38 @@ bool isAccent (juce::Colour colour)
     const auto near = [] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b) <= 6; };
     return near (colour.getRed(), Palette::accent.getRed()) && near (colour.getGreen(), Palette::accent.getGreen())
            && near (colour.getBlue(), Palette::accent.getBlue());
+}
+
+// Going down a column of a picture from just above the ring around a button lit in the accent: the
+// ring, then the pixels of a dark line, then the button's fill. The line's height in pixels, or 0
+// when no line parts the ring from the fill. Edges blended by the scale count as neither light nor
+// dark.
+int darkLineBelowRing (const juce::Image& picture, int x, int fromY)
+{
+    const auto lit = Palette::accent.getPerceivedBrightness();
+    const auto isLight = [&] (int y) { return picture.getPixelAt (x, y).getPerceivedBrightness() >= 0.8f * lit; };
+    const auto isDark = [&] (int y) { return picture.getPixelAt (x, y).getPerceivedBrightness() < 0.4f * lit; };
+    const int end = picture.getHeight();
+    int y = fromY;
+
+    while (y < end && ! isLight (y)) // the background
+        ++y;
+
+    while (y < end && isLight (y)) // the ring
+        ++y;
+
+    while (y < end && ! isLight (y) && ! isDark (y))
+        ++y;
+
+    int line = 0;
+
+    for (; y < end && isDark (y); ++y)
+        ++line;
+
+    while (y < end && ! isLight (y) && ! isDark (y))
+        ++y;
+
+    return y < end && isLight (y) ? line : 0;
 }
 
 const juce::KeyPress tab { juce::KeyPress::tabKey };
@@ -385,6 +418,35 @@ TEST_F (KeyboardUse, RendersTheRingInTheWindowTheHelpAndAPopover)
     press (tab);
     ASSERT_TRUE (dynamic_cast<juce::Button*> (focused()) != nullptr && focused() != &control ("SAVE")) << nameOf (focused());
     writeSnapshot (editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f), "focus-save-popover.png");
+}
+
+// The ring on a lit button stands apart from the button's fill, which is the ring's own accent: a
+// dark line runs between them at the smallest and the design width. The pictures are for a person
+// to look at too.
+TEST_F (KeyboardUse, TheRingStandsApartFromALitButton)
+{
+    for (const int width : { 511, 940 })
+    {
+        editor.setSize (width, EditorSizing::heightForWidth (width));
+        auto& twoBars = control ("2 BARS");
+        ASSERT_TRUE (isAccent (twoBars.findColour (juce::TextButton::buttonColourId))) << "lit";
+
+        control ("1 BAR").grabKeyboardFocus();
+        press (tab);
+        ASSERT_EQ (focused(), &twoBars);
+
+        const auto bounds = editor.getLocalArea (&twoBars, twoBars.getLocalBounds());
+        const auto picture = editor.createComponentSnapshot (bounds.expanded (12), true, 1.0f);
+        writeSnapshot (picture.rescaled (picture.getWidth() * 8, picture.getHeight() * 8, juce::Graphics::lowResamplingQuality),
+                       "focus-lit-button-" + juce::String (width) + ".png");
+        writeSnapshot (editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f), "focus-window-" + juce::String (width) + ".png");
+
+        // Down the middle of the top edge from just above the ring: the line must be wider than the
+        // 1-pixel gap that a ring right outside a control leaves, at either scale.
+        const auto scale = (float) width / (float) EditorSizing::contentWidth;
+        const int line = darkLineBelowRing (picture, bounds.getWidth() / 2 + 12, 12 - juce::roundToInt (6.0f * scale));
+        EXPECT_GE (line, juce::roundToInt (3.0f * scale)) << width;
+    }
 }
 
 // A control that disables itself by its own action hands the keyboard focus on to the next control
