@@ -12,7 +12,7 @@ constexpr float ringCorner = 6.0f;
 
 // A lit button is filled in the ring's own accent: a dark line from the ring's inner edge to just
 // inside the control's edge keeps the two apart, at the smallest window scale too, where the gap
-// alone closes up and the ring read as a thicker border.
+// alone closes up and the ring reads as a thicker border.
 constexpr float separatorThickness = 3.0f;
 constexpr float separatorCorner = 4.0f;
 } // namespace

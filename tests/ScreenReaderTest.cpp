@@ -198,9 +198,9 @@ TEST_F (ScreenReader, EveryNewStatusLineIsAnnounced)
     const Case cases[] = {
         { "LEARN pressed", [this] { findById<juce::TextButton> (editor, "learn").onClick(); }, "Listening - play your chords", Priority::medium },
         { "LEARN stopped without a note", [this] {
-              findById<juce::TextButton> (editor, "learn").onClick();
-              editor.timerCallback();
-          },
+             findById<juce::TextButton> (editor, "learn").onClick();
+             editor.timerCallback();
+         },
           "There are no notes in your playing.", Priority::high },
         { "an import that fails", [&] { custom.importMidiFile (brokenFile); }, "", Priority::high },
     };
