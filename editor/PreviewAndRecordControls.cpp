@@ -57,7 +57,9 @@ void PreviewAndRecordControls::layOut (juce::Rectangle<int> previewArea, juce::R
 
 void PreviewAndRecordControls::refresh()
 {
-    if (const bool previewing = audioProcessor.getPreview().isOn(); previewing != previewLit)
+    // A screen reader's toggle sets the button's state before its click acts; a click that changed
+    // nothing (the preview of a map without chords) leaves the state to be put back here.
+    if (const bool previewing = audioProcessor.getPreview().isOn(); previewing != previewLit || previewButton.getToggleState() != previewing)
     {
         previewLit = previewing;
         setActionLook (previewButton, previewing, Palette::activeOrange, Palette::background);

@@ -164,6 +164,14 @@ TEST_F (ScreenReader, CheckedStatesFollowTheProcessor)
               runPendingMessages();
           },
           { { "2 BARS", false }, { "8 BARS", true }, { "chordCount3", true } } },
+        { "a reader toggles PREVIEW MAP off, then on over a map without chords",
+          [this] {
+              handlerOf ("previewMap").getActions().invoke (juce::AccessibilityActionType::toggle);
+              editor.refreshFromProcessor();
+              processor.getModel().clearCustomChords();
+              handlerOf ("previewMap").getActions().invoke (juce::AccessibilityActionType::toggle);
+          },
+          { { "previewMap", false } } },
     };
 
     for (const auto& c : cases)
