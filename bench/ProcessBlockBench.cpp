@@ -1,5 +1,6 @@
 // Block-callback cost. Each benchmark reports "realtime": the share of the block's real-time
-// budget (512 samples at 48 kHz = 10.67 ms) that one call takes.
+// budget (512 samples at 48 kHz = 10.67 ms) that one call takes. The floor is the same loop around
+// an instrument that only clears its audio; give the others as ratios to it from the same run.
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
 #include "tests/FakePlayHead.h"
 
@@ -62,6 +63,28 @@ void processBlockWithEvents (benchmark::State& state)
     reportRealtimeShare (state);
 }
 
+void emptyInstrumentFloor (benchmark::State& state)
+{
+    FakePlayHead playHead;
+    juce::AudioBuffer<float> audio (2, blockSamples);
+    juce::MidiBuffer midi;
+    double ppq = 0.0;
+
+    for (auto _ : state)
+    {
+        midi.clear();
+        playHead.set (ppq, 120.0, true);
+        ppq += blockSamples * 2.0 / rate;
+        // A host hands over a buffer that holds its last contents: the clear writes every sample.
+        audio.setNotClear();
+        audio.clear();
+        benchmark::DoNotOptimize (audio.getWritePointer (0));
+        benchmark::DoNotOptimize (midi.getNumEvents());
+    }
+
+    reportRealtimeShare (state);
+}
+
 void snapOneNote (benchmark::State& state)
 {
     BenchHost host;
@@ -79,6 +102,7 @@ void snapOneNote (benchmark::State& state)
 }
 } // namespace
 
+BENCHMARK (emptyInstrumentFloor);
 BENCHMARK (processBlockWithEvents)->Arg (0)->Arg (16)->Arg (256);
 BENCHMARK (snapOneNote);
 

@@ -13,9 +13,15 @@ set (MISTREL_PLATFORM_LIBRARIES MistrelSystemCodecs MistrelCurl)
 # What a program that compiles JUCE's graphics module itself (the test host) links for its images.
 set (MISTREL_JUCE_IMAGE_LIBRARIES juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 
-# The VST3 module: the archives' symbols stay inside it.
+# The VST3 module: the archives' symbols stay inside it, and so does everything but the three entry
+# points a host calls. The C++ library's template instantiations would otherwise be exported as weak
+# symbols, to which the dynamic loader could bind a host's own uses of them.
 function (mistrel_set_up_vst3_bundle target)
     mistrel_keep_codecs_private (${target})
+
+    set (exports "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/LinuxVst3Exports.map")
+    target_link_options (${target} PRIVATE "-Wl,--version-script=${exports}")
+    set_property (TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${exports}")
 
     # The sanitizer runtime lives in the executable that loads the plug-in, so an instrumented
     # bundle leaves those symbols to be resolved when it is loaded.

@@ -2,8 +2,9 @@
 
 #include <JuceHeader.h>
 
-// How the editor's text buttons show whether they are lit: a fill and a text colour each.
-void setButtonLook (juce::TextButton& button, juce::Colour fill, juce::Colour text);
+// How the editor's text buttons show whether they are lit: a fill and a text colour each, and the
+// button's toggle state, which is what a screen reader reads as checked. Every button that can
+// light gets its look from one of these from the start, so that it reads as a toggle even unlit.
 
 // Lit toggles in the header and SPREAD VOICING dim their text when off.
 void setToggleLook (juce::TextButton& button, bool lit);

@@ -13,6 +13,15 @@ namespace
 constexpr juce::uint32 statusTimeoutMs = 12000;
 
 const juce::Colour errorText { 0xfff87171 };
+
+// Two messages on one status line; a message without a full stop of its own gets one.
+juce::String joinSentences (const juce::String& first, const juce::String& second)
+{
+    if (first.isEmpty())
+        return second;
+
+    return first + (first.endsWithChar ('.') ? " " : ". ") + second;
+}
 } // namespace
 
 CustomChordControls::CustomChordControls (TonvaleMistrelMidiFxProcessor& processorToShow, std::function<void()> progressionReplaced)
@@ -33,7 +42,7 @@ CustomChordControls::CustomChordControls (TonvaleMistrelMidiFxProcessor& process
     addAndMakeVisible (clearButton);
 
     learnButton.setComponentID ("learn");
-    learnButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+    setActionLook (learnButton, false, Palette::activeOrange, Palette::background);
     learnButton.setTooltip ("Listen for your chords: press LEARN, then either play them on your MIDI keyboard, or let a MIDI clip "
                             "already on this channel play in your DAW. Stops on its own when the loop restarts, or press LEARN again "
                             "to stop sooner - either way, Tonvale Mistrel builds your chord map from what it heard.");
@@ -68,6 +77,11 @@ void CustomChordControls::setClock (std::function<juce::uint32()> millisecondCou
     clock = std::move (millisecondCounter);
 }
 
+void CustomChordControls::setAnnouncer (Announcer announcer)
+{
+    announce = std::move (announcer);
+}
+
 void CustomChordControls::layOut (const Areas& areas)
 {
     learnButton.setBounds (areas.learn);
@@ -87,13 +101,27 @@ void CustomChordControls::tick()
         statusLabel.setText ({}, juce::dontSendNotification);
     }
 
-    if (const auto learned = audioProcessor.takeLearnResult(); learned.message.isNotEmpty())
-        showResult (learned);
+    const auto learned = audioProcessor.takeLearnResult();
 
-    // A recording too long to keep every note says so, rather than leaving notes out unseen.
+    if (learned.ok && onProgressionReplaced != nullptr)
+        onProgressionReplaced();
+
+    auto line = learned.message;
+    bool isError = line.isNotEmpty() && ! learned.ok;
+
+    // A recording too long to keep every note says so, rather than leaving notes out unseen. A learn
+    // pass that ran into the limit ends in the same tick: its result comes first on the same line.
     for (const auto& notice : { audioProcessor.getLearnCapture().takeLimitNotice(), audioProcessor.getTakeRecorder().takeLimitNotice() })
+    {
         if (notice.isNotEmpty())
-            showStatus (notice, true);
+        {
+            line = joinSentences (line, notice);
+            isError = true;
+        }
+    }
+
+    if (line.isNotEmpty())
+        showStatus (line, isError);
 
     const bool capturing = audioProcessor.getLearnCapture().isCapturing();
 
@@ -127,6 +155,10 @@ void CustomChordControls::showStatus (const juce::String& text, bool isError)
     statusLabel.setText (text, juce::dontSendNotification);
     const auto now = clock();
     statusStamp = now != 0 ? now : 1;
+
+    if (text.isNotEmpty() && announce != nullptr)
+        announce (text, isError ? juce::AccessibilityHandler::AnnouncementPriority::high
+                                : juce::AccessibilityHandler::AnnouncementPriority::medium);
 }
 
 void CustomChordControls::launchImportChooser()

@@ -40,6 +40,11 @@ public:
     // What times the status line: a millisecond counter that may wrap, the system's by default.
     void setClock (std::function<juce::uint32()> millisecondCounter);
 
+    // Where each new status line goes besides the screen, for a screen reader to read out: the
+    // system's accessibility announcements by default.
+    using Announcer = std::function<void (const juce::String&, juce::AccessibilityHandler::AnnouncementPriority)>;
+    void setAnnouncer (Announcer announcer);
+
     // IMPORT MIDI's file chooser, and the import of a chosen or dropped file.
     void launchImportChooser();
     void importMidiFile (const juce::File& file);
@@ -57,6 +62,9 @@ private:
     juce::Label statusLabel;
     juce::uint32 statusStamp = 0;
     std::function<juce::uint32()> clock = [] { return juce::Time::getMillisecondCounter(); };
+    Announcer announce = [] (const juce::String& text, juce::AccessibilityHandler::AnnouncementPriority priority) {
+        juce::AccessibilityHandler::postAnnouncement (text, priority);
+    };
     juce::TextButton clearButton { "CLEAR" };
     bool clearEnabled = true;
     juce::TextButton addChordButton { "+ CHORD" };

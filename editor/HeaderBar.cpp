@@ -18,6 +18,8 @@ HeaderBar::HeaderBar (TonvaleMistrelMidiFxProcessor& processorToShow, std::funct
     helpButton.setComponentID ("help");
     helpButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
     helpButton.setTooltip ("How Tonvale Mistrel works - a quick guide, using your own instrument");
+    // A screen reader would read the glyph.
+    helpButton.setTitle ("Help");
     helpButton.onClick = [this] {
         if (onHelpRequested != nullptr)
             onHelpRequested();

@@ -28,3 +28,11 @@ void setEnabledKeepingKeyboardFocus (juce::Component& control, bool enabled)
 
     control.setEnabled (enabled);
 }
+
+void returnKeyboardFocus (juce::Component& control)
+{
+    if (control.isShowing() && control.isEnabled() && control.getWantsKeyboardFocus())
+        control.grabKeyboardFocus();
+    else
+        handKeyboardFocusOn (control);
+}

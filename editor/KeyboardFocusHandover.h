@@ -9,3 +9,8 @@
 // keyboard going when a button disables itself by its own action (CLEAR, the last - CHORD, the
 // help's NEXT on its last page). Message thread only.
 void setEnabledKeepingKeyboardFocus (juce::Component& control, bool enabled);
+
+// Gives the keyboard focus back to a control that lent it to something now gone (a popover it
+// opened): to the control itself, or, when it can no longer take it (the popover's action disabled
+// it), on to the control that follows it in reading order as above.
+void returnKeyboardFocus (juce::Component& control);

@@ -9,6 +9,12 @@ namespace
 constexpr int ringSpread = 3;
 constexpr float ringThickness = 2.0f;
 constexpr float ringCorner = 6.0f;
+
+// A lit button is filled in the ring's own accent: a dark line from the ring's inner edge to just
+// inside the control's edge keeps the two apart, at the smallest window scale too, where the gap
+// alone closes up and the ring reads as a thicker border.
+constexpr float separatorThickness = 3.0f;
+constexpr float separatorCorner = 4.0f;
 } // namespace
 
 KeyboardFocusRing::InputWatcher::InputWatcher (KeyboardFocusRing& ringToTell)
@@ -63,8 +69,13 @@ void KeyboardFocusRing::paint (juce::Graphics& g)
     if (ringed == nullptr)
         return;
 
+    const auto bounds = getLocalBounds().toFloat();
+
+    g.setColour (Palette::background);
+    g.drawRoundedRectangle (bounds.reduced (ringThickness + separatorThickness * 0.5f), separatorCorner, separatorThickness);
+
     g.setColour (Palette::accent);
-    g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (ringThickness * 0.5f), ringCorner, ringThickness);
+    g.drawRoundedRectangle (bounds.reduced (ringThickness * 0.5f), ringCorner, ringThickness);
 }
 
 std::unique_ptr<juce::AccessibilityHandler> KeyboardFocusRing::createAccessibilityHandler()

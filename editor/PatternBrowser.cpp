@@ -83,7 +83,7 @@ PatternBrowser::PatternBrowser (TonvaleMistrelMidiFxProcessor& processorToShow)
         auto& button = chordCountButtons[i];
         button.setButtonText (juce::String ((int) i + 1));
         button.setComponentID ("chordCount" + juce::String ((int) i + 1));
-        button.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+        setGroupLook (button, false);
         button.setTooltip ("Show " + juce::String ((int) i + 1) + "-chord patterns");
         button.onClick = [this, i] {
             chordCountOn[i] = ! chordCountOn[i];
@@ -99,7 +99,7 @@ PatternBrowser::PatternBrowser (TonvaleMistrelMidiFxProcessor& processorToShow)
     {
         auto& button = qualityButtons[i];
         button.setButtonText (qualityCaptions[i]);
-        button.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+        setGroupLook (button, false);
         button.setTooltip ("Filter by chord complexity");
         button.onClick = [this, i] {
             qualityOn[i] = ! qualityOn[i];
@@ -120,8 +120,10 @@ PatternBrowser::PatternBrowser (TonvaleMistrelMidiFxProcessor& processorToShow)
     addAndMakeVisible (patternBox);
     patternStepper.setComponentID ("patternStepper");
     patternStepper.setTooltip ("Step through matching patterns");
+    patternStepper.setTitle ("Previous or next pattern");
     addAndMakeVisible (patternStepper);
     favoriteStar.setTooltip ("Favorite this pattern");
+    favoriteStar.setTitle ("Favorite");
     favoriteStar.setComponentID ("favoriteStar");
     addAndMakeVisible (favoriteStar);
 
@@ -135,6 +137,7 @@ PatternBrowser::PatternBrowser (TonvaleMistrelMidiFxProcessor& processorToShow)
 
     keyStepper.setComponentID ("keyStepper");
     keyStepper.setTooltip ("Step the key up or down a semitone");
+    keyStepper.setTitle ("Key down or up");
     addAndMakeVisible (keyStepper);
 
     const char* const loopCaptions[] = { "1 BAR", "2 BARS", "4 BARS", "8 BARS" };

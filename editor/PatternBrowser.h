@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/CaptionedComboBox.h"
 #include "editor/EditorSlice.h"
 #include "editor/FavoriteStarButton.h"
 #include "editor/StepperControl.h"
@@ -72,16 +73,16 @@ private:
 
     TonvaleMistrelMidiFxProcessor& audioProcessor;
 
-    juce::ComboBox modeBox;
+    CaptionedComboBox modeBox { "Mode" };
     std::array<juce::TextButton, 4> chordCountButtons;
     std::array<bool, 4> chordCountOn {};
     std::array<juce::TextButton, 3> qualityButtons;
     std::array<bool, 3> qualityOn {};
-    juce::ComboBox descriptorBox;
-    juce::ComboBox patternBox;
+    CaptionedComboBox descriptorBox { "Descriptor" };
+    CaptionedComboBox patternBox { "Matching patterns" };
     StepperControl patternStepper { 1, false, [this] (int step) { stepPatternSelection (step); } };
     FavoriteStarButton favoriteStar { [this] { toggleSelectedFavorite(); } };
-    juce::ComboBox keyBox;
+    CaptionedComboBox keyBox { "Key" };
     StepperControl keyStepper { 1, false, [this] (int step) { stepKey (step); } };
     std::array<juce::TextButton, 4> loopButtons;
     int loopBars = 4;

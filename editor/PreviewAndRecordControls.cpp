@@ -16,7 +16,7 @@ PreviewAndRecordControls::PreviewAndRecordControls (TonvaleMistrelMidiFxProcesso
       takeDragArea ([this] { return writeTakeMidiFile(); }, [this] { return audioProcessor.getTakeRecorder().hasNotes(); })
 {
     previewButton.setComponentID ("previewMap");
-    previewButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+    setActionLook (previewButton, false, Palette::activeOrange, Palette::background);
     previewButton.setTooltip ("Preview this progression - press play on your DAW to hear it");
     previewButton.onClick = [this] {
         if (audioProcessor.getPreview().isOn())
@@ -27,7 +27,7 @@ PreviewAndRecordControls::PreviewAndRecordControls (TonvaleMistrelMidiFxProcesso
     addAndMakeVisible (previewButton);
 
     recordButton.setComponentID ("recordMelody");
-    recordButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+    setActionLook (recordButton, false, recordingRed, juce::Colours::white);
     recordButton.setTooltip ("Record the chord-snapped notes you play");
     // A new recording drops the previous take; stopping keeps what was recorded.
     recordButton.onClick = [this] {
@@ -38,6 +38,7 @@ PreviewAndRecordControls::PreviewAndRecordControls (TonvaleMistrelMidiFxProcesso
 
     takeDragArea.setComponentID ("takeDragArea");
     takeDragArea.setTooltip ("Drag your recording onto a track");
+    takeDragArea.setTitle ("Your recording");
     addAndMakeVisible (takeDragArea);
 }
 
@@ -56,7 +57,9 @@ void PreviewAndRecordControls::layOut (juce::Rectangle<int> previewArea, juce::R
 
 void PreviewAndRecordControls::refresh()
 {
-    if (const bool previewing = audioProcessor.getPreview().isOn(); previewing != previewLit)
+    // A screen reader's toggle sets the button's state before its click acts; a click that changed
+    // nothing (the preview of a map without chords) leaves the state to be put back here.
+    if (const bool previewing = audioProcessor.getPreview().isOn(); previewing != previewLit || previewButton.getToggleState() != previewing)
     {
         previewLit = previewing;
         setActionLook (previewButton, previewing, Palette::activeOrange, Palette::background);

@@ -31,16 +31,10 @@ bool shareARow (juce::Rectangle<int> a, juce::Rectangle<int> b)
 {
     return centreLiesWithin (a, b) && centreLiesWithin (b, a);
 }
-} // namespace
 
-std::vector<juce::Component*> ReadingOrderFocusTraverser::getAllComponents (juce::Component* parentComponent)
+// The controls, all under parentComponent, in reading order.
+std::vector<juce::Component*> inReadingOrder (juce::Component* parentComponent, const std::vector<juce::Component*>& controls)
 {
-    if (parentComponent == nullptr)
-        return {};
-
-    std::vector<juce::Component*> controls;
-    collectFocusable (*parentComponent, controls);
-
     struct Placed
     {
         juce::Component* control;
@@ -85,6 +79,17 @@ std::vector<juce::Component*> ReadingOrderFocusTraverser::getAllComponents (juce
 
     return ordered;
 }
+} // namespace
+
+std::vector<juce::Component*> ReadingOrderFocusTraverser::getAllComponents (juce::Component* parentComponent)
+{
+    if (parentComponent == nullptr)
+        return {};
+
+    std::vector<juce::Component*> controls;
+    collectFocusable (*parentComponent, controls);
+    return inReadingOrder (parentComponent, controls);
+}
 
 juce::Component* ReadingOrderFocusTraverser::getDefaultComponent (juce::Component* parentComponent)
 {
@@ -108,7 +113,19 @@ juce::Component* ReadingOrderFocusTraverser::step (juce::Component* current, boo
         return nullptr;
 
     auto* container = current->isKeyboardFocusContainer() ? current : current->findKeyboardFocusContainer();
-    const auto order = getAllComponents (container);
+
+    if (container == nullptr)
+        return nullptr;
+
+    std::vector<juce::Component*> controls;
+    collectFocusable (*container, controls);
+
+    // A control that takes no focus now (disabled while a popover it opened was open) keeps its
+    // place in the order, so that a step goes on from where it stands.
+    if (current != container && std::find (controls.begin(), controls.end(), current) == controls.end())
+        controls.push_back (current);
+
+    const auto order = inReadingOrder (container, controls);
     const auto here = std::find (order.begin(), order.end(), current);
 
     // Tab from outside the order (a container holding the focus itself) enters it at its near end.

@@ -10,7 +10,8 @@
 // row when each one's vertical centre lies within the other's height, so a taller control beside a
 // row (RECORD MELODY beside the snap buttons) joins it. A keyboard focus container inside is one
 // stop of its own and is not looked into; Tab from a container that holds the focus itself enters
-// it at its first control (Shift+Tab at its last). Message thread only.
+// it at its first control (Shift+Tab at its last). A step from a control that takes no focus now
+// goes on from its place. Message thread only.
 class ReadingOrderFocusTraverser final : public juce::ComponentTraverser
 {
 public:

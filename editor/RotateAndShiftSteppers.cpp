@@ -10,10 +10,12 @@ RotateAndShiftSteppers::RotateAndShiftSteppers (TonvaleMistrelMidiFxProcessor& p
 {
     rotateStepper.setComponentID ("rotateStepper");
     rotateStepper.setTooltip ("Rotate which chord starts the progression");
+    rotateStepper.setTitle ("Rotate");
     addAndMakeVisible (rotateStepper);
 
     shiftStepper.setComponentID ("shiftStepper");
     shiftStepper.setTooltip ("Shift snapped notes up or down the chord");
+    shiftStepper.setTitle ("Shift");
     addAndMakeVisible (shiftStepper);
 }
 

@@ -33,6 +33,7 @@ SaveChordsPopover::SaveChordsPopover (const juce::String& initialName, std::func
         nameField.setText (initialName, false);
 
     nameField.setComponentID ("chordSetName");
+    nameField.setTitle ("Name");
     nameField.onReturnKey = [this] { commit(); };
 
     // The field keeps Escape from reaching the call-out box, so it closes the box itself; closing

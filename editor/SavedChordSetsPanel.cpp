@@ -33,6 +33,8 @@ SavedChordSetsPanel::SavedChordSetsPanel (TonvaleMistrelMidiFxProcessor& process
     deleteSetButton.setComponentID ("deleteChordSet");
     deleteSetButton.setEnabled (false);
     deleteSetButton.setTooltip ("Delete the selected saved custom chord set");
+    // A screen reader would read the glyph.
+    deleteSetButton.setTitle ("Delete saved set");
     deleteSetButton.onClick = [this] { showDeleteChordsConfirm(); };
     addAndMakeVisible (deleteSetButton);
 }
@@ -123,9 +125,20 @@ void SavedChordSetsPanel::showDeleteChordsConfirm()
     opened.focusConfirmButton();
 }
 
-void SavedChordSetsPanel::launchPopover (std::unique_ptr<juce::Component> popover, const juce::Component& opener)
+void SavedChordSetsPanel::launchPopover (std::unique_ptr<juce::Component> popover, juce::Component& opener)
 {
     // Inside the content the box takes the window's scale, like everything around it, and lies
     // over every slice.
-    juce::CallOutBox::launchAsynchronously (std::move (popover), opener.getBounds() + getPosition(), getParentComponent());
+    auto& box = juce::CallOutBox::launchAsynchronously (std::move (popover), opener.getBounds() + getPosition(), getParentComponent());
+
+    // However the box closes, the focus goes back to the button that opened it, as it does when the
+    // help closes; JUCE leaves it with the content, where the next Tab starts again at the top. A
+    // box that closed because the user went to another window leaves the focus there.
+    juce::ModalComponentManager::getInstance()->attachCallback (&box, juce::ModalCallbackFunction::create ([opener = juce::Component::SafePointer<juce::Component> (&opener)] (int) {
+        if (opener == nullptr)
+            return;
+
+        if (auto* peer = opener->getPeer(); peer != nullptr && peer->isFocused())
+            returnKeyboardFocus (*opener);
+    }));
 }

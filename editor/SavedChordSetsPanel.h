@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/CaptionedComboBox.h"
 #include "editor/EditorSlice.h"
 #include "editor/TonvaleLookAndFeel.h"
 
@@ -32,13 +33,13 @@ public:
     void showDeleteChordsConfirm();
 
 private:
-    // A call-out box pointing at the button that opened it.
-    void launchPopover (std::unique_ptr<juce::Component> popover, const juce::Component& opener);
+    // A call-out box pointing at the button that opened it, which has the focus again once it closes.
+    void launchPopover (std::unique_ptr<juce::Component> popover, juce::Component& opener);
 
     TonvaleMistrelMidiFxProcessor& audioProcessor;
     const std::function<void (const juce::String&)> onLoadFailed;
 
-    juce::ComboBox savedChordsBox;
+    CaptionedComboBox savedChordsBox { "Saved custom chords" };
     juce::TextButton saveButton { "SAVE" };
     bool saveEnabled = true;
     juce::TextButton deleteSetButton { TonvaleLookAndFeel::crossCaption };

@@ -92,6 +92,7 @@ TonvaleMistrelMidiFxEditor::TonvaleMistrelMidiFxEditor (TonvaleMistrelMidiFxProc
 
     contentShell.setComponentID ("content");
     pianoRoll.setComponentID ("chordMap");
+    pianoRoll.setTitle ("Chord map preview");
     dropOverlay.setComponentID ("dropOverlay");
     tooltipWindow.setComponentID ("tooltips");
     headerBar.setComponentID ("headerBar");

@@ -13,6 +13,7 @@
 #include "editor/RotateAndShiftSteppers.h"
 #include "editor/SavedChordSetsPanel.h"
 #include "editor/SnapControls.h"
+#include "editor/SpaceKeyPressesButtons.h"
 #include "editor/TonvaleLookAndFeel.h"
 #include "platform/DisplaySettings.h"
 
@@ -146,6 +147,7 @@ private:
 
     const DisplaySettings& displaySettings;
     KeyboardFocusRing focusRing { contentShell };
+    SpaceKeyPressesButtons spaceKeyPresses { contentShell };
     juce::Component::SafePointer<juce::Component> focusBeforeHelp;
     bool skippedSizeStep = false;
 

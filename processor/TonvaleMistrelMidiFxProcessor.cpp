@@ -90,7 +90,7 @@ void TonvaleMistrelMidiFxProcessor::prepareToPlay (double newSampleRate, int max
 
 void TonvaleMistrelMidiFxProcessor::releaseResources()
 {
-    snapper.endSoundingNotesAtNextBlock();
+    endEveryNoteAtNextBlock();
 }
 
 double TonvaleMistrelMidiFxProcessor::getTailLengthSeconds() const { return 2.0; }
@@ -99,7 +99,17 @@ bool TonvaleMistrelMidiFxProcessor::producesMidi() const { return true; }
 
 void TonvaleMistrelMidiFxProcessor::reset()
 {
+    endEveryNoteAtNextBlock();
+}
+
+void TonvaleMistrelMidiFxProcessor::endEveryNoteAtNextBlock() noexcept
+{
+    // Hosts reset when they stop processing (a VST3 host's setProcessing (false)) and release when
+    // they deactivate: nothing may sound on into what follows, whoever started it. The preview stays
+    // switched on, as the user left it.
     snapper.endSoundingNotesAtNextBlock();
+    preview.endSoundingNotesAtNextBlock();
+    audition.endSoundingNotesAtNextBlock();
 }
 
 juce::AudioProcessorEditor* TonvaleMistrelMidiFxProcessor::createEditor()

@@ -107,6 +107,9 @@ public:
     void setLastEditorWidth (int width) noexcept { lastEditorWidth = width; }
 
 private:
+    // The host's reset and release: every note sounding ends at the next block's start.
+    void endEveryNoteAtNextBlock() noexcept;
+
     BlockContext readPlayHead (int bufferSamples) const;
     void processIncomingMidi (const juce::MidiBuffer& midi, const BlockContext& context, const ChordMapSnapshot* map);
 

@@ -349,19 +349,24 @@ TEST_F (EditorControls, LearnListensThenReportsWhatItHeard)
 }
 
 // A recording too long to keep every note, with the editor's timer not running while it plays: the
-// next tick says so on the status line, once.
+// next tick says so on the status line, once. A learn pass ended in the same tick shows what it
+// found first, on the same line.
 TEST (EditorStatusLine, SaysSoWhenARecordingIsFull)
 {
+    const juce::String learnFull { "LEARN is full - it learns from the notes played up to that point, and the rest weren't heard." };
+
     const struct
     {
+        const char* what;
         const char* button;
-        std::function<juce::TextButton&(TonvaleMistrelMidiFxEditor&)> find;
-        const char* message;
+        bool pressedAgain;
+        juce::String startsWith;
+        juce::String endsWith;
     } cases[] = {
-        { "LEARN", [] (TonvaleMistrelMidiFxEditor& e) -> juce::TextButton& { return findById<juce::TextButton> (e, "learn"); },
-          "LEARN is full - it learns from the notes played up to that point, and the rest weren't heard." },
-        { "RECORD MELODY", [] (TonvaleMistrelMidiFxEditor& e) -> juce::TextButton& { return findById<juce::TextButton> (e, "recordMelody"); },
-          "Your take is full - it keeps the notes played up to that point, and the rest weren't recorded." },
+        { "LEARN still listening", "learn", false, learnFull, learnFull },
+        { "LEARN ended", "learn", true, "Imported ", ". " + learnFull },
+        { "RECORD MELODY", "recordMelody", false, "Your take is full - it keeps the notes played up to that point, and the rest weren't recorded.",
+          " and the rest weren't recorded." },
     };
 
     for (const auto& c : cases)
@@ -370,17 +375,28 @@ TEST (EditorStatusLine, SaysSoWhenARecordingIsFull)
         HostTransport host { harness };
         FixedDisplaySettings display { DisplaySettings::PrimaryDisplay { { 0, 0, 1920, 1040 }, 1.0 }, "96" };
         TonvaleMistrelMidiFxEditor editor { harness.processor, display };
+        auto& button = findById<juce::TextButton> (editor, c.button);
 
-        c.find (editor).onClick();
+        button.onClick();
         host.playDenseNotes ((int) NoteRecorder::maxNotes + 100);
+
+        if (c.pressedAgain)
+            button.onClick();
+
         editor.timerCallback();
 
-        EXPECT_EQ (findById<juce::Label> (editor, "status").getText(), c.message) << c.button;
-        EXPECT_EQ (findById<juce::Label> (editor, "status").findColour (juce::Label::textColourId).getARGB(), 0xfff87171u) << c.button;
+        const auto& status = findById<juce::Label> (editor, "status");
+        EXPECT_TRUE (status.getText().startsWith (c.startsWith)) << c.what << ": " << status.getText();
+        EXPECT_TRUE (status.getText().endsWith (c.endsWith)) << c.what << ": " << status.getText();
+        EXPECT_EQ (status.findColour (juce::Label::textColourId).getARGB(), 0xfff87171u) << c.what;
+
+        // The whole line is seen: it fits the status line at the narrowest the label squeezes text.
+        const auto font = status.getLookAndFeel().getLabelFont (const_cast<juce::Label&> (status));
+        EXPECT_LE (font.getStringWidthFloat (status.getText()) * status.getMinimumHorizontalScale(), (float) status.getWidth()) << c.what;
 
         findById<CustomChordControls> (editor, "customChords").showStatus ("Something else", false);
         editor.timerCallback();
-        EXPECT_EQ (findById<juce::Label> (editor, "status").getText(), "Something else") << c.button << ": said once";
+        EXPECT_EQ (findById<juce::Label> (editor, "status").getText(), "Something else") << c.what << ": said once";
     }
 }
 

@@ -2,6 +2,7 @@
 // Tab takes, the help overlay keeping the focus while it covers the window, and the ring that
 // shows where the focus is. Keys and clicks go in through the window's peer, as the system's do;
 // controls are found by what the user sees (a caption) or by their component id.
+#include "editor/EditorSizing.h"
 #include "editor/Palette.h"
 #include "editor/TonvaleMistrelMidiFxEditor.h"
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
@@ -26,10 +27,43 @@ bool isAccent (juce::Colour colour)
            && near (colour.getBlue(), Palette::accent.getBlue());
 }
 
+// Going down a column of a picture from just above the ring around a button lit in the accent: the
+// ring, then the pixels of a dark line, then the button's fill. The line's height in pixels, or 0
+// when no line parts the ring from the fill. Edges blended by the scale count as neither light nor
+// dark.
+int darkLineBelowRing (const juce::Image& picture, int x, int fromY)
+{
+    const auto lit = Palette::accent.getPerceivedBrightness();
+    const auto isLight = [&] (int y) { return picture.getPixelAt (x, y).getPerceivedBrightness() >= 0.8f * lit; };
+    const auto isDark = [&] (int y) { return picture.getPixelAt (x, y).getPerceivedBrightness() < 0.4f * lit; };
+    const int end = picture.getHeight();
+    int y = fromY;
+
+    while (y < end && ! isLight (y)) // the background
+        ++y;
+
+    while (y < end && isLight (y)) // the ring
+        ++y;
+
+    while (y < end && ! isLight (y) && ! isDark (y))
+        ++y;
+
+    int line = 0;
+
+    for (; y < end && isDark (y); ++y)
+        ++line;
+
+    while (y < end && ! isLight (y) && ! isDark (y))
+        ++y;
+
+    return y < end && isLight (y) ? line : 0;
+}
+
 const juce::KeyPress tab { juce::KeyPress::tabKey };
 const juce::KeyPress shiftTab { juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0 };
 const juce::KeyPress returnKey { juce::KeyPress::returnKey };
 const juce::KeyPress escape { juce::KeyPress::escapeKey };
+const juce::KeyPress space { juce::KeyPress::spaceKey };
 
 // The editor at its design size (one window pixel per design pixel) in a window on the screen,
 // playing two custom chords in C major, so that every control of the window is enabled but the
@@ -386,6 +420,35 @@ TEST_F (KeyboardUse, RendersTheRingInTheWindowTheHelpAndAPopover)
     writeSnapshot (editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f), "focus-save-popover.png");
 }
 
+// The ring on a lit button stands apart from the button's fill, which is the ring's own accent: a
+// dark line runs between them at the smallest and the design width. The pictures are for a person
+// to look at too.
+TEST_F (KeyboardUse, TheRingStandsApartFromALitButton)
+{
+    for (const int width : { 511, 940 })
+    {
+        editor.setSize (width, EditorSizing::heightForWidth (width));
+        auto& twoBars = control ("2 BARS");
+        ASSERT_TRUE (isAccent (twoBars.findColour (juce::TextButton::buttonColourId))) << "lit";
+
+        control ("1 BAR").grabKeyboardFocus();
+        press (tab);
+        ASSERT_EQ (focused(), &twoBars);
+
+        const auto bounds = editor.getLocalArea (&twoBars, twoBars.getLocalBounds());
+        const auto picture = editor.createComponentSnapshot (bounds.expanded (12), true, 1.0f);
+        writeSnapshot (picture.rescaled (picture.getWidth() * 8, picture.getHeight() * 8, juce::Graphics::lowResamplingQuality),
+                       "focus-lit-button-" + juce::String (width) + ".png");
+        writeSnapshot (editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f), "focus-window-" + juce::String (width) + ".png");
+
+        // Down the middle of the top edge from just above the ring: the line must be wider than the
+        // 1-pixel gap that a ring right outside a control leaves, at either scale.
+        const auto scale = (float) width / (float) EditorSizing::contentWidth;
+        const int line = darkLineBelowRing (picture, bounds.getWidth() / 2 + 12, 12 - juce::roundToInt (6.0f * scale));
+        EXPECT_GE (line, juce::roundToInt (3.0f * scale)) << width;
+    }
+}
+
 // A control that disables itself by its own action hands the keyboard focus on to the next control
 // in reading order (or its container when none follows), and Tab goes on from there. Each row sets
 // the window up, presses Return on a control (and on what it opens) and lets the window refresh.
@@ -422,8 +485,9 @@ TEST_F (KeyboardUse, AControlThatDisablesItselfHandsTheFocusOn)
         { "BACK on the help's second page", [&] { openHelpAt ("PLAY LIVE"); }, "helpBack", 1, "NEXT:  PLAY LIVE", "CLOSE" },
         // Nothing follows NEXT: the help holds the focus itself, and Tab enters it at the top.
         { "NEXT to the help's last page", [&] { openHelpAt ("YOUR INSTRUMENT"); }, "helpNext", 1, "helpOverlay", "CLOSE" },
-        // The cross opens its question, whose DELETE has the focus; the closing box leaves the focus
-        // with the content, as every popover does.
+        // The cross opens its question, whose DELETE has the focus; the closing box gives the focus
+        // back to the cross, which DELETE has disabled. Nothing follows it (SAVE has had nothing to
+        // save since CLEAR), so the content holds the focus.
         { "the cross, then DELETE", chooseASavedSet, "deleteChordSet", 2, "content", "MAP" },
     };
 
@@ -445,6 +509,87 @@ TEST_F (KeyboardUse, AControlThatDisablesItselfHandsTheFocusOn)
 
         if (helpOverlay().isVisible())
             press (escape);
+    }
+}
+
+// However a popover closes, the focus goes back to the button that opened it, so that Tab goes on
+// from there; a button its action disabled hands the focus on to the next control. Each row opens
+// a popover from the keyboard and closes it with keys.
+TEST_F (KeyboardUse, AClosedPopoverGivesTheFocusBackToItsButton)
+{
+    struct Case
+    {
+        const char* what;
+        const char* opener;
+        std::function<void()> close;
+        juce::String focusedAfter;
+        juce::String afterShiftTab;
+    };
+
+    const auto nameTheSet = [this] { findById<juce::TextEditor> (editor, "chordSetName").setText ("Night Set"); };
+
+    const Case cases[] = {
+        { "SAVE, Escape", "saveChords", [this] { press (escape); }, "SAVE", cross },
+        { "SAVE, a name and Return", "saveChords", [&] { nameTheSet(); press (returnKey); }, "SAVE", cross },
+        { "SAVE, a name and Space on the popover's SAVE", "saveChords", [&] { nameTheSet(); press (tab); press (space); }, "SAVE", cross },
+        { "the cross, Escape", "deleteChordSet", [this] { press (escape); }, cross, "savedChordsBox" },
+        // DELETE disables the cross: the focus goes on to SAVE.
+        { "the cross, DELETE", "deleteChordSet", [this] { press (returnKey); }, "SAVE", "savedChordsBox" },
+        { "the cross, Space on DELETE", "deleteChordSet", [this] { press (space); }, "SAVE", "savedChordsBox" },
+    };
+
+    for (const auto& c : cases)
+    {
+        processor.saveCustomChordSet ("Evening Set");
+        findById<SavedChordSetsPanel> (editor, "savedChordSets").refreshSavedChordSets();
+        findById<juce::ComboBox> (editor, "savedChordsBox").setSelectedItemIndex (0, juce::sendNotificationSync);
+        editor.refreshFromProcessor();
+
+        control (c.opener).grabKeyboardFocus();
+        press (returnKey);
+        ASSERT_NE (focused(), nullptr) << c.what;
+        ASSERT_NE (focused()->findParentComponentOfClass<juce::CallOutBox>(), nullptr) << c.what << ": the popover opened";
+
+        c.close();
+        EXPECT_EQ (focused()->findParentComponentOfClass<juce::CallOutBox>(), nullptr) << c.what << ": the popover closed";
+        EXPECT_EQ (nameOf (focused()), c.focusedAfter) << c.what;
+
+        press (shiftTab);
+        EXPECT_EQ (nameOf (focused()), c.afterShiftTab) << c.what;
+    }
+
+    EXPECT_TRUE (UserLibrary::getCustomChordSetNames().contains ("Night Set"));
+}
+
+// Space presses the focused button as Return does, in the window, the help and a popover.
+TEST_F (KeyboardUse, SpacePressesTheFocusedButton)
+{
+    struct Case
+    {
+        const char* what;
+        const char* focusedControl;
+        std::function<bool()> pressed;
+    };
+
+    const Case cases[] = {
+        { "MAP switches snapping off", "MAP", [this] { return processor.getSnapper().isBypassed(); } },
+        { "PREVIEW MAP starts the preview", "PREVIEW MAP", [this] { return processor.getPreview().isOn(); } },
+        { "8 BARS lengthens the loop", "8 BARS", [this] { return processor.getModel().getSelection().loopBars == 8; } },
+        { "i opens the help", "i", [this] { return helpOverlay().isVisible(); } },
+        { "the help's CLOSE closes it", "CLOSE", [this] { return ! helpOverlay().isVisible(); } },
+        { "SAVE opens its popover", "SAVE",
+          [this] { return focused() != nullptr && focused()->findParentComponentOfClass<juce::CallOutBox>() != nullptr; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto& target = control (c.focusedControl);
+        target.grabKeyboardFocus();
+        ASSERT_TRUE (target.hasKeyboardFocus (false)) << c.what;
+        ASSERT_FALSE (c.pressed()) << c.what;
+
+        press (space);
+        EXPECT_TRUE (c.pressed()) << c.what;
     }
 }
 

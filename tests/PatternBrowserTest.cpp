@@ -2,6 +2,7 @@
 #include "editor/Palette.h"
 #include "editor/PatternBrowserModes.h"
 #include "editor/TonvaleMistrelMidiFxEditor.h"
+#include "tests/CatalogueHarmony.h"
 #include "tests/ComponentTestHelpers.h"
 #include "tests/MessageLoop.h"
 #include "tests/ProcessorHarness.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 
 namespace
@@ -20,6 +22,7 @@ constexpr int naturalMinorId = 2;
 constexpr int harmonicMinorId = 3;
 constexpr int phrygianId = 4;
 constexpr int majorId = 5;
+constexpr int locrianId = 9;
 constexpr int favoritesId = 10;
 constexpr int makerFavoritesId = 11;
 
@@ -304,6 +307,119 @@ TEST_F (PatternBrowsing, ChoosingAModeAppliesItsFirstPatternWithTheShownKeyAndLo
     EXPECT_EQ (patternAt (processor.getModel().getSelection().patternIndex).mode, "phrygian");
     EXPECT_EQ (processor.getModel().getSelection().keyOffset, 3);
     EXPECT_EQ (processor.getModel().getSelection().loopBars, 1);
+}
+
+// The rows a musician reads first when choosing a mode: what plays at once is row 1, and none of the ten
+// holds a diminished triad out of its jobs, drifts to another key or repeats a loop in another form;
+// a loop shows at most twice, in its plain version and one lettered one. The entries the plug-in names
+// stay where the order puts them: natural minor's i-ii dim vamps and phrygian's pedal and cluster.
+TEST_F (PatternBrowsing, EachModeOpensOnAScreenOfItsOwnLoops)
+{
+    const std::multimap<juce::String, std::vector<int>> namedByThePlugIn { { "natural_minor", { 1, 2 } }, { "natural_minor", { 1, 2, 1, 2 } }, { "phrygian", { 1, 1 } }, { "phrygian", { 1, 2, 5 } } };
+    const auto isNamed = [&] (const ProgressionPattern& p) {
+        const auto range = namedByThePlugIn.equal_range (p.mode);
+        return std::any_of (range.first, range.second, [&] (const auto& entry) { return entry.second == p.degrees; });
+    };
+
+    for (int id = naturalMinorId; id <= locrianId; ++id)
+    {
+        const auto mode = comboIdToModeKey (id);
+        SCOPED_TRACE (mode);
+        choose (modeBox, allModesId); // so that choosing the mode changes the list, also for the first
+        choose (modeBox, id);
+
+        const auto rows = listed();
+        ASSERT_GE (rows.size(), 10u);
+        EXPECT_EQ (processor.getModel().getSelection().patternIndex, browser.getMatchingPatterns()[0]);
+
+        std::map<std::vector<std::pair<int, Quality>>, std::vector<const ProgressionPattern*>> rowsOfLoop;
+
+        for (size_t row = 0; row < 10; ++row)
+        {
+            const auto& p = *rows[row];
+            SCOPED_TRACE (makePatternItemText (p));
+
+            if (isNamed (p))
+                continue;
+
+            if (p.chordCount == 1)
+            {
+                ADD_FAILURE() << "a melody cluster";
+                continue;
+            }
+
+            EXPECT_FALSE (holdsABareDiminishedTriad (p));
+            EXPECT_FALSE (driftsFromTheTonic (mode, p.degrees));
+            rowsOfLoop[loopKey (harmonyBars (p))].push_back (&p);
+        }
+
+        for (const auto& [loop, shown] : rowsOfLoop)
+        {
+            const auto plain = std::count_if (shown.begin(), shown.end(), [] (const auto* p) { return p->variantLetter.isEmpty(); });
+            EXPECT_LE (shown.size(), 2u) << shown.front()->id << " shows too often";
+            EXPECT_EQ (plain, 1) << shown.front()->id << " shows in more than one form";
+        }
+    }
+}
+
+// Dorian, lydian and mixolydian take their colour from their major and minor triads; a diminished triad
+// that does not pass up a semitone stays only where a mode's count outruns its colour loops.
+TEST_F (PatternBrowsing, DorianLydianAndMixolydianListFewBareDiminishedTriads)
+{
+    for (const auto* mode : { "dorian", "lydian", "mixolydian" })
+    {
+        choose (modeBox, modeKeyToComboId (mode));
+        const auto rows = listed();
+        const auto bare = std::count_if (rows.begin(), rows.end(), [] (const auto* p) { return p->chordCount > 1 && p->variantLetter.isEmpty() && holdsABareDiminishedTriad (*p); });
+
+        EXPECT_LE (bare, 35) << mode;
+    }
+
+    // The judgement itself, on lines in C: Cm Adim, C F#dim and C Edim sound as the leading-tone chords
+    // of Bb, G and F; rising into those chords they pass.
+    using Line = std::vector<SoundingChord>;
+    const SoundingChord c { 0, { 0, 4, 7 } }, cm { 0, { 0, 3, 7 } }, adim { 9, { 0, 3, 9 } }, bb { 10, { 2, 5, 10 } }, edim { 4, { 4, 7, 10 } }, f { 5, { 0, 5, 9 } };
+    const SoundingChord ddim { 2, { 2, 5, 8 } }, g { 7, { 2, 7, 11 } }, cdim { 0, { 0, 3, 6 } }, db { 1, { 1, 5, 8 } };
+
+    EXPECT_TRUE (isBareDiminished (Line { cm, adim }, 1));
+    EXPECT_FALSE (isBareDiminished (Line { cm, adim, bb }, 1));
+    EXPECT_TRUE (isBareDiminished (Line { c, edim }, 1));
+    EXPECT_FALSE (isBareDiminished (Line { c, edim, f }, 1));
+    EXPECT_FALSE (isBareDiminished (Line { cm, ddim, g }, 1)); // minor ii-V
+    EXPECT_FALSE (isBareDiminished (Line { cdim, db }, 0));    // the locrian tonic
+}
+
+// Staples of one mode each, as the chords they sound in C, listed in their mode; and the maker stars
+// lydian's seventh vamp (C Bm), the move that defines the mode, not C F#dim.
+TEST_F (PatternBrowsing, EachModeListsItsStaplesAndTheMakerStarsLydiansSeventh)
+{
+    using Line = std::vector<std::pair<int, Quality>>;
+    constexpr auto M = Quality::major, m = Quality::minor, dim = Quality::diminished;
+    const std::pair<const char*, Line> staples[] {
+        { "dorian", { { 0, m }, { 5, M }, { 10, M }, { 0, m } } },        // i-IV-bVII-i
+        { "harmonic_minor", { { 0, m }, { 5, m }, { 7, M }, { 8, M } } }, // i-iv-V-bVI, the deceptive cadence
+        { "harmonic_minor", { { 0, m }, { 7, M }, { 8, M }, { 5, m } } }, // i-V-bVI-iv
+        { "phrygian", { { 0, m }, { 1, M }, { 0, m }, { 10, m } } },      // i-bII-i-bvii
+    };
+
+    for (const auto& [mode, staple] : staples)
+    {
+        choose (modeBox, modeKeyToComboId (mode));
+        const auto rows = listed();
+        const auto found = std::any_of (rows.begin(), rows.end(), [&] (const auto* p) { return p->variantLetter.isEmpty() && harmonyBars (*p) == staple; });
+        EXPECT_TRUE (found) << mode << " " << ::testing::PrintToString (staple);
+    }
+
+    choose (modeBox, makerFavoritesId);
+    std::set<Line> starredLydian;
+
+    for (const auto* p : listed())
+        if (p->mode == "lydian")
+            starredLydian.insert (harmonyBars (*p));
+
+    EXPECT_EQ (1u, starredLydian.count ({ { 0, M }, { 0, M }, { 11, m }, { 11, m } }));
+    EXPECT_EQ (0u, starredLydian.count ({ { 0, M }, { 0, M }, { 6, dim }, { 6, dim } }));
+    EXPECT_EQ (55u, browser.getMatchingPatterns().size());
 }
 
 TEST_F (PatternBrowsing, MoodWordsFollowTheMode)

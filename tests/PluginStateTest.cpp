@@ -87,6 +87,13 @@ void configure (Processor& processor)
     processor.getModel().restore (state);
 }
 
+// A well-formed state that sets the snap mode to ROOT, padded with a comment to the given length.
+juce::String paddedTo (size_t bytes)
+{
+    const std::string open { "<S snapMode=\"2\"><!--" }, close { "--></S>" };
+    return open + std::string (bytes - open.size() - close.size(), 'x') + close;
+}
+
 class PluginState : public ::testing::Test
 {
 protected:
@@ -492,6 +499,8 @@ TEST_F (PluginState, BadBlocksChangeNothing)
         { "numeric reference swallowing a close tag", makeStateBlock ("<S snapMode=\"2\"><a>&#1</a><a>&#1</a></S>") },
         { "nested too deeply", makeStateBlock (nested (100)) },
         { "nested very deeply", makeStateBlock (nested (200000)) },
+        { "well-formed, one byte longer than a state may be", makeStateBlock (paddedTo (maxStateXmlBytes + 1)) },
+        { "well-formed, far longer, without a terminating zero", makeStateBlock (paddedTo (22 * 1024 * 1024), std::nullopt, false) },
     };
 
     configure (processor);
@@ -509,7 +518,45 @@ TEST_F (PluginState, BadBlocksChangeNothing)
     processor.setStateInformation (nullptr, 100);
     EXPECT_EQ (savedBytes (processor), before);
 
-    // Nesting up to the limit still restores.
+    // Nesting up to the limit still restores, and so does text up to the longest a state may be.
     restore (processor, makeStateBlock (nested (maxXmlNesting - 1)));
     EXPECT_EQ (processor.getSnapper().getSnapMode(), SnapMode::root);
+
+    configure (processor);
+    restore (processor, makeStateBlock (paddedTo (maxStateXmlBytes)));
+    EXPECT_EQ (processor.getSnapper().getSnapMode(), SnapMode::root);
+}
+
+// The longest state the plug-in writes, with the timing of every catalogue pattern dragged and eight
+// custom chords of twelve notes, lies far within what a restore reads, and comes back whole.
+TEST_F (PluginState, TheLongestStateItWritesRestores)
+{
+    SavedPluginState state;
+    processor.getModel().save (state);
+
+    for (const auto& pattern : processor.getModel().getCatalogue())
+        state.chordTimingOverrides[pattern.id] = std::vector<int> ((size_t) pattern.chordCount, 1536 / juce::jmax (1, pattern.chordCount));
+
+    auto& custom = state.customChords;
+    custom.count = savedCustomChordSlots;
+
+    for (int i = 0; i < savedCustomChordSlots; ++i)
+    {
+        custom.notes[(size_t) i] = { 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0 };
+        custom.roots[(size_t) i] = 11;
+    }
+
+    custom.durationsBeats.assign ((size_t) savedCustomChordSlots, 123456.123456);
+    custom.rememberedKeyScale = { 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0 };
+    custom.rememberedKeyTonic = 11;
+    custom.rotationOffset = 7;
+    processor.getModel().restore (state);
+
+    const auto block = save (processor);
+    EXPECT_LT (block.getSize(), maxStateXmlBytes / 4);
+
+    Processor fresh;
+    restore (fresh, block);
+    EXPECT_EQ (savedBytes (fresh), savedBytes (processor));
+    EXPECT_EQ (fresh.getModel().getChordTimingOverrides().size(), state.chordTimingOverrides.size());
 }

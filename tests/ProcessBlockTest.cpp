@@ -275,6 +275,7 @@ TEST_F (ProcessBlock, EveryNoteSentIsEndedOnceOnItsOwnChannel)
     const Action startPreview = [] (ProcessorHarness& h) { h.processor.startPreview(); };
     const Action stopPreview = [] (ProcessorHarness& h) { h.processor.getPreview().stop(); };
     const Action audition60 = [] (ProcessorHarness& h) { h.processor.getAudition().queue (60); };
+    const Action audition72 = [] (ProcessorHarness& h) { h.processor.getAudition().queue (72); };
     const Action learn = [] (ProcessorHarness& h) { h.processor.getLearnCapture().setLearning (true); };
     const auto at = [] (double ppq, const Action& action = {}) {
         return Action ([ppq, action] (ProcessorHarness& h) {
@@ -307,11 +308,27 @@ TEST_F (ProcessBlock, EveryNoteSentIsEndedOnceOnItsOwnChannel)
         };
     };
 
+    // A host that resets or releases while the host plays, the preview sounds its chord and a note is
+    // auditioned: at the next block every one of them ends, and the preview, still on, strikes the
+    // chord sounding there again. The audition sends nothing more at its own end.
+    const auto previewAndAuditionEndedByTheHost = [&] (const Action& action) {
+        return std::vector<Step> {
+            { at (0.3, startPreview), {}, "+60 +64 +67 ", { 60, 64, 67 }, {} },
+            { audition72, {}, "+72 ", { 60, 64, 67 }, {} },
+            { action, {}, "-72 -60 -64 -67 +60 +64 +67 ", { 60, 64, 67 }, {} },
+            { none, {}, "", { 60, 64, 67 }, {}, pastTheAudition },
+            { stopPreview, {}, "-60 -64 -67 ", {}, {} },
+        };
+    };
+
     const Row rows[] = {
         { "a stop ends a note on the channel it was sent on", endedByTheHost (stop) },
         { "a re-prepare ends a note at the next block", endedByTheHost (prepare) },
         { "a reset ends a note at the next block", endedByTheHost (reset) },
         { "releasing resources ends a note at the next block", endedByTheHost (releaseResources) },
+        { "a reset ends the preview's and the audition's notes at the next block", previewAndAuditionEndedByTheHost (reset) },
+        { "releasing resources ends the preview's and the audition's notes at the next block",
+          previewAndAuditionEndedByTheHost (releaseResources) },
         { "a stop ends every sounding note at sample 0, ahead of the block's own events",
           { { none, { { on (60), 0 }, { on (66), 0 } }, "+60 +67 ", { 60, 67 }, { 60, 66 } },
             { stop, { { juce::MidiMessage::controllerEvent (1, 64, 0), 7 } }, "-60 -67 ?@7 ", {}, {} },
@@ -427,6 +444,8 @@ TEST_F (ProcessBlock, EveryNoteSentIsEndedOnceOnItsOwnChannel)
                 EXPECT_EQ (h.processor.getSoundingNotes().isSounding ((size_t) note), listed (step.lit, note)) << "step " << i << ", lit " << note;
                 EXPECT_EQ (h.processor.getSnapper().isKeyHeld ((size_t) note), listed (step.held, note)) << "step " << i << ", held " << note;
             }
+
+            EXPECT_EQ (h.processor.getSnapper().isAnyKeyHeld(), ! step.held.empty()) << "step " << i;
         }
     }
 }
@@ -689,12 +708,14 @@ private:
         if (chance (0.01))
         {
             host.processor.reset();
+            auditioned.clear();
             endsEverything = true;
         }
 
         if (chance (0.005))
         {
             host.processor.releaseResources();
+            auditioned.clear();
             endsEverything = true;
         }
 
@@ -815,6 +836,9 @@ private:
             const bool heldAndSounding = std::any_of (held.begin(), held.end(), [note] (const Key& key) { return key.note == note && key.output >= 0; });
             EXPECT_EQ (host.processor.getSnapper().isKeyHeld ((size_t) note), heldAndSounding) << "held " << note << ", seed " << seed;
         }
+
+        const bool anyHeld = std::any_of (held.begin(), held.end(), [] (const Key& key) { return key.output >= 0; });
+        EXPECT_EQ (host.processor.getSnapper().isAnyKeyHeld(), anyHeld) << "any key held, seed " << seed;
 
         if (playing && infoKnown && positionKnown)
             ppq += samples * 120.0 / 60.0 / host.processor.getPreparedSampleRate();

@@ -128,4 +128,8 @@ TEST (ReadingOrderFocusTraverser, SkipsWhatCannotTakeTheFocusAndStepsOverContain
     EXPECT_EQ (traverser.getNextComponent (&inner1), &inner2);
     EXPECT_EQ (traverser.getNextComponent (&inner2), nullptr) << "the end of the container: JUCE wraps round inside it";
     EXPECT_EQ (traverser.getPreviousComponent (&window.named ("first")), nullptr);
+
+    // A control disabled or hidden since it had the focus still has its place to step on from.
+    EXPECT_EQ (traverser.getNextComponent (&window.named ("disabled")), &overlay);
+    EXPECT_EQ (traverser.getPreviousComponent (&window.named ("hidden")), &window.named ("first"));
 }

@@ -26,28 +26,32 @@ WHAT A PATTERN MUST DO (the rules). A pattern is judged by what sounds: its chor
      those of major or natural minor and sound exactly like a pattern there, so such a loop is never
      offered by the modal mode: every pattern of these five modes sounds its colour note.
   Diminished and augmented chords do their usual jobs. A diminished triad other than the tonic is
-     a leading-tone chord (the next chord's root lies a semitone above its root: vii dim-I, #iv dim-V
-     in lydian), the supertonic of a minor key going to the dominant (ii dim-v, ii dim-V), or a link
+     a leading-tone chord (the next chord's root lies a semitone above its root: vii dim-I, v dim-bVI
+     in phrygian), the supertonic of a minor key going to the dominant (ii dim-v, ii dim-V), or a link
      in a chain of falling fifths (the chord before it a fifth above, the chord after a fifth below:
-     IV-vii dim-iii). In dorian, lydian and mixolydian the diminished triad holds the colour note and
-     is the upper part of the mode's dominant seventh a major third below it, a rootless seventh:
-     dorian vi dim is IV7 (Adim = F7 without F), lydian #iv dim is II7 (F#dim = D7), mixolydian iii dim
-     is I7 (Edim = C7). There it may also go home to the tonic, as that seventh does: i-IV7 (Cm Adim),
-     I-II7 (C F#dim), I-I7 (C Edim). Harmonic minor's augmented III goes to the tonic (it holds the
-     leading tone), to iv, or up a fourth to VI. A progression holds at most one such chord. Locrian's
-     tonic is diminished: that is the mode.
+     IV-vii dim-iii). Dorian, lydian and mixolydian take their colour from their own major and minor
+     triads (dorian ii and IV, lydian II and vii, mixolydian v and bVII). Their diminished triad holds
+     the colour note too, but the plug-in plays every chord close and in root position with no bass
+     below it, so Adim, F#dim and Edim sound as plain diminished triads, the leading-tone chords of Bb,
+     G and F: there a diminished triad only passes, rising a semitone into that chord (dorian vi dim-
+     bVII, lydian #iv dim-V, mixolydian iii dim-IV). A seventh that colours these modes is spelt with
+     its root in a lettered version (F7, D7, C7 over the tonic). Harmonic minor's augmented III goes
+     to the tonic (it holds the leading tone), to iv, or up a fourth to VI. A progression holds at
+     most one such chord. Locrian's tonic is diminished: that is the mode.
   One loop, one pattern. Two patterns whose chords sound the same bar by bar, or one of them started
      on another bar (a rotation: I-IV-I-V and I-V-I-IV; I-IV-V held 2 + 1 + 1 and I-IV-V-I), or
      played twice as fast (I-IV-I-IV against I-IV), are one loop: the rotate stepper and the loop
      length already give the others. Two chords are one vamp whatever their rhythm: i-IV-i, the
      tonic three bars and IV one, is another form of i-IV. A loop belongs to one mode (see Colour): no pattern sounds the
      same chords in the same bars as a pattern of another mode.
-  The form of a loop the catalogue shows first is a named one, else the two- or three-chord form,
-     else the best scored (below).
-  Staying home. A modal loop that moves from the dorian IV (or its rootless IV7) to bVII, or from the
-     lydian II (or its rootless II7) to V, makes that chord a dominant: F7-Bb and D7-G re-centre the
-     loop on bVII or V, away from the mode's tonic. Such loops drift: they keep the rules but come
-     after every loop that stays home, and none is a favourite.
+  The form of a loop the catalogue shows first is one that stays home, a named one, else the two-
+     or three-chord form, else the best scored (below).
+  Staying home. A modal line that moves from the dorian IV (or vi dim) to bVII, or from the lydian
+     II (or #iv dim) to V, plays a V-I of another key: F-Bb and D-G. When that chord goes straight home
+     to the tonic the line passes through (i-IV-bVII-i); when it ends the line (Cm Dm F Bb) or moves on
+     elsewhere (C D G D), it re-centres the loop on bVII or V, away from the mode's tonic. Such a form
+     drifts: it comes after every loop that stays home, and none is a favourite. Which bar a loop
+     starts on decides this, so a loop may drift in one form and stay home in another.
 
 BORROWED STAPLES. Two progressions that songwriters use every day take one chord from the parallel
 key, so no mode's own chords spell them: the Andalusian cadence (natural minor i-bVII-bVI-V, the V
@@ -56,32 +60,57 @@ its mode, as a plain triad pattern, and those two chords are the only notes outs
 Major's I-bVI-bVII-I is not one of them: its roots Ab and Bb are no degree of any mode with a major
 tonic, and a chord is written on a degree of its mode with its notes counted from that root.
 
-FILLING THE COUNTS. Each mode offers as many patterns as the plug-in's browser expects (COUNTS). A
-mode takes, for each length, first the named and borrowed progressions, then every loop that keeps
-the rules and stays home (best scored first); only a mode that has taken all of those takes, in this
+FILLING THE COUNTS. Each mode offers as many patterns as the plug-in's browser expects: the totals
+per mode, chord count, quality folder and letter are fixed (the facts below); how a mode splits its
+total between clusters, versions and plain progressions of each length (COUNTS, VERSIONS) is chosen
+so that the modes with few colour loops hold the versions and clusters (dorian, lydian and
+mixolydian each have 127 plain patterns without a bare diminished triad, other forms and drifts
+included, for 150-odd places), and the modes with many (harmonic minor, phrygian, locrian) the plain
+progressions. A mode takes, for each length, first the named and borrowed progressions, then every
+loop that keeps the rules and stays home (best scored first); only
+a mode that has taken all of those (but the ones its first screen leaves out, below) takes, in this
 order, the other forms of its loops (rotations, doubled time, a vamp in another rhythm), then the
-loops that drift and their other forms, then loops without its colour note, then loops with a
-diminished chord out of its job. The last two are the only patterns that break a rule, and the
-report lists them. Four entries are fixed whatever
-the rules say, because the plug-in names them: natural minor i-ii dim (with its version A) and
-i-ii dim-i-ii dim, the i-iv with a five-note version C, and the default pattern, natural minor
-i-bVI-bVII in its colour version, voiced as the plug-in names it.
+loops that drift and their other forms, then loops with a diminished chord out of its job, then loops
+without its colour note. The last three are the patterns that break a rule, and the report lists
+them; no pattern goes without its colour note. Four entries are fixed whatever the rules say, because
+the plug-in names them: natural minor i-ii dim (with its version A) and i-ii dim-i-ii dim, the i-iv
+with a five-note version C, and the default pattern, natural minor i-bVI-bVII in its colour version,
+voiced as the plug-in names it.
+
+FIRST SCREEN. The browser lists a mode's patterns by their degree digits, then the letter, and plays
+the first row when the mode is chosen, so the first ten rows (FIRST_SCREEN) are what a musician hears
+and reads first; the catalogue's own order never reaches them. The generator chooses which low-digit
+patterns exist so that those rows hold the mode's strongest loops, and a mix of them:
+  - no melody cluster (a cluster is listed after the screen) and no row that breaks a rule: no bare
+    diminished triad, no drift;
+  - each loop once, with at most one version (a loop on the screen takes one version at most, and
+    only one that no loop off the screen takes), never another form of a loop shown above it;
+  - every loop comes home through one of the mode's cadences (HOME_CADENCES) or is a named one.
+A row that breaks one of the first two is left out, whatever it costs. A weak row (the third) makes
+way only as far as the mode can spare it: in dorian, lydian and mixolydian while no more than
+DIMINISHED_BOUND plain progressions hold a bare diminished triad, elsewhere while no more
+progressions break a rule than the counts force; where not all can go, the fewest weak rows stay,
+those lowest on the screen first. Entries the plug-in names (natural minor 12, 12A and 1212, the
+phrygian pedal 11 and cluster 125) stay wherever the browser sorts them. A loop left out in one form
+may still be offered in another that sorts later.
 
 SCORE (how well a progression keeps to its mode's idiom; higher first).
   - A progression musicians name (NAMED, below) ranks above the others of its mode and tier, in the
     order of the table.
   - The cadence home: the chord before the tonic (the last chord, or the one before a held tonic)
-    scores by HOME_CADENCES: bVII-I in mixolydian, bII-i in phrygian, IV-i in dorian, II-I in
-    lydian, V-i in harmonic minor, V-I and IV-I in major, bVII-i, v-i and iv-i in natural minor...
+    scores by HOME_CADENCES: bVII-I in mixolydian, bII-i in phrygian, IV-i and v-i in dorian, II-I
+    in lydian, V-i in harmonic minor, V-I and IV-I in major, bVII-i, v-i and iv-i in natural minor...
   - Every move of the roots, the loop's return included: up a fourth 3; a step up or down or down a
     third 2; up a fifth, up a third or a held tonic 1.
   - The mode's characteristic chord (CHARACTERISTIC_DEGREE) adds 2; a diminished or augmented chord
-    other than the tonic takes 2 off, unless it is the mode's rootless seventh.
+    other than the tonic takes 2 off.
 
 NAMED PROGRESSIONS. The table below holds the progressions songwriters name (pop, doo-wop, rock,
 film, jazz ii-V, modal vamps) in Roman numerals, lower case minor, "o" diminished, "+" augmented.
 Each is in every mode where its chords are the mode's own and where it sounds the mode's colour
-note. The catalogue holds every one of them in its plain version.
+note. The catalogue holds every one of them in its plain version, the staples of one mode among them
+(dorian i-IV-bVII-i, harmonic minor's deceptive cadence i-iv-V-bVI and i-V-bVI-iv, phrygian
+i-bII-i-bvii).
 
 CHORDS (voicings). Every note comes from the mode (the two borrowed chords aside).
   triad      the degree's 1st, 3rd and 5th, stacked in thirds from the mode.
@@ -110,17 +139,19 @@ C, D in this order of recipes, skipping the recipes a progression does not have:
             triads                                                         differ in size
 The VERSIONS table says which progressions have which versions: per mode and length, tiers that go
 down the ranking, so the best ranked progressions get the most versions. Only loops that keep the
-rules get versions, apart from the fixed natural minor entries; the borrowed staples have none.
+rules get versions, apart from the fixed natural minor entries; the borrowed staples have none; a
+loop on a first screen takes at most one (see FIRST SCREEN).
 
 MELODY CLUSTERS. One-chord patterns: a cell of 3 to 5 scale degrees sounded together over the tonic
 for all four bars. "degrees" lists the cell (only the first, the tonic, is the chord's degree) and the
 one interval list holds its notes above the tonic. Each mode takes cells in CLUSTER_CELLS order,
 leaving out cells that only spell a triad (those are chords, not clusters), cells whose notes would
-sound as another mode (see SOUND), so no two clusters hold the same notes, and cells that would come
-before every progression of the mode in the browser's list: choosing a mode applies its first row,
-and that is a progression. A cell that spells a four- or five-note chord shape of the plug-in's chord
-table is filed in that folder ("extended", "five_notes"); the other clusters have no folder. Ids end
-in "_cluster".
+sound as another mode (see SOUND), so no two clusters hold the same notes, and cells the browser would
+list on the mode's first screen, which belongs to progressions (phrygian's tonic, minor second and
+fifth, which the plug-in names, is taken wherever it sorts). A cell lists its degrees as they stack
+from the tonic, so the whole ninth reads 1 3 5 7 2. A cell that spells a four- or five-note chord
+shape of the plug-in's chord table is filed in that folder ("extended", "five_notes"); the other
+clusters have no folder. Ids end in "_cluster".
 
 PEDAL. One two-chord phrygian vamp holds the tonic in the bass: i, then the mode's minor triad on
 degree 7 over that tonic. The second chord is written on degree 1, so its notes lie 1, 5 and 10
@@ -136,11 +167,10 @@ each motion has one word.
      tonic, one word per chord of the mode (RETURN_WORDS). In natural minor bVII-i lifts (Uplifting),
      iv-i broods (Moody), v-i sighs (Melancholic), bVI-i and bIII-i open up (Dreamy, Cinematic).
   The first word is the line's character, from its chords' qualities and the quality of the chord it
-     comes home from (LINE_WORDS): a line with a diminished or augmented chord (other than a rootless
-     seventh); a shaded line with no major chord besides the tonic; a line that falls back to the
-     tonic through a minor chord after a major one; a lit line that comes home from its one major
-     chord; a bright line that comes home from a major chord with two or more major chords in it. A
-     rootless seventh coming home counts as the dominant seventh it stands for. A minor line with at
+     comes home from (LINE_WORDS): a line with a diminished or augmented chord; a shaded line with no
+     major chord besides the tonic; a line that falls back to the tonic through a minor chord after a
+     major one; a lit line that comes home from its one major chord; a bright line that comes home
+     from a major chord with two or more major chords in it. A minor line with at
      most one major chord is never Uplifting first: a lone bVII stepping down into minor chords
      (Cm Bb Gm Fm) does not lift, and neither does the minor lament (Cm Bb Ab Gm), which falls.
   The table never pairs a word with itself or with one it contradicts (CONTRADICTIONS: bright
@@ -174,6 +204,7 @@ ended by "\n". Both are ASCII.
 """
 
 import argparse
+import functools
 import itertools
 import json
 import sys
@@ -205,10 +236,12 @@ DISPLAY_NAMES = {"natural_minor": "Natural Minor", "harmonic_minor": "Harmonic M
 # The note (semitones above the tonic) that a mode adds to major or natural minor.
 COLOUR_NOTE = {"dorian": 9, "phrygian": 1, "lydian": 6, "mixolydian": 10, "harmonic_minor": 11}
 
-# The degree whose diminished triad is the upper part of the mode's dominant seventh a third below.
-ROOTLESS_SEVENTH = {"dorian": 6, "lydian": 4, "mixolydian": 3}   # IV7, II7, I7
+# Modes whose colour lies in their major and minor triads; their diminished triad sounds as the
+# leading-tone chord of another key (Adim of Bb, F#dim of G, Edim of F), so it only passes, rising a
+# semitone into that chord.
+PASSING_DIMINISHED = ("dorian", "lydian", "mixolydian")
 
-# Moves that make a chord of the mode a dominant of another and pull the loop away from the tonic.
+# Moves that make a chord of the mode a dominant of another: V-I (or vii dim-I) of bVII or V.
 DRIFTS = {"dorian": ("IV bVII", "vio bVII"), "lydian": ("II V", "#ivo V")}
 
 # Which mode a set of notes sounds in when several scales hold it: the plain ones first.
@@ -232,7 +265,7 @@ HOME_CADENCES = {
     "harmonic_minor": {5: 6, 7: 5, 4: 2},         # V-i, vii dim-i, iv-i
     "phrygian": {2: 6, 7: 5, 4: 2},               # bII-i, bvii-i, iv-i
     "major": {5: 6, 4: 4, 7: 4},                  # V-I, IV-I, vii dim-I
-    "dorian": {4: 6, 7: 4, 2: 3},                 # IV-i, bVII-i, ii-i
+    "dorian": {4: 6, 7: 4, 2: 3, 5: 3},           # IV-i, bVII-i, ii-i, v-i
     "lydian": {2: 6, 7: 5, 5: 3},                 # II-I, vii-I, V-I
     "mixolydian": {7: 6, 5: 5, 4: 4},             # bVII-I, v-I, IV-I
     "locrian": {2: 6, 7: 4},                      # bII-i dim, bvii-i dim
@@ -271,15 +304,19 @@ NAMED = [
     ("jazz minor ii-V-i", "i iio V"),
     ("minor, sixth to dominant", "i bVI V"),
     ("minor dominant vamp", "i V"),
+    ("minor line cliche vamp", "i bIII+"),
     ("minor turnaround", "i bVI iio V"),
     ("minor ballad", "i iv bVI V"),
     ("minor ballad, sixth first", "i bVI iv V"),
+    ("deceptive cadence", "i iv V bVI"),
+    ("minor, dominant to sixth", "i V bVI iv"),
     ("phrygian vamp", "i bII"),
     ("phrygian shuttle", "i bII bIII bII"),
     ("phrygian descent", "i bvii bVI bII"),
     ("phrygian fall", "i bIII bII"),
     ("phrygian climb", "i bII bIII iv"),
     ("phrygian minor seventh vamp", "i bvii"),
+    ("phrygian neighbour shuttle", "i bII i bvii"),
     ("dorian vamp", "i IV"),
     ("dorian second vamp", "i ii"),
     ("dorian rock", "i bVII IV"),
@@ -287,11 +324,11 @@ NAMED = [
     ("dorian climb", "i ii bIII IV"),
     ("dorian rise", "i bIII IV"),
     ("dorian shuttle", "i IV i bVII"),
-    ("dorian i-IV7 vamp, rootless", "i vio"),
+    ("dorian round trip", "i IV bVII i"),
     ("lydian vamp", "I II"),
     ("lydian shuttle", "I II iii II"),
     ("lydian rise", "I II iii"),
-    ("lydian I-II7 vamp, rootless", "I #ivo"),
+    ("lydian seventh vamp", "I vii"),
     ("rock, flat seven", "I bVII IV"),
     ("mixolydian cadence", "I bVII IV I"),
     ("mixolydian vamp", "I bVII"),
@@ -299,7 +336,6 @@ NAMED = [
     ("mixolydian climb", "I IV bVII"),
     ("mixolydian plagal shuttle", "I IV I bVII"),
     ("mixolydian minor dominant vamp", "I v"),
-    ("mixolydian I-I7 vamp, rootless", "I iiio"),
 ]
 
 # Staples with one chord from the parallel key: name, chords, the one mode that offers them.
@@ -309,16 +345,18 @@ BORROWED = [
 ]
 
 # Named rows the maker does not star: they are named so that the catalogue surely holds them.
-UNSTARRED = {"dorian i-IV7 vamp, rootless", "mixolydian I-I7 vamp, rootless", "major, the minor four"}
+UNSTARRED = {"dorian round trip", "deceptive cadence", "minor, dominant to sixth", "phrygian neighbour shuttle",
+             "minor line cliche vamp",
+             "major, the minor four"}
 
 # Line characters (MOODS): the first word of each, per mode. "major" reads its first word from the return.
 LINE_WORDS = {
     "natural_minor": {"diminished": "Mysterious", "shaded": "Dark", "falling": "Emotional", "lit": "Moody", "bright": "Emotional"},
     "harmonic_minor": {"diminished": "Mysterious", "augmented": "Dreamy", "falling": "Dark", "lit": "Melancholic", "bright": "Dark"},
     "phrygian": {"diminished": "Emotional", "shaded": "Dark", "falling": "Sinister", "lit": "Moody", "bright": "Emotional"},
-    "dorian": {"shaded": "Moody", "falling": "Emotional", "lit": "Moody", "bright": "Uplifting"},
-    "lydian": {"shaded": "Moody", "falling": "Dreamy", "lit": "Uplifting", "bright": "Uplifting"},
-    "mixolydian": {"shaded": "Moody", "falling": "Moody", "lit": "Uplifting", "bright": "Uplifting"},
+    "dorian": {"diminished": "Moody", "shaded": "Moody", "falling": "Emotional", "lit": "Moody", "bright": "Uplifting"},
+    "lydian": {"diminished": "Moody", "shaded": "Moody", "falling": "Dreamy", "lit": "Uplifting", "bright": "Uplifting"},
+    "mixolydian": {"diminished": "Moody", "shaded": "Moody", "falling": "Moody", "lit": "Uplifting", "bright": "Uplifting"},
     "locrian": {"shaded": "Sinister", "falling": "Dark", "lit": "Sinister", "bright": "Moody"},
 }
 
@@ -368,30 +406,32 @@ TRIAD_SHAPES = {(0, 4, 7), (0, 3, 7), (0, 3, 6), (0, 4, 8), (0, 2, 7), (0, 5, 7)
 
 # How many patterns a mode offers: melody clusters, then plain two-, three- and four-chord
 # progressions (taken as FILLING THE COUNTS says). Dorian, lydian and mixolydian have three two-chord
-# vamps that sound their colour note; their versions make up the rest of their two-chord patterns.
+# vamps that sound their colour note, one of them on the diminished triad, which only the two-chord
+# count takes; versions of the other two make up the rest of their two-chord patterns. Every mode's
+# versions and clusters make up the rest of its total.
 COUNTS = {
-    "natural_minor": (7, 6, 22, 146),
-    "harmonic_minor": (3, 3, 12, 19),
-    "phrygian": (4, 2, 16, 22),
-    "major": (6, 6, 31, 156),
-    "dorian": (5, 3, 21, 138),
-    "lydian": (5, 3, 22, 142),
-    "mixolydian": (5, 3, 21, 138),
-    "locrian": (3, 6, 30, 165),
+    "natural_minor": (7, 6, 26, 146),
+    "harmonic_minor": (1, 3, 10, 25),
+    "phrygian": (1, 2, 13, 30),
+    "major": (6, 6, 29, 158),
+    "dorian": (6, 3, 24, 130),
+    "lydian": (8, 3, 20, 132),
+    "mixolydian": (8, 3, 23, 133),
+    "locrian": (1, 6, 30, 172),
 }
 
 # Versions beyond the plain one. Per mode, tiers of (chord count, number of progressions, recipes):
 # the tiers of one chord count go down that length's ranking, each taking the next progressions.
 # Recipe codes: c colour, s sevenths, n ninths, t tonic colour.
 VERSIONS = {
-    "natural_minor": [(2, 3, "c"), (3, 3, "csn"), (3, 4, "cn"), (4, 3, "csn"), (4, 3, "cn")],
-    "harmonic_minor": [(2, 1, "cn"), (3, 1, "cs")],
-    "phrygian": [(2, 1, "cn"), (3, 1, "cn")],
-    "major": [(2, 1, "csn"), (3, 1, "csnt"), (3, 1, "cst")],
-    "dorian": [(2, 1, "csn"), (2, 1, "cn"), (2, 1, "c"), (3, 2, "csn"), (3, 1, "cs"), (3, 1, "c")],
-    "lydian": [(2, 1, "csn"), (2, 1, "cs"), (2, 1, "c"), (3, 1, "csn"), (3, 1, "cn")],
-    "mixolydian": [(2, 1, "csn"), (2, 1, "cn"), (2, 1, "c"), (3, 2, "csn"), (3, 1, "cs"), (3, 1, "cn"), (3, 1, "c")],
-    "locrian": [(2, 1, "cn"), (3, 1, "cs"), (4, 1, "c")],
+    "natural_minor": [(2, 3, "c"), (3, 3, "csn"), (3, 2, "cn"), (4, 3, "csn"), (4, 3, "cn")],
+    "harmonic_minor": [(2, 1, "cn")],
+    "phrygian": [(2, 1, "cn")],
+    "major": [(2, 1, "csn"), (2, 1, "cs"), (2, 2, "cn"), (2, 1, "c")],
+    "dorian": [(2, 1, "csn"), (2, 1, "c"), (3, 2, "csn"), (3, 2, "cs"), (3, 2, "cn"), (3, 1, "c")],
+    "lydian": [(2, 1, "csn"), (2, 1, "c"), (3, 1, "csnt"), (3, 1, "csn"), (3, 1, "cst"), (3, 1, "cs"), (3, 2, "cn")],
+    "mixolydian": [(2, 1, "csn"), (2, 1, "cn"), (3, 2, "csn"), (3, 1, "cs"), (3, 1, "cn"), (3, 1, "c"), (4, 1, "c")],
+    "locrian": [],
 }
 
 # Recipes in letter order, with their codes and quality folders.
@@ -400,16 +440,16 @@ RECIPES = (("colour", "c", "extended"), ("sevenths", "s", "extended"), ("ninths"
 # Melodic cells for clusters, in the order they are taken.
 CLUSTER_CELLS = [
     (1, 2, 5),         # the tonic, its neighbour above and the fifth
+    (1, 3, 5, 7),      # the tonic seventh spread as a cloud
     (1, 5, 6),         # the fifth and the 6th that leans on it
-    (1, 2, 3, 5, 7),   # the whole tonic ninth at once
+    (1, 3, 5, 6),      # the tonic with its 6th
+    (1, 3, 5, 7, 2),   # the whole tonic ninth at once, stacked in thirds
     (1, 4, 5),         # the fourth beside the fifth
     (1, 5, 7),         # the fifth and the 7th below the octave
-    (1, 3, 5, 7),      # the tonic seventh spread as a cloud
     (1, 2, 4, 5),      # a pentatonic-like cell
     (1, 3, 4, 5),
     (1, 4, 5, 6),
     (1, 2, 3, 5),      # the tonic with its 9th
-    (1, 3, 5, 6),      # the tonic with its 6th
     (1, 3, 6),         # third and sixth over the tonic
     (1, 2, 3),         # the first three steps of the scale
     (1, 3, 7),
@@ -423,6 +463,8 @@ CLUSTER_CELLS = [
     (1, 3, 4, 7),
     (1, 2, 3, 7),
     (1, 4, 6, 7),
+    (1, 3, 5, 6, 7),   # the tonic seventh with its 6th
+    (1, 3, 4, 6, 7),
 ]
 
 # The processor's default selection: natural minor i - VI - VII in its colour version.
@@ -436,17 +478,31 @@ FIXED = {
     ("natural_minor", (1, 2, 1, 2)): "",
 }
 
+# The melody cluster the plug-in names: phrygian's tonic, minor second and fifth.
+FIXED_CLUSTERS = {("phrygian", (1, 2, 5))}
+
 # The default pattern's chords as the plug-in names them: D through all three, Bb with Eb beside it.
 FIXED_VOICINGS = {("natural_minor", (1, 6, 7), "A"): [[0, 2, 3, 7], [0, 4, 6, 7], [0, 4, 5, 7]]}
 
 LENGTHS = {1: (1536,), 2: (768, 768), 3: (768, 384, 384), 4: (384, 384, 384, 384)}
 
+# The rows the browser shows for a mode before the user scrolls.
+FIRST_SCREEN = 10
+
+# How many choices of weak rows to keep on a first screen the generator tries before it settles for
+# the one that breaks the fewest rules.
+FIRST_SCREEN_SEARCH = 200
+
+# How many plain dorian, lydian or mixolydian progressions may hold a bare diminished triad (one that
+# does not pass up a semitone) so that weak rows make way on the first screen.
+DIMINISHED_BOUND = 35
+
 # Tiers of FILLING THE COUNTS, in the order a mode takes them.
-(KEEPS_RULES, OTHER_FORM, DRIFTS_AWAY, DRIFTS_OTHER_FORM, NO_COLOUR, NO_COLOUR_OTHER_FORM,
- DIMINISHED_OUT_OF_JOB, DIMINISHED_OTHER_FORM) = range(8)
+(KEEPS_RULES, OTHER_FORM, DRIFTS_AWAY, DRIFTS_OTHER_FORM, DIMINISHED_OUT_OF_JOB, DIMINISHED_OTHER_FORM,
+ NO_COLOUR, NO_COLOUR_OTHER_FORM) = range(8)
 TIER_NAMES = ("keeps the rules", "another form of a loop", "drifts from the tonic", "drifts, another form",
-              "no colour note", "no colour note, another form", "diminished chord out of its job",
-              "diminished chord out of its job, another form")
+              "diminished chord out of its job", "diminished chord out of its job, another form",
+              "no colour note", "no colour note, another form")
 
 
 # ------------------------------------------------------------------------------------------------
@@ -581,6 +637,7 @@ def numeral_chords(mode, numerals, borrowing=False):
     return tuple(chords)
 
 
+@functools.lru_cache(maxsize=None)
 def named_in(mode):
     """The named progressions of a mode, in table order, as degrees: chords of the mode that sound its colour."""
     found = []
@@ -613,10 +670,6 @@ def has_colour(mode, degrees):
     return any(COLOUR_NOTE[mode] in sounding_notes(steps, d) for d in degrees)
 
 
-def is_rootless_seventh(mode, degree):
-    return ROOTLESS_SEVENTH.get(mode) == degree
-
-
 def is_unstable(mode, degree):
     return degree != 1 and triad_kind(MODE_STEPS[mode], degree) in ("diminished", "augmented")
 
@@ -629,10 +682,11 @@ def does_its_job(mode, degrees, i):
     if triad_kind(steps, here) == "augmented":
         return after in (1, 4, 6)
     leading_tone = (steps[after - 1] - steps[here - 1]) % 12 == 1
+    if mode in PASSING_DIMINISHED:
+        return leading_tone
     minor_supertonic = here == 2 and after == 5 and triad_kind(steps, 1) == "minor"
     falling_fifths = (after - here) % 7 == 3 and (here - before) % 7 == 3
-    seventh_home = is_rootless_seventh(mode, here) and after == 1
-    return leading_tone or minor_supertonic or falling_fifths or seventh_home
+    return leading_tone or minor_supertonic or falling_fifths
 
 
 def uses_unstable_chords_well(mode, degrees):
@@ -643,10 +697,14 @@ def uses_unstable_chords_well(mode, degrees):
 
 
 def drifts(mode, degrees):
-    """Whether the loop makes bVII or V a new tonic (see Staying home)."""
+    """Whether the line makes bVII or V a new tonic (see Staying home): it reaches that chord from its
+    dominant, and the tonic does not follow at once within the line (the chord ends it or moves on)."""
     moves = move_pairs(mode, DRIFTS.get(mode, ()))
-    n = len(degrees)
-    return any((degrees[i], degrees[(i + 1) % n]) in moves for i in range(n))
+    bars = bar_by_bar(degrees)
+    for i in range(3):
+        if (bars[i], bars[i + 1]) in moves and (i + 1 == 3 or bars[i + 2] != 1):
+            return True
+    return False
 
 
 def is_progression_shape(degrees):
@@ -688,9 +746,15 @@ def score(mode, degrees):
     total += HOME_CADENCES[mode].get(home, 0)
     if CHARACTERISTIC_DEGREE[mode] in degrees:
         total += 2
-    if any(is_unstable(mode, d) and not is_rootless_seventh(mode, d) for d in degrees):
+    if any(is_unstable(mode, d) for d in degrees):
         total -= 2
     return total
+
+
+def comes_home_by_cadence(mode, degrees):
+    """Whether the chord before the tonic is one of the mode's cadences (HOME_CADENCES)."""
+    home = degrees[-2] if degrees[-1] == 1 else degrees[-1]
+    return home in HOME_CADENCES[mode]
 
 
 def rank_key(mode, degrees, named):
@@ -699,6 +763,7 @@ def rank_key(mode, degrees, named):
     return (1, -score(mode, degrees), degrees)
 
 
+@functools.lru_cache(maxsize=None)
 def ranked_candidates(mode):
     """Every progression of the mode with its tier (FILLING THE COUNTS), best first per length."""
     named = [d for _, d in named_in(mode)]
@@ -711,13 +776,14 @@ def ranked_candidates(mode):
 
     tiers = {}
     for forms in by_loop.values():
-        first = min(forms, key=lambda d: (d not in named, len(d) == 4, d[-1] == 1, rank_key(mode, d, named)))
+        first = min(forms, key=lambda d: (drifts(mode, d), d not in named, len(d) == 4, d[-1] == 1,
+                                          rank_key(mode, d, named)))
         for degrees in forms:
             if not uses_unstable_chords_well(mode, degrees):
                 tier = DIMINISHED_OUT_OF_JOB + (0 if degrees == first else 1)
             elif not has_colour(mode, degrees):
                 tier = NO_COLOUR + (0 if degrees == first else 1)
-            elif drifts(mode, first):
+            elif drifts(mode, degrees):
                 tier = DRIFTS_AWAY + (0 if degrees == first else 1)
             else:
                 tier = KEEPS_RULES if degrees == first else OTHER_FORM
@@ -742,17 +808,10 @@ def sounding_mode(notes):
     raise SystemExit("no mode holds %s" % sorted(notes))
 
 
-def reads_major(mode, chord):
-    """A major triad, or a rootless seventh, which stands for its dominant seventh."""
-    degree, kind = chord
-    return kind == "major" or (kind == "diminished" and is_rootless_seventh(mode, degree))
-
-
 def line_character(mode, chords):
     """The line's character (see MOODS) from its (degree, kind) chords."""
     others = [c for c in chords if c != chords[0]]
-    unstable = {kind for degree, kind in others
-                if kind in ("diminished", "augmented") and not is_rootless_seventh(mode, degree)}
+    unstable = {kind for _, kind in others if kind in ("diminished", "augmented")}
     majors = {c for c in others if c[1] == "major"}
     if "augmented" in unstable:
         return "augmented"
@@ -760,7 +819,7 @@ def line_character(mode, chords):
         return "diminished"
     if not majors:
         return "shaded"
-    if not reads_major(mode, others[-1]):
+    if others[-1][1] != "major":
         return "falling"
     return "lit" if len(majors) == 1 else "bright"
 
@@ -854,23 +913,27 @@ def borrowed_entry(mode, harmony, rank):
                       harmony=harmony)
 
 
-def cluster_entries(mode, count, progressions):
-    """The mode's clusters, given its progression entries (for the first row and the rows taken)."""
+def cluster_entries(mode, count, progressions, screen_end):
+    """The mode's clusters, given its progression entries (for the rows taken) and the degrees of the
+    last progression on its first screen: a cluster is listed after that screen."""
     steps = MODE_STEPS[mode]
-    first_row = min(tuple(e["degrees"]) for e in progressions)
     entries = []
-    for cell in CLUSTER_CELLS:
-        notes = tuple(steps[d - 1] for d in cell)
-        if notes in TRIAD_SHAPES or sounding_mode(set(notes)) != mode or cell < first_row:
+    named = [cell for m, cell in FIXED_CLUSTERS if m == mode]
+    for cell in named + [c for c in CLUSTER_CELLS if c not in named]:
+        if len(entries) == count:
+            break
+        notes = tuple(sorted(steps[d - 1] for d in cell))
+        fits = notes not in TRIAD_SHAPES and sounding_mode(set(notes)) == mode and list(cell) > screen_end
+        if cell not in named and not fits:
             continue
         taken = {(e["primaryDescriptor"], e["secondaryDescriptor"]) for e in progressions
                  if tuple(e["degrees"]) == cell and e["variantLetter"] is None}
         folder = "five_notes" if notes in FIVE_NOTE_SHAPES else "extended" if notes in FOUR_NOTE_SHAPES else None
         entries.append(make_entry(mode, cell, None, folder, [notes], cluster_moods(mode, notes, taken), len(entries),
                                   KEEPS_RULES, cluster=True))
-        if len(entries) == count:
-            return entries
-    raise SystemExit("not enough cluster cells for " + mode)
+    if len(entries) < count:
+        raise SystemExit("not enough cluster cells for " + mode)
+    return entries
 
 
 def pedal_entry():
@@ -889,15 +952,26 @@ def version_plan(mode, chord_count):
     return plan
 
 
+def browser_key(entry):
+    """The browser's order within a mode: the degrees, then the letter."""
+    return (entry["degrees"], entry["variantLetter"] or "")
+
+
 def file_order(entry):
     length = entry["chordCount"] if not entry["isMelodyCluster"] else 1
     pedal = entry["degrees"] == [1, 1]
     return (MODE_RANK[entry["mode"]], pedal, -length, entry["_rank"], entry["variantLetter"] or "")
 
 
-def chosen_progressions(mode):
-    """Per length, the diatonic progressions the mode offers, best first, with their tiers."""
+class CannotFill(SystemExit):
+    """A mode has fewer progressions of a length than its count asks for."""
+
+
+def chosen_progressions(mode, kept_off=frozenset()):
+    """Per length, the diatonic progressions the mode offers, best first, with their tiers; kept_off
+    holds the progressions left out so that the first screen shows the mode's strongest loops."""
     ranked, tiers = ranked_candidates(mode)
+    ranked = {n: [d for d in forms if d not in kept_off] for n, forms in ranked.items()}
     _, twos, threes, fours = COUNTS[mode]
     staples = [harmony for _, harmony in borrowed_in(mode)]
     chosen = {}
@@ -906,46 +980,183 @@ def chosen_progressions(mode):
         fixed = [d for (m, d) in FIXED if m == mode and len(d) == chord_count]
         rest = [d for d in ranked[chord_count] if d not in fixed]
         if len(rest) + len(fixed) < number:
-            raise SystemExit("%s has only %d progressions of %d chords" % (mode, len(rest) + len(fixed), chord_count))
+            raise CannotFill("%s has only %d progressions of %d chords" % (mode, len(rest) + len(fixed), chord_count))
         picks = rest[:number - len(fixed)] + fixed
         chosen[chord_count] = sorted(picks, key=ranked[chord_count].index)
 
+    # Every loop that keeps the rules comes before anything else the mode takes, whatever its length;
+    # within a length, each tier before the next.
     taken = {d for picks in chosen.values() for d in picks}
-    for tier in range(KEEPS_RULES, DIMINISHED_OTHER_FORM):
-        if any(tiers[d] > tier for d in taken if (mode, d) not in FIXED):
-            left_out = [d for d, t in tiers.items() if t == tier and d not in taken]
-            if left_out:
-                raise SystemExit("%s takes a later tier while it leaves out %s (%s)" % (mode, left_out[:3], TIER_NAMES[tier]))
+    later = [d for d in taken if tiers[d] > KEEPS_RULES and (mode, d) not in FIXED]
+    left_out = [d for d, t in tiers.items() if t == KEEPS_RULES and d not in taken and d not in kept_off]
+    if later and left_out:
+        raise SystemExit("%s takes %s while it leaves out %s, which keep the rules" % (mode, later[:3], left_out[:3]))
+    for chord_count, picks in chosen.items():
+        for tier in range(OTHER_FORM, NO_COLOUR_OTHER_FORM):
+            if any(tiers[d] > tier for d in picks if (mode, d) not in FIXED):
+                left_out = [d for d in ranked[chord_count] if tiers[d] == tier and d not in picks]
+                if left_out:
+                    raise SystemExit("%s takes a later tier while it leaves out %s (%s)"
+                                     % (mode, left_out[:3], TIER_NAMES[tier]))
     return chosen, tiers
+
+
+def version_codes(mode, picks, tiers, few_versions):
+    """The version recipes of each pick of one length: the plan's tiers go down the ranking to the
+    loops that keep the rules; a loop on the first screen takes at most one version, and only one
+    that no loop off the screen takes."""
+    plan = version_plan(mode, len(picks[0]))
+    codes = {}
+    for degrees in [d for d in picks if d not in few_versions] + [d for d in picks if d in few_versions]:
+        if (mode, degrees) in FIXED:
+            codes[degrees] = FIXED[(mode, degrees)]
+        elif tiers[degrees] != KEEPS_RULES:
+            codes[degrees] = ""
+        else:
+            fits = [i for i, c in enumerate(plan) if degrees not in few_versions or len(c) <= 1]
+            codes[degrees] = plan.pop(fits[0]) if fits else ""
+    if plan:
+        raise SystemExit("%s: no loop that keeps the rules for the versions %s" % (mode, plan))
+    return codes
+
+
+def mode_entries(mode, kept_off, few_versions):
+    """The progressions and clusters of one mode."""
+    chosen, tiers = chosen_progressions(mode, kept_off)
+    staples = borrowed_in(mode)
+    named = {n for _, n in named_in(mode)}
+    progressions = []
+    for chord_count, picks in chosen.items():
+        codes = version_codes(mode, picks, tiers, few_versions)
+        here = [harmony for _, harmony in staples if len(harmony) == chord_count]
+        # The borrowed staples rank after the named progressions of their length.
+        named_here = [d for d in picks if d in named]
+        for rank, harmony in enumerate(here):
+            progressions.append(borrowed_entry(mode, harmony, len(named_here) + rank - 0.5))
+        for rank, degrees in enumerate(picks):
+            progressions.extend(progression_entries(mode, degrees, codes[degrees], rank, tiers[degrees]))
+    if mode == "phrygian":
+        progressions.append(pedal_entry())
+    screen_end = sorted(map(browser_key, progressions))[FIRST_SCREEN - 1][0]
+    return progressions + cluster_entries(mode, COUNTS[mode][0], progressions, screen_end)
+
+
+def borrows(entry):
+    """Whether a progression is a borrowed staple, which differs from the diatonic one on its degrees."""
+    return entry["_harmony"] is not None and entry["_harmony"] != chords_of(entry["mode"], tuple(entry["degrees"]))
+
+
+def names_a_part(entry):
+    """Entries the plug-in names, which stay wherever the browser sorts them."""
+    degrees = tuple(entry["degrees"])
+    if entry["isMelodyCluster"]:
+        return (entry["mode"], degrees) in FIXED_CLUSTERS
+    return (entry["mode"], degrees) in FIXED or (entry["mode"] == "phrygian" and degrees == (1, 1))
+
+
+def first_screen_fault(mode, entries, weak_rows_kept):
+    """The first row of the mode's first screen that does not belong there, as (what, degrees), or
+    None. What is "cluster", "versions" (a third row of one loop), "left out" (a row that breaks a
+    rule or shows a loop already on the screen) or "weak" (a row that comes home through none of the
+    mode's cadences and is no named progression, unless it is one of weak_rows_kept; with
+    weak_rows_kept None no row is weak)."""
+    named = {d for _, d in named_in(mode)}
+    shown = Counter()
+    for entry in sorted(entries, key=browser_key)[:FIRST_SCREEN]:
+        degrees = tuple(entry["degrees"])
+        if names_a_part(entry):
+            continue
+        if entry["isMelodyCluster"]:
+            return "cluster", degrees
+        loop = (loop_of(degrees), entry["_harmony"] if borrows(entry) else None)
+        shown[loop] += 1
+        if entry["variantLetter"]:
+            if shown[loop] > 2:
+                return "versions", degrees
+        elif shown[loop] > 1 or entry["_tier"] not in (KEEPS_RULES, OTHER_FORM):
+            return "left out", degrees
+        elif (weak_rows_kept is not None and degrees not in weak_rows_kept and degrees not in named
+              and not comes_home_by_cadence(mode, degrees)):
+            return "weak", degrees
+    return None
+
+
+def rule_breakers(entries):
+    """The plain progressions of one mode that drift or hold a chord out of its job."""
+    return sum(1 for e in entries if e["_harmony"] and e["variantLetter"] is None and e["_tier"] >= DRIFTS_AWAY
+               and (e["mode"], tuple(e["degrees"])) not in FIXED)
+
+
+def bare_diminished(entries):
+    """The plain progressions of one mode with a diminished triad out of its job."""
+    return sum(1 for e in entries if e["_harmony"] and e["variantLetter"] is None
+               and e["_tier"] in (DIMINISHED_OUT_OF_JOB, DIMINISHED_OTHER_FORM)
+               and (e["mode"], tuple(e["degrees"])) not in FIXED)
+
+
+def settle_first_screen(mode, weak_rows_kept):
+    """Leaves out low-digit progressions until the mode's first screen holds only rows that belong
+    there. Returns the entries (None when a length runs short of progressions) and the weak rows left
+    out, in order; weak_rows_kept None keeps every weak row."""
+    kept_off, few_versions, weak_left_out = set(), set(), []
+    while True:
+        try:
+            entries = mode_entries(mode, frozenset(kept_off), frozenset(few_versions))
+        except CannotFill:
+            return None, weak_left_out
+        fault = first_screen_fault(mode, entries, weak_rows_kept)
+        if fault is None:
+            return entries, weak_left_out
+        what, degrees = fault
+        if what == "cluster":
+            raise SystemExit("%s: a cluster on the first screen" % mode)
+        if what == "versions":
+            few_versions.add(degrees)
+        else:
+            kept_off.add(degrees)
+            if what == "weak":
+                weak_left_out.append(degrees)
+
+
+def first_screen_entries(mode):
+    """The mode's entries, with the low-digit progressions chosen so that its first screen shows its
+    strongest loops (see FIRST SCREEN). Weak rows make way only as far as the mode can spare them: in
+    dorian, lydian and mixolydian while no more than DIMINISHED_BOUND progressions hold a bare
+    diminished triad, elsewhere while no more progressions break a rule than the counts force. Where
+    not every weak row can make way, the fewest stay, those lowest on the screen first."""
+    if mode in PASSING_DIMINISHED:
+        def cost(entries):
+            return max(bare_diminished(entries), DIMINISHED_BOUND)
+    else:
+        def cost(entries):
+            return rule_breakers(entries)
+    target = cost(mode_entries(mode, frozenset(), frozenset()))
+
+    best = None
+    queue, seen = [frozenset()], {frozenset()}
+    while queue and len(seen) <= FIRST_SCREEN_SEARCH:
+        weak_rows_kept = queue.pop(0)
+        entries, weak_left_out = settle_first_screen(mode, weak_rows_kept)
+        if entries is not None:
+            if cost(entries) <= target:
+                return entries
+            if best is None or cost(entries) < cost(best):
+                best = entries
+        for degrees in reversed(weak_left_out):
+            kept = weak_rows_kept | {degrees}
+            if kept not in seen:
+                seen.add(kept)
+                queue.append(kept)
+    if best is None:
+        raise SystemExit("%s has too few progressions for a first screen without repeats, drifts or "
+                         "diminished triads out of their jobs" % mode)
+    return best
 
 
 def build_catalogue():
     entries = []
     for mode, _ in MODES:
-        chosen, tiers = chosen_progressions(mode)
-        staples = borrowed_in(mode)
-        progressions = []
-        for chord_count, picks in chosen.items():
-            plan = version_plan(mode, chord_count)
-            versioned = [d for d in picks if (mode, d) not in FIXED]
-            named_here = [d for d in picks if d in {n for _, n in named_in(mode)}]
-            here = [harmony for _, harmony in staples if len(harmony) == chord_count]
-            # The borrowed staples rank after the named progressions of their length.
-            for rank, harmony in enumerate(here):
-                progressions.append(borrowed_entry(mode, harmony, len(named_here) + rank - 0.5))
-            for rank, degrees in enumerate(picks):
-                if (mode, degrees) in FIXED:
-                    codes = FIXED[(mode, degrees)]
-                else:
-                    place = versioned.index(degrees)
-                    codes = plan[place] if place < len(plan) else ""
-                    if codes and tiers[degrees] != KEEPS_RULES:
-                        raise SystemExit("%s %s: versions for a pattern that breaks a rule" % (mode, degrees))
-                progressions.extend(progression_entries(mode, degrees, codes, rank, tiers[degrees]))
-        if mode == "phrygian":
-            progressions.append(pedal_entry())
-        entries.extend(progressions)
-        entries.extend(cluster_entries(mode, COUNTS[mode][0], progressions))
+        entries.extend(first_screen_entries(mode))
     entries.sort(key=file_order)
     return entries
 
@@ -1018,7 +1229,7 @@ def browser_row(entry):
 
 def browser_first(entries, mode):
     """The row the browser lists first for a mode, and so applies when the mode is chosen."""
-    return min((e for e in entries if e["mode"] == mode), key=lambda e: (e["degrees"], e["variantLetter"] or ""))
+    return min((e for e in entries if e["mode"] == mode), key=browser_key)
 
 
 def find_faults(entries, favourites):
@@ -1130,6 +1341,12 @@ def find_faults(entries, favourites):
                    "%s: a pattern without the colour note" % mode)
         first = browser_first(entries, mode)
         expect(not first["isMelodyCluster"], "%s opens on a cluster" % mode)
+        own = [e for e in entries if e["mode"] == mode]
+        fault = first_screen_fault(mode, own, None)
+        expect(fault is None, "%s: the first screen shows %s (%s)" % (mode, fault and fault[1], fault and fault[0]))
+        if mode in PASSING_DIMINISHED:
+            expect(bare_diminished(own) <= DIMINISHED_BOUND,
+                   "%s: %d progressions hold a bare diminished triad" % (mode, bare_diminished(own)))
 
     words_of_sound = {}
     words_of_return = {}
@@ -1188,9 +1405,13 @@ def report(entries):
         examples = sorted(plain, key=lambda e: (e["_harmony"] not in names, e["_tier"], e["_rank"]))[:5]
         for e in examples:
             lines.append("    %-32s %-45s %s" % (names.get(e["_harmony"], ""), e["id"], chord_names(mode, e["_harmony"])))
-        first = browser_first(entries, mode)
-        sound = chord_names(mode, first["_harmony"]) if first["_harmony"] else "Cm Bbm/C"   # the pedal vamp
-        lines.append("    %-32s %-45s %s" % ("(the browser's first row)", first["id"], sound))
+        lines.append("  first screen:")
+        for e in sorted((e for e in entries if e["mode"] == mode), key=browser_key)[:FIRST_SCREEN]:
+            sound = ("cluster" if e["isMelodyCluster"] else chord_names(mode, e["_harmony"]) if e["_harmony"]
+                     else "Cm Bbm/C")   # the pedal vamp
+            lines.append("    %-7s %-45s %s" % (e["filenameDegrees"] + (e["variantLetter"] or ""), e["id"], sound))
+        if mode in PASSING_DIMINISHED:
+            lines.append("  plain progressions with a bare diminished triad: %d" % bare_diminished(plain))
         for tier in range(1, len(TIER_NAMES)):
             broken = [e for e in plain if e["_tier"] == tier]
             if broken:

@@ -83,11 +83,16 @@ void NoteAudition::play (int numSamples, double sampleRate, juce::MidiBuffer& ou
     }
 }
 
-void NoteAudition::forgetEverything() noexcept
+void NoteAudition::endSoundingNotesAtNextBlock() noexcept
 {
     for (int i = 0; i < voiceCount; ++i)
         soundingNotes.noteOffAtNextBlock (source, 1, voices[(size_t) i].noteNumber);
 
     voiceCount = 0;
+}
+
+void NoteAudition::forgetEverything() noexcept
+{
+    endSoundingNotesAtNextBlock();
     fifo.reset();
 }

@@ -22,8 +22,11 @@ public:
     // Audio thread: starts the queued notes (at most 16 at once) and ends the expired ones.
     void play (int numSamples, double sampleRate, juce::MidiBuffer& output) noexcept;
 
-    // The host's prepare: empties the queue and lets every sounding note go; those no key or preview
-    // holds end at the next block's start.
+    // The host's reset or release, between blocks: lets every sounding note go; those no key or
+    // preview holds end at the next block's start. Notes still queued start then.
+    void endSoundingNotesAtNextBlock() noexcept;
+
+    // The host's prepare: the same, and the queue is emptied.
     void forgetEverything() noexcept;
 
     // Audio thread (or a test between blocks): how many auditioned notes sound.

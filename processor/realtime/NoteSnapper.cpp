@@ -43,16 +43,6 @@ bool NoteSnapper::isKeyHeld (int noteNumber) const noexcept
     return false;
 }
 
-bool NoteSnapper::isAnyKeyHeld() const noexcept
-{
-    for (const auto& channel : keyOutputNote)
-        for (const int output : channel)
-            if (output >= 0)
-                return true;
-
-    return false;
-}
-
 int NoteSnapper::countKeysSounding (int channel, int noteNumber) const noexcept
 {
     if (channel < 1 || channel > midiChannels || noteNumber < 0 || noteNumber > 127)
@@ -84,6 +74,8 @@ void NoteSnapper::endSoundingNotes (juce::MidiBuffer* outputNow) noexcept
             if (output >= 0)
                 output = keyNoteEndedByHost;
     }
+
+    heldKeys = 0;
 }
 
 void NoteSnapper::endSoundingNotes (juce::MidiBuffer& output) noexcept
@@ -99,7 +91,9 @@ void NoteSnapper::endSoundingNotesAtNextBlock() noexcept
 //==============================================================================
 void NoteSnapper::strike (const juce::MidiMessage& message, int outputNote, int samplePosition, juce::MidiBuffer& output) noexcept
 {
+    // Only a key that sounds nothing strikes: the callers return for one that already sounds.
     keyOutputNote[(size_t) (message.getChannel() - 1)][(size_t) message.getNoteNumber()] = outputNote;
+    ++heldKeys;
     ++outputKeyCount[(size_t) (message.getChannel() - 1)][(size_t) outputNote];
 
     auto rewritten = message;
@@ -149,6 +143,7 @@ void NoteSnapper::noteOff (const juce::MidiMessage& message, int samplePosition,
         return;
     }
 
+    --heldKeys;
     auto& count = outputKeyCount[channel][(size_t) mapped];
 
     if (count > 0)

@@ -65,7 +65,7 @@ public:
 
     // Whether a key of this note number is down on any channel and sounds a note.
     bool isKeyHeld (int noteNumber) const noexcept;
-    bool isAnyKeyHeld() const noexcept;
+    bool isAnyKeyHeld() const noexcept { return heldKeys > 0; }
 
     // How many held keys on the channel (1..16) sound the output note.
     int countKeysSounding (int channel, int noteNumber) const noexcept;
@@ -96,6 +96,10 @@ private:
     static constexpr int keyNoteEndedByHost = -2;
     PerChannelNoteTable<int> keyOutputNote {};
     PerChannelNoteTable<int> outputKeyCount {};
+
+    // How many entries of keyOutputNote name a note: asked every block, where scanning the table
+    // would cost more than the rest of an idle block.
+    int heldKeys = 0;
 
     JUCE_DECLARE_NON_COPYABLE (NoteSnapper)
 };

@@ -39,6 +39,12 @@ void ProgressionPreview::stop()
     notesOffRequested.store (true);
 }
 
+void ProgressionPreview::endSoundingNotesAtNextBlock() noexcept
+{
+    notesOffRequested.store (true);
+    startRequested.store (true);
+}
+
 bool ProgressionPreview::setSuppressed (bool shouldBeSuppressed)
 {
     const bool previous = suppressed.exchange (shouldBeSuppressed);

@@ -32,6 +32,10 @@ public:
     // notes at the next block. Returns the previous value.
     bool setSuppressed (bool on);
 
+    // The host's reset or release, between blocks on any thread: the preview's notes end at the
+    // next block, and a preview left on starts the chord sounding there again when it next plays.
+    void endSoundingNotesAtNextBlock() noexcept;
+
     bool isOn() const noexcept { return on.load(); }
     bool isSuppressed() const noexcept { return suppressed.load(); }
 

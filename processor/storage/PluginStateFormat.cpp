@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -261,7 +262,15 @@ std::optional<SavedPluginState> readPluginStateBlock (const void* data, int size
     if (textLength <= 0)
         return std::nullopt;
 
-    const auto xml = parseUntrustedXml (decodeUtf8Bytes (bytes + 8, (size_t) juce::jmin (sizeInBytes - 8, textLength)));
+    // The text ends at its first zero byte, if one comes before the length field's end.
+    const auto* text = bytes + 8;
+    const auto available = (size_t) juce::jmin (sizeInBytes - 8, textLength);
+    const auto* zero = static_cast<const juce::uint8*> (std::memchr (text, 0, juce::jmin (available, maxStateXmlBytes + 1)));
+
+    if ((zero != nullptr ? (size_t) (zero - text) : available) > maxStateXmlBytes)
+        return std::nullopt;
+
+    const auto xml = parseUntrustedXml (decodeUtf8Bytes (text, available));
 
     if (xml == nullptr)
         return std::nullopt;

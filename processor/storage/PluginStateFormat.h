@@ -48,10 +48,15 @@ struct SavedPluginState
 constexpr double minSavedChordBeats = 0.000001;
 constexpr double maxSavedChordBeats = 1000000.0;
 
+// The longest XML text a restore reads. The plug-in writes under a kilobyte, and under 100 kilobytes
+// with the timing of every catalogue pattern dragged; a host's chunk far beyond that is no state of
+// this plug-in, and reading it would hold the host's thread for seconds.
+constexpr size_t maxStateXmlBytes = 1024 * 1024;
+
 // Replaces the contents of destData with the block for the state.
 void writePluginStateBlock (const SavedPluginState& state, juce::MemoryBlock& destData);
 
 // The state a block holds, or nothing when the block is too short, has another magic, a length field of
-// 0 or less, or text that is not XML. Missing values take their defaults, and so do values outside the
+// 0 or less, text longer than maxStateXmlBytes, or text that is not XML. Missing values take their defaults, and so do values outside the
 // ranges above; the snap mode and the chord count are clamped into theirs.
 std::optional<SavedPluginState> readPluginStateBlock (const void* data, int sizeInBytes);

@@ -1,7 +1,7 @@
 // The bundle must load on a Linux desktop that has none of the build's development packages: the
 // codecs are linked in, libcurl is loaded only when an update check runs, and X11 is opened by JUCE
 // at run time. What the dynamic loader is asked for is the C and C++ runtime alone, which every
-// desktop has.
+// desktop has. What it offers the host in return is the three VST3 entry points alone.
 #include <JuceHeader.h>
 
 #include <gtest/gtest.h>
@@ -27,6 +27,22 @@ juce::String libraryName (const juce::String& lddLine)
     return first.fromLastOccurrenceOf ("/", false, false).upToFirstOccurrenceOf (".so", false, false);
 }
 
+// The output of a tool run on the bundle's shared object, or a failure naming what went wrong.
+::testing::AssertionResult runOnLibrary (const juce::StringArray& command, juce::String& output)
+{
+    juce::ChildProcess process;
+
+    if (! process.start (command))
+        return ::testing::AssertionFailure() << "could not run " << command[0];
+
+    output = process.readAllProcessOutput();
+
+    if (! process.waitForProcessToFinish (60000) || process.getExitCode() != 0)
+        return ::testing::AssertionFailure() << command[0] << " failed: " << output;
+
+    return ::testing::AssertionSuccess();
+}
+
 bool isRuntimeLibrary (const juce::String& name)
 {
     static const juce::StringArray runtime { "linux-vdso", "libc", "libm", "libstdc++", "libgcc_s", "libpthread", "libdl", "librt" };
@@ -39,11 +55,8 @@ TEST (Bundle, NeedsOnlyTheCAndCppRuntime)
     const auto library = findBundleLibrary();
     ASSERT_TRUE (library.existsAsFile()) << "no shared object in " << MISTREL_VST3_BUNDLE;
 
-    juce::ChildProcess ldd;
-    ASSERT_TRUE (ldd.start (juce::StringArray { "ldd", library.getFullPathName() }));
-    const auto output = ldd.readAllProcessOutput();
-    ASSERT_TRUE (ldd.waitForProcessToFinish (60000));
-    ASSERT_EQ (ldd.getExitCode(), 0u) << output;
+    juce::String output;
+    ASSERT_TRUE (runOnLibrary ({ "ldd", library.getFullPathName() }, output));
 
     juce::StringArray names;
 
@@ -59,4 +72,23 @@ TEST (Bundle, NeedsOnlyTheCAndCppRuntime)
 
     EXPECT_TRUE (names.contains ("libc")) << output;
     EXPECT_TRUE (names.contains ("libstdc++")) << output;
+}
+
+TEST (Bundle, ExportsOnlyTheVst3EntryPoints)
+{
+    const auto library = findBundleLibrary();
+    ASSERT_TRUE (library.existsAsFile()) << "no shared object in " << MISTREL_VST3_BUNDLE;
+
+    // One defined dynamic symbol a line: its name first.
+    juce::String output;
+    ASSERT_TRUE (runOnLibrary ({ "nm", "--dynamic", "--defined-only", "--format=posix", library.getFullPathName() }, output));
+
+    juce::StringArray exported;
+
+    for (const auto& line : juce::StringArray::fromLines (output))
+        if (line.trim().isNotEmpty())
+            exported.add (line.trim().upToFirstOccurrenceOf (" ", false, false));
+
+    exported.sort (false);
+    EXPECT_EQ (exported.joinIntoString (" "), "GetPluginFactory ModuleEntry ModuleExit");
 }
