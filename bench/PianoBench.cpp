@@ -32,7 +32,7 @@ double sampleBytes (const juce::Synthesiser& synth)
 
     for (int i = 0; i < synth.getNumSounds(); ++i)
         if (auto* sound = dynamic_cast<PianoSampleSound*> (synth.getSound (i).get()))
-            bytes += (double) sound->getSample().data.getNumChannels() * sound->getSample().data.getNumSamples() * sizeof (float);
+            bytes += (double) sound->getSample().numChannels * sound->getSample().getNumStoredSamples() * sizeof (std::int16_t);
 
     return bytes;
 }

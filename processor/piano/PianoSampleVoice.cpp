@@ -57,8 +57,9 @@ void PianoSampleVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, 
         return;
 
     const auto& sample = sound->getSample();
-    const float* const inL = sample.data.getReadPointer (0);
-    const float* const inR = sample.data.getNumChannels() > 1 ? sample.data.getReadPointer (1) : nullptr;
+    const auto* const inL = sample.getChannel (0);
+    const auto* const inR = sample.numChannels > 1 ? sample.getChannel (1) : nullptr;
+    const auto toFloat = [] (std::int16_t value) noexcept { return DecodedPianoSample::toFloat (value); };
 
     float* outL = outputBuffer.getWritePointer (0, startSample);
     float* outR = outputBuffer.getNumChannels() > 1 ? outputBuffer.getWritePointer (1, startSample) : nullptr;
@@ -69,8 +70,9 @@ void PianoSampleVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, 
         const auto alpha = (float) (sourceSamplePosition - pos);
         const auto invAlpha = 1.0f - alpha;
 
-        float l = inL[pos] * invAlpha + inL[pos + 1] * alpha;
-        float r = inR != nullptr ? inR[pos] * invAlpha + inR[pos + 1] * alpha : l;
+        // The 16-bit samples become the very floats a float decode holds, so the sound is the same.
+        float l = toFloat (inL[pos]) * invAlpha + toFloat (inL[pos + 1]) * alpha;
+        float r = inR != nullptr ? toFloat (inR[pos]) * invAlpha + toFloat (inR[pos + 1]) * alpha : l;
 
         const auto envelopeValue = envelope.getNextSample();
         l *= leftGain * envelopeValue;
