@@ -502,9 +502,9 @@ TEST (DecodedPianoSamples, KeepTheTopSixteenBitsOfEverySource)
     }
 }
 
-// Every instance plays the same decoded recordings; they go when the last instance goes, and a
-// later instance decodes them again.
-TEST (SharedPianoRecordings, AreSharedByEveryInstanceAndFreedWithTheLast)
+// Every instance plays the same decoded recordings, and they outlive the last instance: closing it
+// frees none of them, and a later instance plays the same ones without decoding them again.
+TEST (SharedPianoRecordings, AreSharedByEveryInstanceAndOutliveTheLast)
 {
     const auto sampleAddresses = [] (TonvaleMistrelMidiFxProcessor& processor) {
         std::vector<const DecodedPianoSample*> addresses;
@@ -516,13 +516,14 @@ TEST (SharedPianoRecordings, AreSharedByEveryInstanceAndFreedWithTheLast)
     };
 
     std::weak_ptr<const PianoRecordings> recordings;
+    std::vector<const DecodedPianoSample*> addresses;
 
     {
         auto first = std::make_unique<TonvaleMistrelMidiFxProcessor>();
         TonvaleMistrelMidiFxProcessor second;
         recordings = getSharedBuiltInPianoRecordings();
 
-        const auto addresses = sampleAddresses (*first);
+        addresses = sampleAddresses (*first);
         ASSERT_EQ (addresses.size(), pianoSamples.size());
         EXPECT_EQ (sampleAddresses (second), addresses);
 
@@ -531,14 +532,13 @@ TEST (SharedPianoRecordings, AreSharedByEveryInstanceAndFreedWithTheLast)
 
         // The first instance going leaves the second one's piano whole.
         first.reset();
-        EXPECT_FALSE (recordings.expired());
         EXPECT_EQ (sampleAddresses (second), addresses);
     }
 
-    EXPECT_TRUE (recordings.expired());
+    EXPECT_FALSE (recordings.expired());
 
     TonvaleMistrelMidiFxProcessor later;
-    EXPECT_EQ (later.getPiano().getSynthesiser().getNumSounds(), (int) pianoSamples.size());
+    EXPECT_EQ (sampleAddresses (later), addresses);
 }
 
 // The voice that reads the shared recordings plays exactly what JUCE's sampler voice plays: notes
