@@ -90,8 +90,9 @@ void printResult (const juce::String& name, double value)
 #if MISTREL_COUNT_X_TRAFFIC
 // Counts what every client of the X server asks of it while this object lives, through the server's
 // RECORD extension: the requests, and the replies, each of which a client waits for (a round trip).
-// Its own two connections are left out. The process's clients are the only busy ones: the parent
-// waits for this child, and the connection that keeps the window-manager atoms sits idle.
+// The request that stops the recording is counted too, alike for every subject. The process's
+// clients are the only busy ones: the parent waits for this child, and the connection that keeps
+// the window-manager atoms sits idle.
 class XTrafficCounter
 {
 public:
