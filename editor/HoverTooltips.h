@@ -7,7 +7,8 @@
 // The window's tooltips, kept only while the mouse is over the window. A tooltip window watches the
 // mouse for as long as it exists, on a timer of its own and through the desktop's mouse polling,
 // each a question to the display server several times a second: a window that the mouse has left
-// keeps none, so that it costs the host nothing while it sits idle.
+// keeps none, so that it costs the host nothing while it sits idle. The tooltip window, while there
+// is one, is the tip area's child with the component id "tooltips".
 // Message thread only.
 class HoverTooltips final : private juce::MouseListener
 {
@@ -16,9 +17,6 @@ public:
     // take its scale), above everything in it. Both must outlive this object.
     HoverTooltips (juce::Component& window, juce::Component& tipArea);
     ~HoverTooltips() override;
-
-    // The tooltip window while the mouse is over the window, else null.
-    juce::TooltipWindow* getTooltipWindow() const noexcept { return tooltipWindow.get(); }
 
 private:
     void mouseEnter (const juce::MouseEvent& event) override;
