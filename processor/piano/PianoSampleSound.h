@@ -23,8 +23,10 @@ struct DecodedPianoSample
     int getNumStoredSamples() const noexcept { return length + headroom; }
     const std::int16_t* getChannel (int channel) const noexcept { return samples.get() + (size_t) channel * (size_t) getNumStoredSamples(); }
 
-    // Full scale is 1.0: exactly the float that a float decode of the same recording holds.
-    static float toFloat (std::int16_t value) noexcept { return (float) value * (1.0f / 32768.0f); }
+    // Full scale is 1.0: a value times the step is exactly the float that a float decode of the
+    // same recording holds.
+    static constexpr float step = 1.0f / 32768.0f;
+    static float toFloat (std::int16_t value) noexcept { return (float) value * step; }
 };
 
 // Decodes what a sampler sound plays of a recording: at most maxLengthSeconds of it (and the

@@ -59,7 +59,6 @@ void PianoSampleVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, 
     const auto& sample = sound->getSample();
     const auto* const inL = sample.getChannel (0);
     const auto* const inR = sample.numChannels > 1 ? sample.getChannel (1) : nullptr;
-    const auto toFloat = [] (std::int16_t value) noexcept { return DecodedPianoSample::toFloat (value); };
 
     float* outL = outputBuffer.getWritePointer (0, startSample);
     float* outR = outputBuffer.getNumChannels() > 1 ? outputBuffer.getWritePointer (1, startSample) : nullptr;
@@ -70,9 +69,10 @@ void PianoSampleVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, 
         const auto alpha = (float) (sourceSamplePosition - pos);
         const auto invAlpha = 1.0f - alpha;
 
-        // The 16-bit samples become the very floats a float decode holds, so the sound is the same.
-        float l = toFloat (inL[pos]) * invAlpha + toFloat (inL[pos + 1]) * alpha;
-        float r = inR != nullptr ? toFloat (inR[pos]) * invAlpha + toFloat (inR[pos + 1]) * alpha : l;
+        // Interpolated between the 16-bit values, then brought to full scale 1.0: scaling by a power
+        // of two rounds nothing, so this is exactly the sum of the floats a float decode holds.
+        float l = ((float) inL[pos] * invAlpha + (float) inL[pos + 1] * alpha) * DecodedPianoSample::step;
+        float r = inR != nullptr ? ((float) inR[pos] * invAlpha + (float) inR[pos + 1] * alpha) * DecodedPianoSample::step : l;
 
         const auto envelopeValue = envelope.getNextSample();
         l *= leftGain * envelopeValue;
