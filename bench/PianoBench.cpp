@@ -5,6 +5,7 @@
 #include "processor/TonvaleMistrelMidiFxProcessor.h"
 #include "tests/FakePlayHead.h"
 
+#include <BinaryData.h>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -32,7 +33,7 @@ double sampleBytes (const juce::Synthesiser& synth)
 
     for (int i = 0; i < synth.getNumSounds(); ++i)
         if (auto* sound = dynamic_cast<PianoSampleSound*> (synth.getSound (i).get()))
-            bytes += (double) sound->getSample().data.getNumChannels() * sound->getSample().data.getNumSamples() * sizeof (float);
+            bytes += (double) sound->getSample().numChannels * sound->getSample().getNumStoredSamples() * sizeof (std::int16_t);
 
     return bytes;
 }
@@ -107,7 +108,8 @@ void processBlockWithSixteenPianoVoices (benchmark::State& state)
     state.counters["voices"] = benchmark::Counter (voicesSounding, benchmark::Counter::kAvgIterations);
 }
 
-// A whole instance, as the host creates it: catalogue, piano and the rest of the constructor.
+// A whole instance, as the host creates it: the constructor, over the catalogue and the recordings
+// that the module parsed and decoded for its first instance (loadPianoSamples measures the decoding).
 void constructProcessor (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
@@ -148,13 +150,15 @@ void constructProcessorBesideAnother (benchmark::State& state)
     }
 }
 
-// The piano's own share of the construction: decoding the 30 embedded samples.
+// The piano's share of the module's first instance: decoding the 30 embedded samples.
 void loadPianoSamples (benchmark::State& state)
 {
+    const auto embedded = [] (const char* name, int& numBytes) { return BinaryData::getNamedResource (name, numBytes); };
+
     for (auto _ : state)
     {
         juce::Synthesiser synth;
-        addBuiltInPianoSounds (synth);
+        addPianoSounds (synth, embedded);
         benchmark::DoNotOptimize (synth.getNumSounds());
     }
 }

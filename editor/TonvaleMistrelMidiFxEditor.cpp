@@ -87,14 +87,11 @@ TonvaleMistrelMidiFxEditor::TonvaleMistrelMidiFxEditor (TonvaleMistrelMidiFxProc
 
     contentShell.addChildComponent (dropOverlay);
     contentShell.addAndMakeVisible (rotateAndShift);
-    // Tooltips inside the content shell take the window's scale; they stay on top of everything.
-    contentShell.addChildComponent (tooltipWindow);
 
     contentShell.setComponentID ("content");
     pianoRoll.setComponentID ("chordMap");
     pianoRoll.setTitle ("Chord map preview");
     dropOverlay.setComponentID ("dropOverlay");
-    tooltipWindow.setComponentID ("tooltips");
     headerBar.setComponentID ("headerBar");
     patternBrowser.setComponentID ("patternBrowser");
     snapControls.setComponentID ("snapControls");

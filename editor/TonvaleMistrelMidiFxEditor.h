@@ -5,6 +5,7 @@
 #include "editor/CustomChordControls.h"
 #include "editor/HeaderBar.h"
 #include "editor/HelpOverlay.h"
+#include "editor/HoverTooltips.h"
 #include "editor/KeyboardFocusRing.h"
 #include "editor/MidiDropOverlay.h"
 #include "editor/PatternBrowser.h"
@@ -122,7 +123,6 @@ private:
     TonvaleMistrelMidiFxProcessor& audioProcessor;
     TonvaleLookAndFeel lookAndFeel;
     ContentShell contentShell;
-    juce::TooltipWindow tooltipWindow { nullptr };
     juce::Rectangle<int> headerArea;
 
     HelpOverlay helpOverlay;
@@ -150,6 +150,8 @@ private:
     SpaceKeyPressesButtons spaceKeyPresses { contentShell };
     juce::Component::SafePointer<juce::Component> focusBeforeHelp;
     bool skippedSizeStep = false;
+    // Declared last, so that it is made after every control it shows tips for, and goes first.
+    HoverTooltips tooltips { *this, contentShell };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TonvaleMistrelMidiFxEditor)
 };

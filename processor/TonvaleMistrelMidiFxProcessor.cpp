@@ -32,11 +32,16 @@ int findDefaultPatternIndex (const std::vector<ProgressionPattern>& catalogue)
 } // namespace
 
 TonvaleMistrelMidiFxProcessor::TonvaleMistrelMidiFxProcessor()
-    : TonvaleMistrelMidiFxProcessor (copySharedPatternCatalogue())
+    : TonvaleMistrelMidiFxProcessor (getSharedPatternCatalogue())
 {
 }
 
 TonvaleMistrelMidiFxProcessor::TonvaleMistrelMidiFxProcessor (std::vector<ProgressionPattern> catalogue)
+    : TonvaleMistrelMidiFxProcessor (std::make_shared<const std::vector<ProgressionPattern>> (std::move (catalogue)))
+{
+}
+
+TonvaleMistrelMidiFxProcessor::TonvaleMistrelMidiFxProcessor (std::shared_ptr<const std::vector<ProgressionPattern>> catalogue)
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       model (std::move (catalogue))
 {

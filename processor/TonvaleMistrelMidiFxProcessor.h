@@ -17,6 +17,7 @@
 #include "theory/ProgressionPattern.h"
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 // The plug-in's audio processor: the host interface over the parts that hold one instance's state.
@@ -35,6 +36,8 @@ public:
 
     // Over another catalogue (tests: an empty one shows a processor with no pattern to select).
     explicit TonvaleMistrelMidiFxProcessor (std::vector<ProgressionPattern> catalogue);
+    // Over a catalogue that other instances read too.
+    explicit TonvaleMistrelMidiFxProcessor (std::shared_ptr<const std::vector<ProgressionPattern>> catalogue);
     ~TonvaleMistrelMidiFxProcessor() override;
 
     //==============================================================================

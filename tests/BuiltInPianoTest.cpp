@@ -255,6 +255,8 @@ TEST (EmbeddedResources, EveryPianoSampleDecodesAtItsRoot)
         EXPECT_GT (reader->sampleRate, 0.0) << name;
         EXPECT_GE (reader->numChannels, 1u) << name;
         EXPECT_LE (reader->numChannels, 2u) << name;
+        // The piano keeps 16 bits of each sample: a deeper recording would lose its lowest bits.
+        EXPECT_EQ (reader->bitsPerSample, 16u) << name;
 
         // At least a second of sound: a cut that leaves only the attack would make every note a click.
         ASSERT_GE (reader->lengthInSamples, (juce::int64) reader->sampleRate) << name;
@@ -287,7 +289,7 @@ TEST (BuiltInPianoSounds, EveryNoteBelongsToTheSampleWithTheNearestRoot)
         ASSERT_NE (sound, nullptr);
         EXPECT_EQ (sound->getName(), juce::String (pianoSamples[(size_t) i].resourceStem));
         ASSERT_TRUE (sound->hasSampleData()) << pianoSamples[(size_t) i].resourceStem;
-        EXPECT_GT (sound->getSample().data.getNumSamples(), 0);
+        EXPECT_GT (sound->getSample().getNumStoredSamples(), DecodedPianoSample::headroom);
     }
 
     // The ends of the keyboard and the edges of the ranges on either side of a root.
@@ -413,7 +415,7 @@ juce::AudioBuffer<float> renderSynth (juce::Synthesiser& synth, double rate, con
 } // namespace
 
 // Decoding several recordings at once must give each sound the whole recording, sample for
-// sample what a sampler sound that decodes its own copy holds.
+// sample what a sampler sound that decodes its own copy holds as float.
 TEST (SharedPianoRecordings, HoldExactlyWhatASamplerSoundDecodes)
 {
     juce::Synthesiser reference;
@@ -428,19 +430,81 @@ TEST (SharedPianoRecordings, HoldExactlyWhatASamplerSoundDecodes)
         const auto& sample = dynamic_cast<PianoSampleSound*> (shared.getSound (i).get())->getSample();
         const auto* name = pianoSamples[(size_t) i].resourceStem;
         ASSERT_NE (expected, nullptr) << name;
-        ASSERT_EQ (sample.data.getNumChannels(), expected->getNumChannels()) << name;
-        ASSERT_EQ (sample.data.getNumSamples(), expected->getNumSamples()) << name;
-        EXPECT_EQ (sample.length, sample.data.getNumSamples() - 4) << name;
+        ASSERT_EQ (sample.numChannels, expected->getNumChannels()) << name;
+        ASSERT_EQ (sample.getNumStoredSamples(), expected->getNumSamples()) << name;
+        EXPECT_EQ (sample.length, sample.getNumStoredSamples() - 4) << name;
 
         for (int channel = 0; channel < expected->getNumChannels(); ++channel)
-            EXPECT_EQ (std::memcmp (sample.data.getReadPointer (channel), expected->getReadPointer (channel), sizeof (float) * (size_t) expected->getNumSamples()), 0)
-                << name << " channel " << channel;
+        {
+            int differences = 0;
+
+            for (int s = 0; s < expected->getNumSamples(); ++s)
+                differences += DecodedPianoSample::toFloat (sample.getChannel (channel)[s]) != expected->getSample (channel, s) ? 1 : 0;
+
+            EXPECT_EQ (differences, 0) << name << " channel " << channel;
+        }
     }
 }
 
-// Every instance plays the same decoded recordings; they go when the last instance goes, and a
-// later instance decodes them again.
-TEST (SharedPianoRecordings, AreSharedByEveryInstanceAndFreedWithTheLast)
+// A source deeper than 16 bits keeps its top 16, one in floating point is left silent, and a
+// stereo source plays both channels: what the stored integers give back, whatever the source.
+TEST (DecodedPianoSamples, KeepTheTopSixteenBitsOfEverySource)
+{
+    struct Case
+    {
+        const char* name;
+        int bitsPerSample;
+        bool floatingPoint;
+        int numChannels;
+    };
+
+    for (const auto& c : { Case { "16-bit stereo", 16, false, 2 }, Case { "24-bit mono", 24, false, 1 }, Case { "8-bit, three channels", 8, false, 3 }, Case { "float", 32, true, 2 } })
+    {
+        // A ramp through the whole range, written at the source's depth.
+        constexpr int length = 10000;
+        juce::AudioBuffer<float> source (c.numChannels, length);
+
+        for (int channel = 0; channel < c.numChannels; ++channel)
+            for (int i = 0; i < length; ++i)
+                source.setSample (channel, i, (float) (channel % 2 == 0 ? 1 : -1) * (-1.0f + 2.0f * (float) i / (float) length));
+
+        juce::MemoryBlock bytes;
+        {
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::MemoryOutputStream (bytes, false), 48000.0, (unsigned int) c.numChannels, c.bitsPerSample, {}, 0));
+            ASSERT_NE (writer, nullptr) << c.name;
+            writer->writeFromAudioSampleBuffer (source, 0, length);
+        }
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::MemoryInputStream (bytes, false), true));
+        ASSERT_NE (reader, nullptr) << c.name;
+        juce::AudioBuffer<float> asFloat (juce::jmin (2, c.numChannels), length + 4);
+        reader->read (&asFloat, 0, length + 4, 0, true, true);
+
+        const auto sample = decodePianoSample (*reader, 10.0);
+
+        if (c.floatingPoint)
+        {
+            EXPECT_EQ (sample.length, 0) << c.name;
+            continue;
+        }
+
+        ASSERT_EQ (sample.length, length) << c.name;
+        ASSERT_EQ (sample.numChannels, asFloat.getNumChannels()) << c.name;
+
+        for (int channel = 0; channel < sample.numChannels; ++channel)
+            for (int i = 0; i < sample.getNumStoredSamples(); ++i)
+            {
+                const float expected = c.bitsPerSample <= 16 ? asFloat.getSample (channel, i) : (float) std::floor (asFloat.getSample (channel, i) * 32768.0f) / 32768.0f;
+                ASSERT_EQ (DecodedPianoSample::toFloat (sample.getChannel (channel)[i]), expected) << c.name << " channel " << channel << " sample " << i;
+            }
+    }
+}
+
+// Every instance plays the same decoded recordings, and they outlive the last instance: closing it
+// frees none of them, and a later instance plays the same ones without decoding them again.
+TEST (SharedPianoRecordings, AreSharedByEveryInstanceAndOutliveTheLast)
 {
     const auto sampleAddresses = [] (TonvaleMistrelMidiFxProcessor& processor) {
         std::vector<const DecodedPianoSample*> addresses;
@@ -452,13 +516,14 @@ TEST (SharedPianoRecordings, AreSharedByEveryInstanceAndFreedWithTheLast)
     };
 
     std::weak_ptr<const PianoRecordings> recordings;
+    std::vector<const DecodedPianoSample*> addresses;
 
     {
         auto first = std::make_unique<TonvaleMistrelMidiFxProcessor>();
         TonvaleMistrelMidiFxProcessor second;
         recordings = getSharedBuiltInPianoRecordings();
 
-        const auto addresses = sampleAddresses (*first);
+        addresses = sampleAddresses (*first);
         ASSERT_EQ (addresses.size(), pianoSamples.size());
         EXPECT_EQ (sampleAddresses (second), addresses);
 
@@ -467,14 +532,13 @@ TEST (SharedPianoRecordings, AreSharedByEveryInstanceAndFreedWithTheLast)
 
         // The first instance going leaves the second one's piano whole.
         first.reset();
-        EXPECT_FALSE (recordings.expired());
         EXPECT_EQ (sampleAddresses (second), addresses);
     }
 
-    EXPECT_TRUE (recordings.expired());
+    EXPECT_FALSE (recordings.expired());
 
     TonvaleMistrelMidiFxProcessor later;
-    EXPECT_EQ (later.getPiano().getSynthesiser().getNumSounds(), (int) pianoSamples.size());
+    EXPECT_EQ (sampleAddresses (later), addresses);
 }
 
 // The voice that reads the shared recordings plays exactly what JUCE's sampler voice plays: notes

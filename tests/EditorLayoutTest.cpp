@@ -23,6 +23,44 @@ std::string describe (juce::Rectangle<int> r)
 {
     return r.toString().toStdString();
 }
+
+// The editor in a window of its own, where the mouse can be moved over it as the window system
+// moves it: through the window's peer, as the mouse's own events arrive.
+class EditorUnderTheMouse : public EditorLayout
+{
+protected:
+    EditorUnderTheMouse()
+    {
+        editor.setTopLeftPosition (0, 0);
+        editor.addToDesktop (0);
+        editor.setVisible (true);
+    }
+
+    ~EditorUnderTheMouse() override
+    {
+        moveMouseTo ({ -50, -50 });
+        editor.removeFromDesktop();
+    }
+
+    // To a point in the editor's coordinates; one outside it leaves the window.
+    void moveMouseTo (juce::Point<int> point)
+    {
+        auto* peer = editor.getPeer();
+        ASSERT_NE (peer, nullptr);
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, point.toFloat(), {}, juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+    }
+
+    void moveMouseOver (juce::Component& control)
+    {
+        moveMouseTo (editor.getLocalArea (&control, control.getLocalBounds()).getCentre());
+    }
+
+    juce::TooltipWindow* tooltips()
+    {
+        return dynamic_cast<juce::TooltipWindow*> (findDescendant (editor, [] (juce::Component& c) { return c.getComponentID() == "tooltips"; }));
+    }
+};
 } // namespace
 
 TEST_F (EditorLayout, PlacesEveryControlAtItsDesignPosition)
@@ -293,11 +331,38 @@ TEST_F (EditorLayout, ControlsCarryTheirCaptionsAndTooltips)
     EXPECT_EQ (findById<juce::ComboBox> (editor, "keyBox").getItemText (11), "B");
 }
 
-TEST_F (EditorLayout, TooltipsTakeTheWindowsScale)
+// A tooltip window watches the mouse for as long as it exists, asking the window system where it
+// is several times a second: the window keeps one only while the mouse is over it, from control to
+// control, and none once the mouse has left.
+TEST_F (EditorUnderTheMouse, HasTooltipsOnlyWhileTheMouseIsOverIt)
+{
+    EXPECT_EQ (tooltips(), nullptr) << "the mouse has not come yet";
+
+    moveMouseOver (findById<juce::TextButton> (editor, "saveChords"));
+    auto* tipWindow = tooltips();
+    ASSERT_NE (tipWindow, nullptr);
+    EXPECT_EQ (tipWindow->getParentComponent(), &findById<juce::Component> (editor, "content"));
+
+    for (const auto* id : { "help", "keyBox", "chordMap", "map" })
+    {
+        moveMouseOver (findById<juce::Component> (editor, id));
+        EXPECT_EQ (tooltips(), tipWindow) << id;
+    }
+
+    moveMouseTo ({ editor.getWidth() + 40, 10 });
+    EXPECT_EQ (tooltips(), nullptr) << "the mouse has left";
+
+    moveMouseOver (findById<juce::TextButton> (editor, "help"));
+    EXPECT_NE (tooltips(), nullptr) << "the mouse is back";
+}
+
+TEST_F (EditorUnderTheMouse, TooltipsTakeTheWindowsScale)
 {
     auto& saveButton = findById<juce::TextButton> (editor, "saveChords");
     const auto tip = saveButton.getTooltip();
-    auto& tooltipWindow = findById<juce::TooltipWindow> (editor, "tooltips");
+    moveMouseOver (saveButton);
+    ASSERT_NE (tooltips(), nullptr);
+    auto& tooltipWindow = *tooltips();
 
     for (const int width : { 511, 940, 1635 })
     {

@@ -51,7 +51,7 @@ TEST_F (Favorites, TheMakersListComesFromTheEmbeddedResource)
     EXPECT_EQ (list, lines);
     EXPECT_EQ (list[0], "167A_natural_minor_Emotional-Uplifting");
 
-    const auto catalogue = copySharedPatternCatalogue();
+    const auto catalogue = *getSharedPatternCatalogue();
 
     for (const auto& id : list)
     {

@@ -1,3 +1,4 @@
+#include "processor/TonvaleMistrelMidiFxProcessor.h"
 #include "processor/progression/SharedPatternCatalogue.h"
 #include "theory/Modes.h"
 #include "theory/PatternCatalogue.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 
 namespace
 {
@@ -445,27 +447,37 @@ TEST (PatternCatalogueTest, RotatedAndScaledPatternStaysContiguous)
     EXPECT_EQ (8.0, timeline.loopLengthBeats);
 }
 
-// Instances share one parse of the embedded catalogue, but each gets a copy of its own: a change to
-// one instance's patterns reaches neither the others nor the next instance.
-TEST (PatternCatalogueTest, EveryInstanceGetsItsOwnCopyOfTheOneParse)
+// Instances read one parse of the embedded catalogue in place, and it outlives them all: closing the
+// last instance frees none of it, and the next instance reads the same patterns again.
+TEST (PatternCatalogueTest, EveryInstanceReadsTheOneParseWhichOutlivesThemAll)
 {
     const auto parsed = loadPatternCatalogue();
     ASSERT_FALSE (parsed.empty());
 
-    auto first = copySharedPatternCatalogue();
-    ASSERT_EQ (first.size(), parsed.size());
+    const auto* shared = getSharedPatternCatalogue().get();
+    ASSERT_NE (shared, nullptr);
+    ASSERT_EQ (shared->size(), parsed.size());
 
     for (size_t i = 0; i < parsed.size(); ++i)
     {
-        ASSERT_EQ (first[i].id, parsed[i].id) << i;
-        ASSERT_EQ (first[i].chordIntervals, parsed[i].chordIntervals) << parsed[i].id;
-        ASSERT_EQ (first[i].chordDurationsTicks, parsed[i].chordDurationsTicks) << parsed[i].id;
+        ASSERT_EQ ((*shared)[i].id, parsed[i].id) << i;
+        ASSERT_EQ ((*shared)[i].chordIntervals, parsed[i].chordIntervals) << parsed[i].id;
+        ASSERT_EQ ((*shared)[i].chordDurationsTicks, parsed[i].chordDurationsTicks) << parsed[i].id;
     }
 
-    first[0].id = "changed";
-    first[0].chordIntervals.clear();
+    std::weak_ptr<const std::vector<ProgressionPattern>> afterTheLast;
 
-    const auto second = copySharedPatternCatalogue();
-    EXPECT_EQ (second[0].id, parsed[0].id);
-    EXPECT_EQ (second[0].chordIntervals, parsed[0].chordIntervals);
+    {
+        TonvaleMistrelMidiFxProcessor first;
+        TonvaleMistrelMidiFxProcessor second;
+        EXPECT_EQ (&first.getModel().getCatalogue(), shared);
+        EXPECT_EQ (&second.getModel().getCatalogue(), shared);
+        afterTheLast = getSharedPatternCatalogue();
+    }
+
+    ASSERT_FALSE (afterTheLast.expired());
+    EXPECT_EQ (afterTheLast.lock().get(), shared);
+
+    TonvaleMistrelMidiFxProcessor later;
+    EXPECT_EQ (&later.getModel().getCatalogue(), shared);
 }

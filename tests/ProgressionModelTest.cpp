@@ -340,7 +340,7 @@ TEST (ProgressionModelToggle, ACellToggleEqualsForkSetAndSwitchWithOneRebuild)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        const auto catalogue = c.withCatalogue ? copySharedPatternCatalogue() : std::vector<ProgressionPattern> {};
+        const auto catalogue = c.withCatalogue ? *getSharedPatternCatalogue() : std::vector<ProgressionPattern> {};
         TonvaleMistrelMidiFxProcessor toggled { catalogue };
         TonvaleMistrelMidiFxProcessor stepwise { catalogue };
         c.setUp (toggled.getModel());
@@ -598,7 +598,7 @@ TEST (SnapPitchClasses, ModesChooseTheirSet)
 // The one query for the selected pattern: the pattern and its chord count, or nothing at all.
 TEST (SelectedPattern, IsThePatternWithItsChordCountOrNothing)
 {
-    auto catalogue = copySharedPatternCatalogue();
+    auto catalogue = *getSharedPatternCatalogue();
     const auto indexWithChords = [&catalogue] (int chords) {
         for (size_t i = 0; i < catalogue.size(); ++i)
             if (catalogue[i].chordCount == chords)
@@ -631,7 +631,7 @@ TEST (SelectedPattern, IsThePatternWithItsChordCountOrNothing)
     model.selectPattern (-1, 0, 4);
     EXPECT_EQ (model.getSelectedPattern().index, before.index);
 
-    ProgressionModel empty ({});
+    ProgressionModel empty (std::vector<ProgressionPattern> {});
     empty.selectPattern (0, 0, 4);
     EXPECT_FALSE (empty.getSelectedPattern().isValid());
     EXPECT_EQ (empty.getSelectedPattern().chordCount, 0);

@@ -1,13 +1,10 @@
 #include "processor/piano/PianoRecordings.h"
 
-#include "platform/ModuleThread.h"
-
 #include <BinaryData.h>
 
 #include <algorithm>
 #include <atomic>
 #include <limits>
-#include <mutex>
 #include <numeric>
 #include <system_error>
 #include <thread>
@@ -59,60 +56,6 @@ std::optional<DecodedPianoSample> decodeRecording (EmbeddedBytes bytes)
         return std::nullopt;
     }
 }
-// Frees recordings that the last instance has let go of on a thread of its own: handing 54 MB of
-// pages back to the system takes milliseconds that destroying an instance should not wait for.
-// One release runs at a time. On Linux each thread is joined before the next one starts, and the
-// last when the module unloads; on Windows, where a module that waits for its threads as it unloads
-// never finishes unloading, each thread holds the module until its release is done and nobody joins it.
-class BackgroundRelease
-{
-public:
-    BackgroundRelease() = default;
-#if ! JUCE_WINDOWS
-    ~BackgroundRelease() { join(); }
-#endif
-
-    void free (const PianoRecordings* recordings)
-    {
-#if JUCE_WINDOWS
-        if (! startThreadHoldingThisModule ([this, recordings] {
-                const std::lock_guard<std::mutex> guard (lock);
-                delete recordings;
-            }))
-        {
-            const std::lock_guard<std::mutex> guard (lock);
-            delete recordings;
-        }
-#else
-        const std::lock_guard<std::mutex> guard (lock);
-        join();
-
-        try
-        {
-            thread = std::thread ([recordings] { delete recordings; });
-        }
-        catch (const std::system_error&)
-        {
-            delete recordings;
-        }
-#endif
-    }
-
-private:
-    std::mutex lock;
-
-#if ! JUCE_WINDOWS
-    void join()
-    {
-        if (thread.joinable())
-            thread.join();
-    }
-
-    std::thread thread;
-#endif
-
-    JUCE_DECLARE_NON_COPYABLE (BackgroundRelease)
-};
 } // namespace
 
 std::unique_ptr<PianoRecordings> decodePianoRecordings (const PianoResourceLookup& lookup)
@@ -160,19 +103,10 @@ std::unique_ptr<PianoRecordings> decodePianoRecordings (const PianoResourceLooku
 
 std::shared_ptr<const PianoRecordings> getSharedBuiltInPianoRecordings()
 {
-    static std::mutex lock;
-    static std::weak_ptr<const PianoRecordings> shared;
-
-    const std::lock_guard<std::mutex> guard (lock);
-
-    if (auto alive = shared.lock())
-        return alive;
-
-    static BackgroundRelease release;
-
-    auto decoded = decodePianoRecordings ([] (const char* name, int& numBytes) { return BinaryData::getNamedResource (name, numBytes); });
-    std::shared_ptr<const PianoRecordings> recordings (decoded.release(), [] (const PianoRecordings* unused) { release.free (unused); });
-    shared = recordings;
+    // Decoded by the first caller while later ones wait (the static's initialisation is thread-safe),
+    // and kept until the module unloads: closing the last instance frees none of it, and the next
+    // instance plays at once.
+    static const std::shared_ptr<const PianoRecordings> recordings (decodePianoRecordings ([] (const char* name, int& numBytes) { return BinaryData::getNamedResource (name, numBytes); }));
     return recordings;
 }
 

@@ -23,9 +23,7 @@ struct PianoRecordings
 std::unique_ptr<PianoRecordings> decodePianoRecordings (const PianoResourceLookup& lookup);
 
 // The recordings compiled into the module, decoded once and shared by every plug-in instance: the
-// first caller decodes them while later callers wait, and they are freed when the last holder lets
-// go of them (the last instance's sounds), on a thread of their own that the module's unloading
-// waits for.
+// first caller decodes them while later callers wait. They stay until the module unloads.
 std::shared_ptr<const PianoRecordings> getSharedBuiltInPianoRecordings();
 
 // One recording of a set, kept alive with the whole set.

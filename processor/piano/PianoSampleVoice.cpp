@@ -57,8 +57,8 @@ void PianoSampleVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, 
         return;
 
     const auto& sample = sound->getSample();
-    const float* const inL = sample.data.getReadPointer (0);
-    const float* const inR = sample.data.getNumChannels() > 1 ? sample.data.getReadPointer (1) : nullptr;
+    const auto* const inL = sample.getChannel (0);
+    const auto* const inR = sample.numChannels > 1 ? sample.getChannel (1) : nullptr;
 
     float* outL = outputBuffer.getWritePointer (0, startSample);
     float* outR = outputBuffer.getNumChannels() > 1 ? outputBuffer.getWritePointer (1, startSample) : nullptr;
@@ -69,8 +69,10 @@ void PianoSampleVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, 
         const auto alpha = (float) (sourceSamplePosition - pos);
         const auto invAlpha = 1.0f - alpha;
 
-        float l = inL[pos] * invAlpha + inL[pos + 1] * alpha;
-        float r = inR != nullptr ? inR[pos] * invAlpha + inR[pos + 1] * alpha : l;
+        // Interpolated between the 16-bit values, then brought to full scale 1.0: scaling by a power
+        // of two rounds nothing, so this is exactly the sum of the floats a float decode holds.
+        float l = ((float) inL[pos] * invAlpha + (float) inL[pos + 1] * alpha) * DecodedPianoSample::step;
+        float r = inR != nullptr ? ((float) inR[pos] * invAlpha + (float) inR[pos + 1] * alpha) * DecodedPianoSample::step : l;
 
         const auto envelopeValue = envelope.getNextSample();
         l *= leftGain * envelopeValue;

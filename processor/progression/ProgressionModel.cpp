@@ -59,8 +59,14 @@ int boundedPatternRotation (int saved, int chordCount)
 }
 } // namespace
 
+ProgressionModel::ProgressionModel (std::shared_ptr<const std::vector<ProgressionPattern>> patterns)
+    : sharedCatalogue (patterns != nullptr ? std::move (patterns) : std::make_shared<const std::vector<ProgressionPattern>>()),
+      catalogue (*sharedCatalogue)
+{
+}
+
 ProgressionModel::ProgressionModel (std::vector<ProgressionPattern> patterns)
-    : catalogue (std::move (patterns))
+    : ProgressionModel (std::make_shared<const std::vector<ProgressionPattern>> (std::move (patterns)))
 {
 }
 

@@ -33,6 +33,9 @@ constexpr int maxPatternRotationSteps = 1000000;
 class ProgressionModel
 {
 public:
+    // Reads a catalogue that other models may share; it is never changed.
+    explicit ProgressionModel (std::shared_ptr<const std::vector<ProgressionPattern>> catalogue);
+    // Over a catalogue of its own.
     explicit ProgressionModel (std::vector<ProgressionPattern> catalogue);
 
     //==============================================================================
@@ -183,7 +186,8 @@ private:
     template <typename Change>
     bool changeCustomChordCount (Change&& change);
 
-    const std::vector<ProgressionPattern> catalogue;
+    const std::shared_ptr<const std::vector<ProgressionPattern>> sharedCatalogue;
+    const std::vector<ProgressionPattern>& catalogue;
 
     juce::CriticalSection lock;
     int selectedPatternIndex = -1;

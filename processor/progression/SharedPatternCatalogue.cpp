@@ -2,10 +2,9 @@
 
 #include "theory/PatternCatalogue.h"
 
-std::vector<ProgressionPattern> copySharedPatternCatalogue()
+std::shared_ptr<const std::vector<ProgressionPattern>> getSharedPatternCatalogue()
 {
-    // Thread-safe initialisation; juce::String copies share their text with atomic counts, so
-    // instances on different threads can copy at once.
-    static const std::vector<ProgressionPattern> parsed = loadPatternCatalogue();
+    // Thread-safe initialisation; the static holds the parse for the module's lifetime.
+    static const auto parsed = std::make_shared<const std::vector<ProgressionPattern>> (loadPatternCatalogue());
     return parsed;
 }

@@ -2,9 +2,10 @@
 
 #include "theory/ProgressionPattern.h"
 
+#include <memory>
 #include <vector>
 
-// The embedded catalogue as loadPatternCatalogue reads it, parsed once per process: every instance
-// gets its own copy of the parsed patterns, which takes a fraction of the time that parsing the
-// 1.2 MB of JSON again would. The parsed patterns stay until the module unloads.
-std::vector<ProgressionPattern> copySharedPatternCatalogue();
+// The embedded catalogue as loadPatternCatalogue reads it, parsed once per process and read by every
+// instance in place: the patterns never change, so no instance needs a copy of its own. They stay
+// until the module unloads, so that closing the last instance frees none of them.
+std::shared_ptr<const std::vector<ProgressionPattern>> getSharedPatternCatalogue();

@@ -1,5 +1,7 @@
 #include "tests/host/PluginHosting.h"
 
+#include "tests/MessageLoop.h"
+
 namespace PluginHosting
 {
 std::unique_ptr<juce::PluginDescription> describe (const juce::String& bundlePath)
@@ -37,7 +39,24 @@ std::unique_ptr<juce::AudioPluginInstance> createInstance (const juce::PluginDes
 
 void runMessageLoop (int milliseconds)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    // JUCE's own timed loop polls its queue and sleeps a millisecond whenever it is empty, waking
+    // the process a thousand times a second, which is all an idle host would measure. This one
+    // waits in the system until the next message, as a host's loop does; a timer's message ends it.
+    struct Deadline final : juce::Timer
+    {
+        void timerCallback() override
+        {
+            passed = true;
+            stopTimer();
+        }
+
+        bool passed = false;
+    } deadline;
+
+    deadline.startTimer (juce::jmax (1, milliseconds));
+
+    while (! deadline.passed)
+        juce::dispatchNextMessageOnSystemQueue (false);
 }
 
 //==============================================================================

@@ -24,7 +24,7 @@ std::unique_ptr<juce::AudioPluginInstance> createInstance (const juce::PluginDes
 // A window of the host's own needs the window manager's atoms (tests/WindowManagerAtoms.h).
 using ::internWindowManagerAtoms;
 
-// Runs the message loop for a while, as a host's idle time does.
+// Runs the message loop for a while, as a host's idle time does: it sleeps until a message comes.
 void runMessageLoop (int milliseconds);
 
 // Stands in for the host's plug-in window: a desktop window that the editor fills.
