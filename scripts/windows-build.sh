@@ -8,7 +8,8 @@
 # (built once, reused while it is there). The module and the test programs link the C and C++
 # runtime statically, so they need nothing beyond Windows' own DLLs.
 #
-# MISTREL_WINDOWS_BUILD_DIR selects another build folder; --no-tests builds without running the tests.
+# Usage: scripts/windows-build.sh [--no-tests] [CMake arguments]. MISTREL_WINDOWS_BUILD_DIR selects
+# another build folder.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -18,6 +19,7 @@ run_tests=1
 
 if [ "${1:-}" = "--no-tests" ]; then
     run_tests=0
+    shift
 fi
 
 mkdir -p "$build"
@@ -32,21 +34,28 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 # ---------------------------------------------------------------------------------------------
-# The cross compiler, Wine to run what it builds, and Debian's source packages of the codecs.
+# What the Linux build needs (scripts/setup.sh: JUCE, the font and the piano recordings), then the
+# cross compiler, GoogleTest's sources, Wine to run what it builds, and Debian's source packages of
+# the codecs. Skipped when everything is there.
+windows_packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest dpkg-dev wine wine64 xvfb xauth)
+sources_list=/etc/apt/sources.list.d/mistrel-debian-sources.sources
+
 install_tools()
 {
-    export DEBIAN_FRONTEND=noninteractive
-    local sources=/etc/apt/sources.list.d/mistrel-debian-sources.sources
-
-    if [ ! -f "$sources" ]; then
-        printf '%s\n' "Types: deb-src" "URIs: http://deb.debian.org/debian" "Suites: bookworm" \
-            "Components: main" "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" | $SUDO tee "$sources" >/dev/null
+    if [ -f "$sources_list" ] && [ -d node_modules ] && dpkg -s juce-modules-source "${windows_packages[@]}" >/dev/null 2>&1; then
+        return
     fi
 
+    bash scripts/setup.sh
+
+    if [ ! -f "$sources_list" ]; then
+        printf '%s\n' "Types: deb-src" "URIs: http://deb.debian.org/debian" "Suites: bookworm" \
+            "Components: main" "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" | $SUDO tee "$sources_list" >/dev/null
+    fi
+
+    export DEBIAN_FRONTEND=noninteractive
     $SUDO apt-get update -q
-    $SUDO apt-get install -y -q --no-install-recommends \
-        g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev cmake ninja-build ccache \
-        wine wine64 xvfb xauth
+    $SUDO apt-get install -y -q --no-install-recommends "${windows_packages[@]}"
 }
 
 # ---------------------------------------------------------------------------------------------

@@ -42,6 +42,7 @@ TEST (UserFolders, DocumentsFollowTheUsersShellFolders)
 
     const juce::String shellFolders { "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders" };
     const auto moved = home.folder.getChildFile ("Moved Documents");
+    ASSERT_TRUE (moved.createDirectory().wasOk());
     ASSERT_TRUE (home.registry.setText (shellFolders, "Personal", moved.getFullPathName()));
     EXPECT_EQ (getUserDocumentsFolder(), moved);
 
