@@ -1,13 +1,7 @@
 #include "platform/SafeFileIO.h"
+#include "platform/WindowsHeaders.h"
 
 #include <limits>
-
-#if JUCE_WINDOWS
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#endif
 
 namespace
 {

@@ -1,14 +1,8 @@
 #include "platform/SafeFileIO.h"
+#include "platform/WindowsHeaders.h"
 #include "tests/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
-
-#if JUCE_WINDOWS
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#endif
 
 namespace
 {

@@ -3,13 +3,7 @@
 #include <JuceHeader.h>
 
 #if JUCE_WINDOWS
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-// windows.h still defines the 16-bit pointer qualifiers, names that tests use for their own things.
-#undef near
-#undef far
+#include "platform/WindowsHeaders.h"
 
 // Gives this process a HKEY_CURRENT_USER of its own for its lifetime: a new, empty key
 // that every read and write of the user's registry reaches instead of the real one, the way a test
