@@ -52,6 +52,12 @@ if (MINGW)
 endif()
 
 function (mistrel_set_up_vst3_bundle target)
+    # A release module carries no symbol table or debug sections (the runtime libraries bring
+    # some): a third of its size that no host reads.
+    if (MINGW)
+        target_link_options (${target} PRIVATE $<$<CONFIG:Release>:-s>)
+    endif()
+
     # JUCE 7.0.5 files every 64-bit module under Contents/x86_64-win; hosts on ARM64 Windows look
     # for theirs under Contents/arm64-win.
     if (CMAKE_CXX_COMPILER_ARCHITECTURE_ID STREQUAL "ARM64")
