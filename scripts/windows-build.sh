@@ -42,11 +42,13 @@ sources_list=/etc/apt/sources.list.d/mistrel-debian-sources.sources
 
 install_tools()
 {
-    if [ -f "$sources_list" ] && [ -d node_modules ] && dpkg -s juce-modules-source "${windows_packages[@]}" >/dev/null 2>&1; then
-        return
+    if [ ! -d node_modules ] || ! dpkg -s juce-modules-source >/dev/null 2>&1; then
+        bash scripts/setup.sh
     fi
 
-    bash scripts/setup.sh
+    if [ -f "$sources_list" ] && dpkg -s "${windows_packages[@]}" >/dev/null 2>&1; then
+        return
+    fi
 
     if [ ! -f "$sources_list" ]; then
         printf '%s\n' "Types: deb-src" "URIs: http://deb.debian.org/debian" "Suites: bookworm" \
