@@ -10,6 +10,9 @@ set (MISTREL_PLATFORM_DEFINITIONS JUCE_USE_CURL=1 JUCE_LOAD_CURL_SYMBOLS_LAZILY=
 # What the plug-in links besides JUCE's modules.
 set (MISTREL_PLATFORM_LIBRARIES MistrelSystemCodecs MistrelCurl)
 
+# What a program that compiles JUCE's graphics module itself (the test host) links for its images.
+set (MISTREL_JUCE_IMAGE_LIBRARIES juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+
 # The VST3 module: the archives' symbols stay inside it, and so does everything but the three entry
 # points a host calls. The C++ library's template instantiations would otherwise be exported as weak
 # symbols, to which the dynamic loader could bind a host's own uses of them.

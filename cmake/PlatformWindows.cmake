@@ -1,10 +1,14 @@
-# The Windows build: JUCE 7.0.5 from its own CMake install, with the codecs it brings (FLAC, PNG,
-# JPEG, zlib) compiled into the module and its own web stream (WinINet) for the update check. JUCE's
-# defaults serve as they are. Besides JUCE's modules the module links expat, the reader of outside
-# XML, from its own CMake install (found through EXPAT_DIR or CMAKE_PREFIX_PATH): its config's target
-# carries XML_STATIC for a static expat, which CMake's FindEXPAT module does not.
+# The Windows build, in two forms. With JUCE 7.0.5 from its own CMake install (Visual Studio on
+# Windows), JUCE compiles its own codecs (FLAC, PNG, JPEG, zlib) into the module. With Debian's JUCE
+# (the mingw-w64 cross build, scripts/windows-build.sh), whose package leaves JUCE's copies of the
+# codecs out and includes the system's headers instead, the module links Windows builds of them:
+# static libraries found like any other (CMAKE_FIND_ROOT_PATH or CMAKE_PREFIX_PATH). Either way the
+# update check goes through JUCE's own web stream (WinINet), and the module links expat, the reader of
+# outside XML, from its own CMake install: its config's target carries XML_STATIC for a static
+# expat, which CMake's FindEXPAT module does not.
 set (MISTREL_PLATFORM_DEFINITIONS "")
 set (MISTREL_PLATFORM_LIBRARIES "")
+set (MISTREL_JUCE_IMAGE_LIBRARIES "")
 
 find_package (expat CONFIG QUIET)
 
@@ -17,7 +21,43 @@ else()
     target_link_libraries (MistrelExpat INTERFACE EXPAT::EXPAT)
 endif()
 
+if (NOT EXISTS "${JUCE_MODULES_DIR}/juce_audio_formats/codecs/flac")
+    # zlib comes as both a DLL and a static library; the module takes the static one.
+    set (ZLIB_USE_STATIC_LIBS ON)
+    find_package (ZLIB REQUIRED)
+    find_package (PNG REQUIRED)
+    find_package (JPEG REQUIRED)
+    find_path (MISTREL_FLAC_INCLUDE_DIR FLAC/stream_decoder.h REQUIRED)
+    find_library (MISTREL_FLAC_LIBRARY NAMES libFLAC.a FLAC REQUIRED)
+
+    # JUCE's graphics module decodes PNG and JPEG images; its audio formats module, FLAC.
+    add_library (MistrelImageCodecs INTERFACE)
+    target_link_libraries (MistrelImageCodecs INTERFACE PNG::PNG JPEG::JPEG ZLIB::ZLIB)
+
+    # A static libFLAC: its headers must not declare the functions as imported from a DLL. Built
+    # with mingw-w64, it is hardened with GCC's stack protector, whose checks live in libssp.
+    add_library (MistrelSystemCodecs INTERFACE)
+    target_include_directories (MistrelSystemCodecs INTERFACE ${MISTREL_FLAC_INCLUDE_DIR})
+    target_compile_definitions (MistrelSystemCodecs INTERFACE FLAC__NO_DLL)
+    target_link_libraries (MistrelSystemCodecs INTERFACE ${MISTREL_FLAC_LIBRARY} MistrelImageCodecs $<$<BOOL:${MINGW}>:ssp>)
+
+    set (MISTREL_PLATFORM_LIBRARIES MistrelSystemCodecs)
+    set (MISTREL_JUCE_IMAGE_LIBRARIES MistrelImageCodecs)
+endif()
+
+# Windows has no mingw-w64 runtime of its own: every program and module of the mingw build carries
+# the C++ runtime, libgcc and the thread library inside it, so that it needs only Windows' own DLLs.
+if (MINGW)
+    add_link_options (-static)
+endif()
+
 function (mistrel_set_up_vst3_bundle target)
+    # A release module carries no symbol table or debug sections (the runtime libraries bring
+    # some): a third of its size that no host reads.
+    if (MINGW)
+        target_link_options (${target} PRIVATE $<$<CONFIG:Release>:-s>)
+    endif()
+
     # JUCE 7.0.5 files every 64-bit module under Contents/x86_64-win; hosts on ARM64 Windows look
     # for theirs under Contents/arm64-win.
     if (CMAKE_CXX_COMPILER_ARCHITECTURE_ID STREQUAL "ARM64")

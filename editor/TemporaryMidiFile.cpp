@@ -1,5 +1,6 @@
 #include "editor/TemporaryMidiFile.h"
 
+#include "platform/SafeFileIO.h"
 #include "platform/UserFolders.h"
 
 juce::File writeTemporaryMidiFile (const juce::MidiFile& midi, const juce::String& fileName)
@@ -11,17 +12,19 @@ juce::File writeTemporaryMidiFile (const juce::MidiFile& midi, const juce::Strin
 
     const auto file = folder.getChildFile (fileName);
 
-    // Removes an old file, or a folder of that name only when it is empty; one that stays makes
-    // the open below fail.
-    if (file.exists())
+    // A folder of that name is removed only when it is empty; one that stays means no file.
+    if (file.isDirectory())
         file.deleteFile();
 
-    juce::FileOutputStream out (file, 16384);
+    juce::MemoryOutputStream bytes;
 
-    if (! out.openedOk())
+    if (! midi.writeTo (bytes, 1))
         return {};
 
-    midi.writeTo (out, 1);
-    out.flush();
+    // The new file takes the old one's place whole: a host may still be reading the last one (on
+    // Windows with the file held open), and it must never see the two mixed or the new one cut short.
+    if (! replaceFileContents (file, bytes.getData(), bytes.getDataSize()))
+        return {};
+
     return file;
 }

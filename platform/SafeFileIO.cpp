@@ -1,6 +1,25 @@
 #include "platform/SafeFileIO.h"
+#include "platform/WindowsHeaders.h"
 
 #include <limits>
+
+namespace
+{
+// Puts the partial file in the target's place in one step, or fails and leaves both as they were.
+// On Windows that is a rename over the target: the system's replace call (behind JUCE's
+// replaceFileIn) can fail halfway, with the target renamed away or a stray file left beside it,
+// when another program has the target open.
+bool moveIntoPlace (const juce::File& partial, const juce::File& target)
+{
+#if JUCE_WINDOWS
+    return MoveFileExW (partial.getFullPathName().toWideCharPointer(), target.getFullPathName().toWideCharPointer(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+           != 0;
+#else
+    return partial.replaceFileIn (target);
+#endif
+}
+} // namespace
 
 bool replaceFileContents (const juce::File& target, const void* data, size_t numBytes)
 {
@@ -28,7 +47,7 @@ bool replaceFileContents (const juce::File& target, const void* data, size_t num
     // A short write (a full disk, a file size limit) is not always reported by the stream, so the
     // size on disk is the proof.
     ok = ok && partial.getSize() == (juce::int64) numBytes;
-    ok = ok && partial.replaceFileIn (target);
+    ok = ok && moveIntoPlace (partial, target);
 
     if (! ok)
         partial.deleteFile();

@@ -1,11 +1,7 @@
 #include "platform/UserFolders.h"
 
 #if JUCE_WINDOWS
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#include <shlobj.h>
+#include "platform/WindowsHeaders.h"
 #if JUCE_MSVC
 #pragma comment(lib, "shell32.lib")
 #endif

@@ -202,7 +202,10 @@ TEST_F (ChordSetFiles, EveryListedNameLoadsAndDeletes)
         { "a pasted tab and line break", "Verse\tTwo\r\n", {} },
         { "saved by the earlier rule: a blank at the end", {}, "Refrain .tmchords" },
         { "saved by the earlier rule: a blank in front", {}, " Intro.tmchords" },
+#if ! JUCE_WINDOWS
+        // A Windows file name cannot hold a question mark, so there is no such file there.
         { "saved by the earlier rule: blanks around", {}, " Coda ?.tmchords" },
+#endif
         { "a file called only by its extension", {}, ".tmchords" },
     };
 
@@ -407,7 +410,17 @@ TEST_F (ChordSetFiles, ListsTheSetsSortedIgnoringCase)
     home.chordsFolder().getChildFile ("sub").createDirectory();
     home.chordsFolder().getChildFile ("sub/deep.tmchords").replaceWithText ("<A/>");
 
+#if JUCE_WINDOWS
+    // Windows file names ignore case: "A.tmchords" and "a.tmchords" are one file, whose name keeps
+    // the case of one of the two.
+    auto names = UserLibrary::getCustomChordSetNames();
+    ASSERT_EQ (names.size(), 4) << names.joinIntoString ("|");
+    EXPECT_TRUE (names[1].equalsIgnoreCase ("a")) << names[1];
+    names.set (1, "a");
+    EXPECT_EQ (names, juce::StringArray ({ ".tmchords", "a", "b", "c" }));
+#else
     EXPECT_EQ (UserLibrary::getCustomChordSetNames(), juce::StringArray ({ ".tmchords", "A", "a", "b", "c" }));
+#endif
 }
 
 TEST_F (ChordSetFiles, AFailedSaveLeavesTheOldFileWhole)

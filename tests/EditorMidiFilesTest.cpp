@@ -2,6 +2,7 @@
 #include "editor/Palette.h"
 #include "editor/TonvaleMistrelMidiFxEditor.h"
 #include "tests/ComponentTestHelpers.h"
+#include "tests/MessageLoop.h"
 #include "tests/MidiNoteEvents.h"
 #include "tests/ProcessorHarness.h"
 #include "tests/ScopedEnvironmentVariable.h"
@@ -59,7 +60,7 @@ protected:
 
     TemporaryHome home;
     bool created = temporaryFolder().createDirectory().wasOk();
-    ScopedEnvironmentVariable tmpdir { "TMPDIR", temporaryFolder().getFullPathName() };
+    ScopedEnvironmentVariable tmpdir { temporaryFolderVariable, temporaryFolder().getFullPathName() };
     ProcessorHarness host;
     TonvaleMistrelMidiFxProcessor& processor = host.processor;
     FixedDisplaySettings display { DisplaySettings::PrimaryDisplay { { 0, 0, 1920, 1040 }, 1.0 }, "96" };
@@ -159,9 +160,15 @@ TEST_F (EditorMidiFiles, TheTakeIsWrittenAsAType1FileInTheTemporaryFolder)
     const std::vector<int> header (data + 4, data + 14);
     EXPECT_EQ (header, (std::vector<int> { 0, 0, 0, 6, 0, 1, 0, 1, 0x03, 0xc0 })) << "length 6, type 1, one track, 960 ticks";
 
-    juce::FileInputStream in (file);
     juce::MidiFile readBack;
-    ASSERT_TRUE (readBack.readFrom (in));
+
+    {
+        // Read and let go, as a host does with a dropped file: on Windows a file still open cannot
+        // be replaced (the next drag then writes nothing and drags nothing).
+        juce::FileInputStream in (file);
+        ASSERT_TRUE (readBack.readFrom (in));
+    }
+
     const auto events = noteEventsOf (readBack);
     ASSERT_EQ (events.size(), 2u);
     EXPECT_DOUBLE_EQ (events[0].tick, 960.0);
@@ -304,6 +311,15 @@ TEST_F (EditorMidiFiles, ADragTheSystemRefusesLeavesDropsWorking)
     // With no window under the mouse the system refuses the drag and never calls back.
     host.recordTake ({ note (0.0, 1.0, 60) }, 0.0);
     takeArea.mouseDrag (mouseAt (takeArea, { 5.0f, 5.0f }));
+
+#if JUCE_WINDOWS
+    // Windows runs the drag on a thread of its own and answers on the message thread when it ends.
+    for (int i = 0; i < 500 && takeArea.isDragging(); ++i)
+    {
+        juce::Thread::sleep (10);
+        runPendingMessages();
+    }
+#endif
 
     EXPECT_TRUE (takeFile().existsAsFile());
     EXPECT_FALSE (takeArea.isDragging());

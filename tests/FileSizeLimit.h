@@ -1,5 +1,21 @@
 #pragma once
 
+#include <JuceHeader.h>
+
+#include <gtest/gtest.h>
+
+#if JUCE_WINDOWS
+// Windows has no limit on the size of the files a process writes; the tests that stand in for a
+// full disk this way are left out of the Windows run (cmake/WindowsTests.cmake).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit (std::uint64_t) { ADD_FAILURE() << "Windows cannot limit the size of a process's files"; }
+
+    FileSizeLimit (const FileSizeLimit&) = delete;
+    FileSizeLimit& operator= (const FileSizeLimit&) = delete;
+};
+#else
 #include <csignal>
 #include <sys/resource.h>
 
@@ -31,3 +47,4 @@ private:
     rlimit previous {};
     void (*previousHandler) (int) = nullptr;
 };
+#endif

@@ -30,6 +30,19 @@ void expectColourNear (juce::Colour actual, juce::Colour expected, int tolerance
     EXPECT_NEAR (actual.getBlue(), expected.getBlue(), tolerance) << what;
 }
 
+// The face a font file gives is named after the font's family and style. On Windows, JUCE names an
+// in-memory face by the font's full name ("Montserrat Bold") and gives it no style.
+void expectMontserratFace (const juce::Typeface& face, const juce::String& style)
+{
+#if JUCE_WINDOWS
+    EXPECT_EQ (face.getName(), "Montserrat " + style) << style;
+    EXPECT_TRUE (face.getStyle().isEmpty()) << style;
+#else
+    EXPECT_EQ (face.getName(), "Montserrat") << style;
+    EXPECT_EQ (face.getStyle(), style) << style;
+#endif
+}
+
 class LookAndFeelStockControls : public ::testing::Test
 {
 protected:
@@ -45,8 +58,7 @@ TEST (LookAndFeelFonts, EachStyleIsItsOwnMontserratFaceAndIsResolvedOnce)
     {
         const auto face = getTypefaceForStyle (style);
         ASSERT_NE (face, nullptr) << style;
-        EXPECT_EQ (face->getName(), "Montserrat") << style;
-        EXPECT_EQ (face->getStyle(), juce::String (style)) << style;
+        expectMontserratFace (*face, style);
         EXPECT_EQ (getTypefaceForStyle (style).get(), face.get()) << style;
         faces.insert (face.get());
     }
@@ -63,8 +75,7 @@ TEST (LookAndFeelFonts, MakeFontSetsTheHeightAndSharesTheStyleTypeface)
     EXPECT_FLOAT_EQ (second.getHeight(), 30.0f);
     EXPECT_EQ (first.getTypefacePtr().get(), second.getTypefacePtr().get());
     EXPECT_EQ (first.getTypefacePtr().get(), getTypefaceForStyle ("Bold").get());
-    EXPECT_EQ (first.getTypefaceName(), "Montserrat");
-    EXPECT_EQ (first.getTypefaceStyle(), "Bold");
+    expectMontserratFace (*first.getTypefacePtr(), "Bold");
 }
 
 TEST (LookAndFeelFonts, HeavierStylesSetWiderText)

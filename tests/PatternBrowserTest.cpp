@@ -406,7 +406,7 @@ TEST_F (PatternBrowsing, EachModeListsItsStaplesAndTheMakerStarsLydiansSeventh)
     {
         choose (modeBox, modeKeyToComboId (mode));
         const auto rows = listed();
-        const auto found = std::any_of (rows.begin(), rows.end(), [&] (const auto* p) { return p->variantLetter.isEmpty() && harmonyBars (*p) == staple; });
+        const auto found = std::any_of (rows.begin(), rows.end(), [&, &expected = staple] (const auto* p) { return p->variantLetter.isEmpty() && harmonyBars (*p) == expected; });
         EXPECT_TRUE (found) << mode << " " << ::testing::PrintToString (staple);
     }
 

@@ -154,7 +154,7 @@ protected:
 
     TemporaryHome home;
     bool temporaryFolderMade = home.folder.getChildFile ("tmp").createDirectory().wasOk();
-    ScopedEnvironmentVariable temporaryFolder { "TMPDIR", home.folder.getChildFile ("tmp").getFullPathName() };
+    ScopedEnvironmentVariable temporaryFolder { temporaryFolderVariable, home.folder.getChildFile ("tmp").getFullPathName() };
     ProcessorHarness host;
     TonvaleMistrelMidiFxProcessor& processor = host.processor;
     PianoRollDisplay display { &processor };

@@ -241,7 +241,7 @@ TEST (DeleteChordsConfirmPopover, ALongNameIsShortenedSoTheWholeQuestionShows)
         bool shortened;
     } cases[] = {
         { "Evening Set", false },
-        { "Verse and chorus for the long summer evening ballad, second version, with the bridge moved to the very end", true },
+        { "Verse and chorus for the long summer evening ballad, second version, with the bridge moved to the very end of the song after the last chorus", true },
         { "AVeryLongNameWithoutAnyBlanksThatCannotBeBrokenAnywhereAtAllNotEvenOnceNoMatterHowNarrowTheLabelIs", true },
     };
 

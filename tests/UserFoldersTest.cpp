@@ -34,6 +34,35 @@ TEST (UserFolders, ReadsTheDocumentsFolderFromUserDirs)
         EXPECT_EQ (readXdgDocumentsDir (c.text, "/h"), juce::String (c.expected)) << c.what;
 }
 
+#if JUCE_WINDOWS
+TEST (UserFolders, DocumentsFollowTheUsersShellFolders)
+{
+    const TemporaryHome home;
+    EXPECT_EQ (getUserDocumentsFolder(), home.documents());
+
+    const juce::String shellFolders { "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders" };
+    const auto moved = home.folder.getChildFile ("Moved Documents");
+    ASSERT_TRUE (moved.createDirectory().wasOk());
+    ASSERT_TRUE (home.registry.setText (shellFolders, "Personal", moved.getFullPathName()));
+    EXPECT_EQ (getUserDocumentsFolder(), moved);
+
+    // A relative setting would be resolved against whatever the host's working folder is.
+    ASSERT_TRUE (home.registry.setText (shellFolders, "Personal", "Relative\\Documents"));
+    EXPECT_EQ (getUserDocumentsFolder(), juce::File());
+}
+
+TEST (UserFolders, TempFolderFollowsTmp)
+{
+    const TemporaryHome home;
+    const ScopedEnvironmentVariable tmp { "TMP", home.folder.getFullPathName() };
+    EXPECT_EQ (getUserTempFolder(), home.folder);
+
+    const auto nested = home.folder.getChildFile ("a b").getChildFile ("c");
+    tmp.set (nested.getFullPathName());
+    EXPECT_EQ (getUserTempFolder(), nested);
+}
+#else
+// HOME, the XDG settings and TMPDIR are how a Linux desktop names these folders.
 TEST (UserFolders, DocumentsFollowHomeAndTheXdgSettings)
 {
     const TemporaryHome home;
@@ -71,3 +100,4 @@ TEST (UserFolders, TempFolderFollowsTmpdir)
         EXPECT_EQ (getUserTempFolder(), juce::File ("/tmp")) << unusable;
     }
 }
+#endif

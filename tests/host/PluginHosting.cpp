@@ -8,7 +8,14 @@ std::unique_ptr<juce::PluginDescription> describe (const juce::String& bundlePat
 {
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
+
+#if JUCE_WINDOWS
+    // JUCE's Windows hosting opens the module file inside a bundle, as the bundle's folder names it.
+    const juce::File bundle (bundlePath);
+    format.findAllTypesForFile (found, bundle.getChildFile ("Contents").getChildFile ("x86_64-win").getChildFile (bundle.getFileName()).getFullPathName());
+#else
     format.findAllTypesForFile (found, bundlePath);
+#endif
 
     if (found.isEmpty())
         return nullptr;

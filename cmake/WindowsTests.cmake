@@ -1,0 +1,43 @@
+# The Windows test programs run under Wine, each test in a process of its own as on Linux: CTest runs
+# them through CMAKE_CROSSCOMPILING_EMULATOR (wine), which scripts/windows-build.sh sets.
+
+# Tests that cannot run on Windows, each with its reason. Everything else runs there too.
+set (MISTREL_WINDOWS_EXCLUDED_TESTS
+    # They stand in for a full disk with a limit on the size of the files a process writes, which
+    # Windows does not have (tests/FileSizeLimit.h); a file held open stands in there instead
+    # (SafeFileIO.AFileHeldOpenByAnotherProgramStaysWhole).
+    ChordSetFiles.AFailedSaveLeavesTheOldFileWhole
+    Favorites.AFailedWriteLeavesTheOldFileWhole
+    # It runs the catalogue generator with the build machine's python3, which a Windows program
+    # cannot start; the embedded data is the same bytes in both builds.
+    CatalogueData.EmbeddedResourcesAreWhatTheGeneratorWrites
+    # They need a request that a server leaves hanging to end, by a time limit or by a cancel from
+    # another thread. The Windows client is WinINet (through JUCE's web stream), which ends a blocked
+    # call when another thread closes its handle and honours its receive time-out; Wine's WinINet
+    # does neither, so under Wine these would wait for ever. The requests that a server answers or
+    # refuses run under Wine (UpdateFeedFetch.AnswersOfALocalServer, ProcessorUpdateCheck.*).
+    UpdateFeedFetch.ASlowServerRunsIntoTheTimeoutAndGivesNothing
+    UpdateFeedFetch.ACancelledRequestEndsWithoutAnAnswer
+    HttpGet.TellsHowARequestEnded
+    HttpGet.ACancelEndsARequestTheServerLeavesHanging
+    UpdateCheckThreads.DestroyingThemEndsEveryCheckAgainstAServerThatSaysNothing
+    UpdateCheckThreads.StopAllCancelsAndJoinsARequestThatIsStillWaiting
+    ProcessorUpdateCheck.DestroyingAProcessorAbandonsItsCheck)
+
+# Tests that put a window on the desktop and need the input focus or the pointer to themselves:
+# Wine hands a window the pointer's real comings and goings, so another test's window appearing
+# under the pointer would move it out of theirs. They take turns, beside the other tests.
+set (MISTREL_WINDOWS_DESKTOP_TESTS KeyboardUse.* EditorUnderTheMouse.*)
+
+function (mistrel_add_windows_tests target)
+    string (REPLACE ";" ":" excluded "${MISTREL_WINDOWS_EXCLUDED_TESTS}")
+    string (REPLACE ";" ":" desktop "${MISTREL_WINDOWS_DESKTOP_TESTS}")
+
+    gtest_discover_tests (${target} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST
+        TEST_FILTER "-${desktop}:${excluded}" PROPERTIES TIMEOUT 600 LABELS windows)
+
+    if (target STREQUAL "MistrelTests")
+        gtest_discover_tests (${target} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST TEST_FILTER "${desktop}"
+            TEST_LIST MistrelDesktopTests PROPERTIES RESOURCE_LOCK inputFocus TIMEOUT 600 LABELS windows)
+    endif()
+endfunction()
