@@ -15,7 +15,8 @@ set (MISTREL_WINDOWS_EXCLUDED_TESTS
     # another thread. The Windows client is WinINet (through JUCE's web stream), which ends a blocked
     # call when another thread closes its handle and honours its receive time-out; Wine's WinINet
     # does neither, so under Wine these would wait for ever. The requests that a server answers or
-    # refuses run under Wine (UpdateFeedFetch.AnswersOfALocalServer, ProcessorUpdateCheck.*).
+    # refuses run under Wine: UpdateFeedFetch.AnswersOfALocalServer and the other
+    # ProcessorUpdateCheck tests.
     UpdateFeedFetch.ASlowServerRunsIntoTheTimeoutAndGivesNothing
     UpdateFeedFetch.ACancelledRequestEndsWithoutAnAnswer
     HttpGet.TellsHowARequestEnded
