@@ -60,8 +60,7 @@ int boundedPatternRotation (int saved, int chordCount)
 } // namespace
 
 ProgressionModel::ProgressionModel (std::shared_ptr<const std::vector<ProgressionPattern>> patterns)
-    : sharedCatalogue (patterns != nullptr ? std::move (patterns) : std::make_shared<const std::vector<ProgressionPattern>>()),
-      catalogue (*sharedCatalogue)
+    : catalogue (patterns != nullptr ? std::move (patterns) : std::make_shared<const std::vector<ProgressionPattern>>())
 {
 }
 
@@ -72,7 +71,7 @@ ProgressionModel::ProgressionModel (std::vector<ProgressionPattern> patterns)
 
 bool ProgressionModel::isValidPatternIndex (int index) const noexcept
 {
-    return index >= 0 && index < static_cast<int> (catalogue.size());
+    return index >= 0 && index < static_cast<int> (catalogue->size());
 }
 
 //==============================================================================
@@ -83,7 +82,7 @@ SelectedPattern ProgressionModel::getSelectedPattern() const
     if (! isValidPatternIndex (selectedPatternIndex))
         return {};
 
-    const auto& pattern = catalogue[(size_t) selectedPatternIndex];
+    const auto& pattern = (*catalogue)[(size_t) selectedPatternIndex];
     return { selectedPatternIndex, &pattern, pattern.chordCount };
 }
 
@@ -136,7 +135,7 @@ void ProgressionModel::rebuildChordTimeline()
     if (! isValidPatternIndex (selectedPatternIndex))
         return;
 
-    auto pattern = rotatePattern (catalogue[(size_t) selectedPatternIndex], patternRotation);
+    auto pattern = rotatePattern ((*catalogue)[(size_t) selectedPatternIndex], patternRotation);
 
     if (const auto found = chordTimingOverrides.find (pattern.id);
         found != chordTimingOverrides.end() && found->second.size() == pattern.chordDurationsTicks.size())
@@ -158,7 +157,7 @@ void ProgressionModel::selectPattern (int index, int newKeyOffset, int newLoopBa
     const int oldKeyOffset = keyOffset;
 
     if (isNewPattern)
-        chordTimingOverrides.erase (catalogue[(size_t) index].id);
+        chordTimingOverrides.erase ((*catalogue)[(size_t) index].id);
 
     loopBars = newLoopBars;
     keyOffset = newKeyOffset;
@@ -206,7 +205,7 @@ void ProgressionModel::rotateProgression (int steps)
     // The count keeps every step (the stepper shows it) and is reduced only where it is used.
     patternRotation = (int) juce::jlimit ((juce::int64) -maxPatternRotationSteps, (juce::int64) maxPatternRotationSteps,
                                           (juce::int64) patternRotation + steps);
-    chordTimingOverrides.erase (catalogue[(size_t) selectedPatternIndex].id);
+    chordTimingOverrides.erase ((*catalogue)[(size_t) selectedPatternIndex].id);
 
     rebuildChordTimeline();
 }
@@ -240,7 +239,7 @@ void ProgressionModel::movePatternChordBoundary (int boundaryIndex, double beat)
     if (loopBars <= 0 || ! std::isfinite (beat))
         return;
 
-    const auto pattern = rotatePattern (catalogue[(size_t) selectedPatternIndex], patternRotation);
+    const auto pattern = rotatePattern ((*catalogue)[(size_t) selectedPatternIndex], patternRotation);
     auto lengths = pattern.chordDurationsTicks;
     const int n = static_cast<int> (lengths.size());
 
@@ -284,7 +283,7 @@ void ProgressionModel::resetPatternTiming()
     if (! isValidPatternIndex (selectedPatternIndex))
         return;
 
-    chordTimingOverrides.erase (catalogue[(size_t) selectedPatternIndex].id);
+    chordTimingOverrides.erase ((*catalogue)[(size_t) selectedPatternIndex].id);
     rebuildChordTimeline();
 }
 
@@ -351,7 +350,7 @@ bool ProgressionModel::toggleCustomChordNote (int chordIndex, int pitchClass)
 
     // A shown pattern becomes custom chords, keeping its roots and lengths, and the edit goes to the
     // chord that was clicked. Without a pattern the chord map shows the custom chords already.
-    if (const int patternChords = isValidPatternIndex (selectedPatternIndex) ? catalogue[(size_t) selectedPatternIndex].chordCount : 0;
+    if (const int patternChords = isValidPatternIndex (selectedPatternIndex) ? (*catalogue)[(size_t) selectedPatternIndex].chordCount : 0;
         ! useCustomProgression && patternChords >= 1)
     {
         forkPatternToCustomChords();
@@ -404,7 +403,7 @@ void ProgressionModel::forkPatternToCustomChords()
 {
     const juce::ScopedLock scope (lock);
     const bool timingDragged = isValidPatternIndex (selectedPatternIndex)
-                               && chordTimingOverrides.count (catalogue[(size_t) selectedPatternIndex].id) > 0;
+                               && chordTimingOverrides.count ((*catalogue)[(size_t) selectedPatternIndex].id) > 0;
     custom.forkFrom (getChordTimelineCopy(), getScaleSnapshot(), timingDragged);
 }
 
@@ -468,7 +467,7 @@ void ProgressionModel::save (SavedPluginState& state) const
     const juce::ScopedLock scope (lock);
 
     if (isValidPatternIndex (selectedPatternIndex))
-        state.patternId = catalogue[(size_t) selectedPatternIndex].id;
+        state.patternId = (*catalogue)[(size_t) selectedPatternIndex].id;
 
     state.keyOffset = keyOffset;
     state.loopBars = loopBars;
@@ -485,13 +484,13 @@ void ProgressionModel::restore (const SavedPluginState& state)
     // Everything is put in place before the one rebuild, so that the audio thread never snaps to a
     // half-restored map. A pattern the catalogue does not hold leaves the selection, its key and its
     // rotation as they were.
-    for (size_t i = 0; i < catalogue.size(); ++i)
+    for (size_t i = 0; i < catalogue->size(); ++i)
     {
-        if (catalogue[i].id == state.patternId)
+        if ((*catalogue)[i].id == state.patternId)
         {
             selectedPatternIndex = (int) i;
             keyOffset = state.keyOffset;
-            patternRotation = boundedPatternRotation (state.patternRotation, catalogue[i].chordCount);
+            patternRotation = boundedPatternRotation (state.patternRotation, (*catalogue)[i].chordCount);
             break;
         }
     }

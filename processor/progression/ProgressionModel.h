@@ -42,7 +42,7 @@ public:
     // Queries.
 
     // The catalogue, which never changes.
-    const std::vector<ProgressionPattern>& getCatalogue() const noexcept { return catalogue; }
+    const std::vector<ProgressionPattern>& getCatalogue() const noexcept { return *catalogue; }
 
     // The one answer to "which pattern is selected, and how many chords has it".
     SelectedPattern getSelectedPattern() const;
@@ -186,8 +186,8 @@ private:
     template <typename Change>
     bool changeCustomChordCount (Change&& change);
 
-    const std::shared_ptr<const std::vector<ProgressionPattern>> sharedCatalogue;
-    const std::vector<ProgressionPattern>& catalogue;
+    // Never null; other models may read the same patterns.
+    const std::shared_ptr<const std::vector<ProgressionPattern>> catalogue;
 
     juce::CriticalSection lock;
     int selectedPatternIndex = -1;
