@@ -1,6 +1,7 @@
 #include "editor/Fonts.h"
 
 #include "BinaryData.h"
+#include "editor/PortableMetricsTypeface.h"
 
 #include <map>
 
@@ -9,7 +10,8 @@ namespace
 // JUCE 7 cannot choose weights inside one variable font on every platform, so each weight is a
 // static font of its own, and the face that registering it returns is what the editor draws with.
 // Looking faces up by family name instead would miss on Linux, where in-memory fonts are not
-// added to the system's font list.
+// added to the system's font list. Each face is named "Montserrat" with its style on every
+// platform, and its heights mean the font's own design em there (PortableMetricsTypeface).
 struct TypefaceCache
 {
     TypefaceCache()
@@ -29,7 +31,7 @@ struct TypefaceCache
         };
 
         for (const auto& font : embedded)
-            typefaces[font.style] = juce::Typeface::createSystemTypefaceFor (font.data, (size_t) font.size);
+            typefaces[font.style] = PortableMetricsTypeface::createFor (font.data, (size_t) font.size, "Montserrat", font.style);
     }
 
     juce::Typeface::Ptr get (const juce::String& styleName)

@@ -30,17 +30,11 @@ void expectColourNear (juce::Colour actual, juce::Colour expected, int tolerance
     EXPECT_NEAR (actual.getBlue(), expected.getBlue(), tolerance) << what;
 }
 
-// The face a font file gives is named after the font's family and style. On Windows, JUCE names an
-// in-memory face by the font's full name ("Montserrat Bold") and gives it no style.
+// Each style is a face of its own, named after the family and the style on every platform.
 void expectMontserratFace (const juce::Typeface& face, const juce::String& style)
 {
-#if JUCE_WINDOWS
-    EXPECT_EQ (face.getName(), "Montserrat " + style) << style;
-    EXPECT_TRUE (face.getStyle().isEmpty()) << style;
-#else
     EXPECT_EQ (face.getName(), "Montserrat") << style;
     EXPECT_EQ (face.getStyle(), style) << style;
-#endif
 }
 
 class LookAndFeelStockControls : public ::testing::Test
