@@ -33,6 +33,8 @@ if [ "$(id -u)" -ne 0 ]; then
     SUDO="sudo"
 fi
 
+source scripts/apt.sh
+
 # ---------------------------------------------------------------------------------------------
 # What the Linux build needs (scripts/setup.sh: JUCE, the font and the piano recordings), then the
 # cross compiler, GoogleTest's sources, Wine to run what it builds, and Debian's source packages of
@@ -56,8 +58,8 @@ install_tools()
     fi
 
     export DEBIAN_FRONTEND=noninteractive
-    $SUDO apt-get update -q
-    $SUDO apt-get install -y -q --no-install-recommends "${windows_packages[@]}"
+    apt_get_update
+    apt_get_install "${windows_packages[@]}"
 }
 
 # ---------------------------------------------------------------------------------------------
