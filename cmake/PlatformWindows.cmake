@@ -51,7 +51,52 @@ if (MINGW)
     add_link_options (-static)
 endif()
 
+# The module's version resource (cmake/VersionInfo.rc.in): the product, company, description and
+# version that the plug-in reports to hosts, read from its juce_add_plugin settings. JUCE 7.0.5's
+# CMake gives one to apps only. JUCE names a plug-in's VST3 target after its shared-code target.
+function (mistrel_add_version_resource target)
+    string (REGEX REPLACE "_VST3$" "" plugin "${target}")
+
+    # FILEVERSION and PRODUCTVERSION hold four numbers of 16 bits each.
+    get_target_property (version ${plugin} JUCE_VERSION)
+
+    if (NOT version MATCHES "^[0-9]+(\\.[0-9]+)?(\\.[0-9]+)?(\\.[0-9]+)?$")
+        message (FATAL_ERROR "A Windows module's version is one to four numbers, not \"${version}\"")
+    endif()
+
+    string (REPLACE "." ";" numbers "${version}.0.0.0")
+    list (SUBLIST numbers 0 4 numbers)
+
+    foreach (number IN LISTS numbers)
+        if (number GREATER 65535)
+            message (FATAL_ERROR "Each number of a Windows module's version is at most 65535, not ${number}")
+        endif()
+    endforeach()
+
+    list (JOIN numbers "," MISTREL_RC_VERSION_NUMBERS)
+
+    get_target_property (product_name ${plugin} JUCE_PRODUCT_NAME)
+    get_target_property (company_name ${plugin} JUCE_COMPANY_NAME)
+    get_target_property (description ${plugin} JUCE_DESCRIPTION)
+    get_target_property (suffix ${target} SUFFIX)
+    set (file_name "${product_name}${suffix}")
+
+    # A resource script's strings escape a backslash with a backslash and double a quote.
+    foreach (name product_name company_name description version file_name)
+        string (REPLACE "\\" "\\\\" value "${${name}}")
+        string (REPLACE "\"" "\"\"" value "${value}")
+        string (TOUPPER "MISTREL_RC_${name}" variable)
+        set (${variable} "${value}")
+    endforeach()
+
+    set (resource "${CMAKE_CURRENT_BINARY_DIR}/${target}_VersionInfo.rc")
+    configure_file ("${CMAKE_CURRENT_FUNCTION_LIST_DIR}/VersionInfo.rc.in" "${resource}" @ONLY)
+    target_sources (${target} PRIVATE "${resource}")
+endfunction()
+
 function (mistrel_set_up_vst3_bundle target)
+    mistrel_add_version_resource (${target})
+
     # A release module carries no symbol table or debug sections (the runtime libraries bring
     # some): a third of its size that no host reads.
     if (MINGW)

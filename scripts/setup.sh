@@ -9,9 +9,11 @@ if [ "$(id -u)" -ne 0 ]; then
     SUDO="sudo"
 fi
 
+source scripts/apt.sh
+
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends \
+apt_get_update
+apt_get_install \
     cmake ninja-build g++ pkg-config ccache python3 git \
     juce-modules-source \
     libflac-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev libfreetype-dev libbrotli-dev libcurl4-gnutls-dev libexpat1-dev \
@@ -23,7 +25,7 @@ $SUDO apt-get install -y -q --no-install-recommends \
 
 # The machine may bring its own Node.js; Debian's is only needed where there is none.
 if ! command -v npm >/dev/null; then
-    $SUDO apt-get install -y -q --no-install-recommends nodejs npm
+    apt_get_install nodejs npm
 fi
 
 # Build-time resources (the Montserrat font family, the recorded piano), pinned in package-lock.json.

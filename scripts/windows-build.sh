@@ -33,6 +33,8 @@ if [ "$(id -u)" -ne 0 ]; then
     SUDO="sudo"
 fi
 
+source scripts/apt.sh
+
 # ---------------------------------------------------------------------------------------------
 # What the Linux build needs (scripts/setup.sh: JUCE, the font and the piano recordings), then the
 # cross compiler, GoogleTest's sources, Wine to run what it builds, and Debian's source packages of
@@ -40,24 +42,84 @@ fi
 windows_packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest dpkg-dev wine wine64 xvfb xauth)
 sources_list=/etc/apt/sources.list.d/mistrel-debian-sources.sources
 
+# The Signed-By field of an apt entry, named as apt names it ("file:number": a stanza of a .sources
+# file, a line of a one-line .list file), in the form of a .sources file; nothing when it has none.
+signed_by_field()
+{
+    local file="${1%:*}" number="${1##*:}"
+
+    if [[ "$file" == *.sources ]]; then
+        # apt counts the stanzas that hold a field; a field goes on over lines that start with a blank.
+        awk -v wanted="$number" '
+            BEGIN { stanza = 1 }
+            /^[ \t]*$/ { if (fields) stanza++; fields = 0; copying = 0; next }
+            /^#/ { next }
+            { fields = 1 }
+            stanza != wanted { next }
+            /^[^ \t]/ { copying = tolower ($0) ~ /^signed-by:/ }
+            copying { print }' "$file"
+    else
+        sed -n "${number}s/^[^[]*\[\([^]]*\)\].*/\1/p" "$file" | tr -s '[:blank:]' '\n' | sed -n 's/^signed-by=/Signed-By: /p'
+    fi
+}
+
+# Debian's source packages come from the archive that serves the machine's own packages (a mirror or
+# a local proxy, say), checked with the same keyring: the entry for them is made from the machine's
+# entry for bookworm's main component, as apt reads its sources. Prints what this script's entry file
+# should hold, or nothing when the machine has an entry for the source packages of its own.
+debian_sources_entry()
+{
+    local entries type site entry deb_site="" deb_entry=""
+    # shellcheck disable=SC2016 # apt's placeholders, not the shell's
+    entries="$(apt-get indextargets --no-release-info --format '$(TARGET_OF) $(SITE) $(SOURCESENTRY)' \
+        'Release: bookworm' 'Component: main')" || return 1
+
+    while read -r type site entry; do
+        if [ "$type" = deb-src ] && [ "${entry%:*}" != "$sources_list" ]; then
+            return 0
+        fi
+
+        if [ "$type" = deb ] && [ -z "$deb_site" ]; then
+            deb_site="$site"
+            deb_entry="$entry"
+        fi
+    done <<<"$entries"
+
+    if [ -z "$deb_site" ]; then
+        echo "apt has no entry for bookworm's main component (\"deb <archive> bookworm main\"), the archive of Debian's source packages" >&2
+        return 1
+    fi
+
+    printf '%s\n' "Types: deb-src" "URIs: $deb_site" "Suites: bookworm" "Components: main"
+    signed_by_field "$deb_entry"
+}
+
 install_tools()
 {
     if [ ! -d node_modules ] || ! dpkg -s juce-modules-source >/dev/null 2>&1; then
         bash scripts/setup.sh
     fi
 
-    if [ -f "$sources_list" ] && dpkg -s "${windows_packages[@]}" >/dev/null 2>&1; then
+    local entry sources_changed=0
+    entry="$(debian_sources_entry)"
+
+    if [ -z "$entry" ]; then
+        # The machine's own entry serves them; this script's would repeat it.
+        if [ -f "$sources_list" ]; then
+            $SUDO rm "$sources_list"
+        fi
+    elif [ ! -f "$sources_list" ] || [ "$(cat "$sources_list")" != "$entry" ]; then
+        printf '%s\n' "$entry" | $SUDO tee "$sources_list" >/dev/null
+        sources_changed=1
+    fi
+
+    if [ "$sources_changed" = 0 ] && dpkg -s "${windows_packages[@]}" >/dev/null 2>&1; then
         return
     fi
 
-    if [ ! -f "$sources_list" ]; then
-        printf '%s\n' "Types: deb-src" "URIs: http://deb.debian.org/debian" "Suites: bookworm" \
-            "Components: main" "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" | $SUDO tee "$sources_list" >/dev/null
-    fi
-
     export DEBIAN_FRONTEND=noninteractive
-    $SUDO apt-get update -q
-    $SUDO apt-get install -y -q --no-install-recommends "${windows_packages[@]}"
+    apt_get_update
+    apt_get_install "${windows_packages[@]}"
 }
 
 # ---------------------------------------------------------------------------------------------

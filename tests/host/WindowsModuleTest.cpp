@@ -72,6 +72,68 @@ TEST (WindowsModule, ExportsTheThreeVst3EntryPointsAlone)
     EXPECT_EQ (exported, juce::StringArray ({ "ExitDll", "GetPluginFactory", "InitDll" }));
 }
 
+// Windows shows the module's names and version in its file properties, and installers and inventory
+// tools read them: those the plug-in reports to hosts. They are read as Explorer reads them, from
+// the string table that the resource's first translation names.
+TEST (WindowsModule, ItsVersionResourceNamesTheProductTheCompanyAndTheVersion)
+{
+    const auto file = findModuleFile();
+    const auto path = file.getFullPathName();
+    DWORD unused = 0;
+    const auto size = GetFileVersionInfoSizeW (path.toWideCharPointer(), &unused);
+    ASSERT_NE (size, 0u) << "the module has no version resource";
+
+    juce::HeapBlock<char> info (size);
+    ASSERT_TRUE (GetFileVersionInfoW (path.toWideCharPointer(), 0, size, info.get()));
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE (VerQueryValueW (info.get(), L"\\", reinterpret_cast<void**> (&fixed), &length));
+    ASSERT_GE (length, sizeof (VS_FIXEDFILEINFO));
+
+    // Four numbers of 16 bits, missing ones zero: "1.3" is 1.3.0.0.
+    auto numbers = juce::StringArray::fromTokens (MISTREL_VERSION, ".", "");
+    numbers.addArray ({ "0", "0", "0", "0" });
+    const auto word = [&numbers] (int i) { return (DWORD) numbers[i].getIntValue() << 16 | (DWORD) numbers[i + 1].getIntValue(); };
+
+    EXPECT_EQ (fixed->dwSignature, 0xfeef04bdu);
+    EXPECT_EQ (fixed->dwFileVersionMS, word (0));
+    EXPECT_EQ (fixed->dwFileVersionLS, word (2));
+    EXPECT_EQ (fixed->dwProductVersionMS, word (0));
+    EXPECT_EQ (fixed->dwProductVersionLS, word (2));
+    EXPECT_EQ (fixed->dwFileType, (DWORD) VFT_DLL);
+
+    struct Translation
+    {
+        WORD language, codePage;
+    };
+
+    Translation* translation = nullptr;
+    ASSERT_TRUE (VerQueryValueW (info.get(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**> (&translation), &length));
+    ASSERT_GE (length, sizeof (Translation));
+    const auto table = juce::String::formatted ("\\StringFileInfo\\%04X%04X\\", translation->language, translation->codePage);
+
+    const std::pair<const char*, juce::String> expected[] {
+        { "CompanyName", MISTREL_COMPANY_NAME },
+        { "FileDescription", MISTREL_DESCRIPTION },
+        { "FileVersion", MISTREL_VERSION },
+        { "InternalName", MISTREL_PRODUCT_NAME },
+        { "OriginalFilename", file.getFileName() },
+        { "ProductName", MISTREL_PRODUCT_NAME },
+        { "ProductVersion", MISTREL_VERSION },
+    };
+
+    for (const auto& [name, value] : expected)
+    {
+        wchar_t* text = nullptr;
+        const auto found = VerQueryValueW (info.get(), (table + name).toWideCharPointer(), reinterpret_cast<void**> (&text), &length) != 0;
+        EXPECT_TRUE (found) << "no " << name << " in " << table;
+
+        if (found)
+            EXPECT_EQ (juce::String (text), value) << name;
+    }
+}
+
 // The reader itself: a damaged module gives no answer, whatever is cut off or overwritten.
 TEST (WindowsModule, ADamagedFileGivesNoAnswer)
 {
