@@ -2,6 +2,7 @@
 // cannot find one of its DLLs, and no Windows machine has the mingw-w64 runtime (libstdc++,
 // libgcc_s, libwinpthread), so the module carries that inside and asks the loader for Windows' own
 // DLLs only. It offers the host the three entry points of a Windows VST3 module and nothing else.
+#include "tests/host/PluginHosting.h"
 #include "tests/host/PortableExecutable.h"
 
 #include <JuceHeader.h>
@@ -77,6 +78,9 @@ TEST (WindowsModule, ExportsTheThreeVst3EntryPointsAlone)
 // the string table that the resource's first translation names.
 TEST (WindowsModule, ItsVersionResourceNamesTheProductTheCompanyAndTheVersion)
 {
+    // What Windows shows in the file's properties is what the module tells a host about itself.
+    const auto reported = PluginHosting::describe (MISTREL_VST3_BUNDLE);
+    ASSERT_NE (reported, nullptr);
     const auto file = findModuleFile();
     const auto path = file.getFullPathName();
     DWORD unused = 0;
@@ -92,7 +96,7 @@ TEST (WindowsModule, ItsVersionResourceNamesTheProductTheCompanyAndTheVersion)
     ASSERT_GE (length, sizeof (VS_FIXEDFILEINFO));
 
     // Four numbers of 16 bits, missing ones zero: "1.3" is 1.3.0.0.
-    auto numbers = juce::StringArray::fromTokens (MISTREL_VERSION, ".", "");
+    auto numbers = juce::StringArray::fromTokens (reported->version, ".", "");
     numbers.addArray ({ "0", "0", "0", "0" });
     const auto word = [&numbers] (int i) { return (DWORD) numbers[i].getIntValue() << 16 | (DWORD) numbers[i + 1].getIntValue(); };
 
@@ -114,13 +118,13 @@ TEST (WindowsModule, ItsVersionResourceNamesTheProductTheCompanyAndTheVersion)
     const auto table = juce::String::formatted ("\\StringFileInfo\\%04X%04X\\", translation->language, translation->codePage);
 
     const std::pair<const char*, juce::String> expected[] {
-        { "CompanyName", MISTREL_COMPANY_NAME },
+        { "CompanyName", reported->manufacturerName },
         { "FileDescription", MISTREL_DESCRIPTION },
-        { "FileVersion", MISTREL_VERSION },
-        { "InternalName", MISTREL_PRODUCT_NAME },
+        { "FileVersion", reported->version },
+        { "InternalName", reported->name },
         { "OriginalFilename", file.getFileName() },
-        { "ProductName", MISTREL_PRODUCT_NAME },
-        { "ProductVersion", MISTREL_VERSION },
+        { "ProductName", reported->name },
+        { "ProductVersion", reported->version },
     };
 
     for (const auto& [name, value] : expected)
