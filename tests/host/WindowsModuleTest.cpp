@@ -134,7 +134,9 @@ TEST (WindowsModule, ItsVersionResourceNamesTheProductTheCompanyAndTheVersion)
         EXPECT_TRUE (found) << "no " << name << " in " << table;
 
         if (found)
+        {
             EXPECT_EQ (juce::String (text), value) << name;
+        }
     }
 }
 
