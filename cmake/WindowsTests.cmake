@@ -27,8 +27,9 @@ set (MISTREL_WINDOWS_EXCLUDED_TESTS
 
 # Tests that put a window on the desktop and need the input focus or the pointer to themselves:
 # Wine hands a window the pointer's real comings and goings, so another test's window appearing
-# under the pointer would move it out of theirs. They take turns, beside the other tests.
-set (MISTREL_WINDOWS_DESKTOP_TESTS KeyboardUse.* EditorUnderTheMouse.*)
+# under the pointer would move it out of theirs, and the mouse tests move the pointer itself. They
+# take turns, beside the other tests.
+set (MISTREL_WINDOWS_DESKTOP_TESTS KeyboardUse.* EditorUnderTheMouse.* SavedChordSetsWithTheMouse.*)
 
 function (mistrel_add_windows_tests target)
     string (REPLACE ";" ":" excluded "${MISTREL_WINDOWS_EXCLUDED_TESTS}")

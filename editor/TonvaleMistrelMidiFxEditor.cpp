@@ -367,6 +367,9 @@ void TonvaleMistrelMidiFxEditor::timerCallback()
 
     if (interval != getTimerInterval())
         startTimer (interval);
+
+    // What this tick changed reaches the screen even where the display reports no vertical blank.
+    vBlankWatchdog.tick();
 }
 
 void TonvaleMistrelMidiFxEditor::refreshFromProcessor()

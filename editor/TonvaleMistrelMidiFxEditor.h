@@ -16,6 +16,7 @@
 #include "editor/SnapControls.h"
 #include "editor/SpaceKeyPressesButtons.h"
 #include "editor/TonvaleLookAndFeel.h"
+#include "editor/VBlankWatchdog.h"
 #include "platform/DisplaySettings.h"
 
 #include <array>
@@ -150,6 +151,7 @@ private:
     SpaceKeyPressesButtons spaceKeyPresses { contentShell };
     juce::Component::SafePointer<juce::Component> focusBeforeHelp;
     bool skippedSizeStep = false;
+    VBlankWatchdog vBlankWatchdog { *this };
     // Declared last, so that it is made after every control it shows tips for, and goes first.
     HoverTooltips tooltips { *this, contentShell };
 

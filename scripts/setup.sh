@@ -20,7 +20,7 @@ apt_get_install \
     libgtest-dev libgmock-dev libbenchmark-dev \
     clang lld libclang-rt-14-dev \
     g++-mingw-w64-x86-64-posix \
-    xvfb xauth \
+    xvfb xauth libxtst6 \
     flac sox libsox-fmt-all
 
 # The machine may bring its own Node.js; Debian's is only needed where there is none.

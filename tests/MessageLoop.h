@@ -25,3 +25,23 @@ inline void deliverChange (juce::ComboBox& box)
 {
     ((juce::AsyncUpdater&) box).handleUpdateNowIfNeeded();
 }
+
+// Runs the message thread's queue until done() holds or the wait runs out, as a window system's
+// events, background work and repaints come in their own time; the default wait is far beyond any
+// that a test expects.
+template <typename Predicate>
+bool runMessagesUntil (Predicate done, int timeoutMs = 20000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (2);
+    }
+
+    return true;
+}

@@ -2,6 +2,7 @@
 // delete popovers, both on their own in a call-out box and opened by the editor's buttons.
 #include "editor/DeleteChordsConfirmPopover.h"
 #include "editor/EditorSizing.h"
+#include "editor/PaintingHelpers.h"
 #include "editor/Palette.h"
 #include "editor/SaveChordsPopover.h"
 #include "editor/TonvaleLookAndFeel.h"
@@ -10,10 +11,12 @@
 #include "tests/CustomChordNotes.h"
 #include "tests/MessageLoop.h"
 #include "tests/ProcessorHarness.h"
+#include "tests/RealDesktop.h"
 #include "tests/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -797,4 +800,247 @@ TEST_F (SavedChordSets, KeyAndLoopAfterALoadActOnTheLoadedChords)
     EXPECT_EQ (processor.getModel().getSelection().loopBars, other);
     EXPECT_EQ (findButton (*editor, loopCaption).findColour (juce::TextButton::buttonColourId), Palette::accent) << "lit";
     EXPECT_EQ (currentChords().size(), 3u);
+}
+
+//==============================================================================
+namespace
+{
+// Where two pictures of the same size differ by more than rounding (a repaint of part of a window
+// draws the edges it cuts through a shade differently): the smallest rectangle that holds every
+// such pixel (all of the pictures when their sizes differ), empty where they agree.
+juce::Rectangle<int> differenceArea (const juce::Image& a, const juce::Image& b)
+{
+    if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
+        return { 0, 0, juce::jmax (1, a.getWidth(), b.getWidth()), juce::jmax (1, a.getHeight(), b.getHeight()) };
+
+    const auto near = [] (juce::uint8 x, juce::uint8 y) { return std::abs ((int) x - (int) y) <= 16; };
+    juce::Rectangle<int> area;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y);
+            const auto q = b.getPixelAt (x, y);
+
+            if (! (near (p.getRed(), q.getRed()) && near (p.getGreen(), q.getGreen()) && near (p.getBlue(), q.getBlue())))
+                area = area.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : area.getUnion ({ x, y, 1, 1 });
+        }
+
+    return area;
+}
+
+// The editor in a window of its own at the foot of the screen, as a host shows it, used with the
+// system's own mouse: the clicks reach it, and the list a box opens, through the window system, and
+// what the window shows is read off the screen. With no room under the box of saved sets, its list
+// opens upwards over the window, which must paint itself again where the list was.
+class SavedChordSetsWithTheMouse : public SavedChordSets
+{
+protected:
+    // The window system answers in its own time. Wine on a bare X server (the test runs') holds the
+    // program for two seconds on each window it withdraws, waiting for a window manager to confirm
+    // it: closing a list and the four windows of its drop shadow takes ten.
+    template <typename Condition>
+    static bool waitFor (Condition condition)
+    {
+        return runMessagesUntil (condition, 60000);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE (desktop.isAvailable()) << "no display whose pointer can be moved (on Linux: an X server with XTEST and libXtst)";
+
+        saveSet ("Evening Set", evening);
+        saveSet ("Morning", morning);
+        setChords (edits);
+        processor.getModel().setUseCustomProgression (false);
+        openEditor();
+
+        // One window pixel a design pixel, so that the chord map can be compared with one painted
+        // on its own; the start-up size correction would undo the size.
+        while (! editor->isSizeCorrectionDone())
+            editor->stepSizeCorrection();
+
+        const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+        ASSERT_TRUE (screen.getWidth() >= EditorSizing::contentWidth + 40 && screen.getHeight() >= EditorSizing::contentHeight)
+            << "the screen (" << screen.toString() << ") cannot hold the window; the test scripts' is 1920 x 1200";
+
+        // The bottom right corner keeps the window clear of the other tests' windows, which open at
+        // the top left.
+        editor->setBounds (screen.getRight() - EditorSizing::contentWidth, screen.getBottom() - EditorSizing::contentHeight,
+                           EditorSizing::contentWidth, EditorSizing::contentHeight);
+        // Shown without being activated, as a host shows a plug-in's window: Wine takes a window
+        // that a program activates off the screen and maps it again, and loses a click meanwhile.
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+    }
+
+    void TearDown() override
+    {
+        SavedChordSets::TearDown();
+
+        if (editor != nullptr)
+            editor->removeFromDesktop();
+    }
+
+    // A click as a hand makes it: the pointer arrives, the button goes down and comes up.
+    void clickAt (juce::Point<int> screenPosition)
+    {
+        desktop.moveMouseTo (screenPosition);
+        ASSERT_TRUE (waitFor ([screenPosition] { return mousePosition() == screenPosition; })) << "the pointer never came";
+        desktop.pressLeftButton();
+        desktop.releaseLeftButton();
+    }
+
+    // Where the window under the pointer last saw it.
+    static juce::Point<int> mousePosition()
+    {
+        return juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
+    }
+
+    // The pointer leaves the window for the screen beside it.
+    void moveMouseAway()
+    {
+        const auto window = editor->getScreenBounds();
+        desktop.moveMouseTo ({ window.getX() - 20, window.getCentreY() });
+    }
+
+    // The list the box opened: the visible window of this program besides the editor's that holds
+    // the items (on Windows, the windows of its drop shadow lie around it).
+    juce::Component* openList() const
+    {
+        auto& shown = juce::Desktop::getInstance();
+
+        for (int i = 0; i < shown.getNumComponents(); ++i)
+            if (auto* window = shown.getComponent (i); window != editor.get() && window->isVisible() && window->getNumChildComponents() > 0)
+                return window;
+
+        return nullptr;
+    }
+
+    // An item of the open list by its place, top first.
+    static juce::Component* itemOf (juce::Component& list, int index)
+    {
+        std::vector<juce::Component*> items (list.getChildren().begin(), list.getChildren().end());
+        std::sort (items.begin(), items.end(), [] (auto* a, auto* b) { return a->getY() < b->getY(); });
+        return index < (int) items.size() ? items[(size_t) index] : nullptr;
+    }
+
+    // The window's pixels as the screen shows them, and as its components paint them now.
+    juce::Image onScreen() const { return desktop.capture (editor->getScreenBounds()); }
+    juce::Image painted() const { return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f); }
+
+    // A chord map of its own, painted from the processor's state now, where the window's lies.
+    juce::Image freshChordMap() const
+    {
+        auto& shownMap = findById<PianoRollDisplay> (*editor, "chordMap");
+        PianoRollDisplay map (&processor);
+        map.setBounds (shownMap.getBounds());
+        map.setBackdrop ([&map] (juce::Graphics& g) {
+            g.setOrigin (-map.getPosition());
+            drawGridBackground (g, { 0, 0, EditorSizing::contentWidth, EditorSizing::contentHeight });
+        });
+        map.tick();
+        return render (map);
+    }
+
+    // The window's chord map as it paints itself, without the steppers over it.
+    juce::Image paintedChordMap() const
+    {
+        return render (findById<PianoRollDisplay> (*editor, "chordMap"));
+    }
+
+    // Whether the screen comes to show the window as its components paint it (and, if asked, as
+    // something other than an earlier picture). When it does not, it says where they disagree and
+    // keeps the pictures for a person to look at.
+    ::testing::AssertionResult screenComesToShowTheWindow (const juce::String& when, const juce::Image& unlike = {}) const
+    {
+        juce::Rectangle<int> differing;
+        bool changed = true;
+
+        if (waitFor ([&] {
+                const auto shown = onScreen();
+                differing = differenceArea (shown, painted());
+                changed = ! unlike.isValid() || ! differenceArea (shown, unlike).isEmpty();
+                return differing.isEmpty() && changed;
+            }))
+            return ::testing::AssertionSuccess();
+
+        writeSnapshot (onScreen(), "saved-sets-mouse-" + when + "-screen.png");
+        writeSnapshot (painted(), "saved-sets-mouse-" + when + "-painted.png");
+        return ::testing::AssertionFailure() << "the screen differs from the window's painting at " << differing.toString()
+                                             << (changed ? "" : ", and shows what it showed before");
+    }
+
+    // Whether the window's chord map comes to paint what a map of its own paints for the processor.
+    ::testing::AssertionResult chordMapComesToShowTheProcessorsChords() const
+    {
+        juce::Rectangle<int> differing;
+
+        if (waitFor ([&] { return (differing = differenceArea (paintedChordMap(), freshChordMap())).isEmpty(); }))
+            return ::testing::AssertionSuccess();
+
+        writeSnapshot (paintedChordMap(), "saved-sets-mouse-map-painted.png");
+        writeSnapshot (freshChordMap(), "saved-sets-mouse-map-fresh.png");
+        return ::testing::AssertionFailure() << "the chord map differs from a fresh one at " << differing.toString();
+    }
+
+    RealDesktop desktop;
+};
+} // namespace
+
+// A set picked with the mouse from the list the box opens loads, and the window shows it
+// and keeps repainting: the box names the set, the chord map shows its chords, nothing of the list
+// stays on the screen, and the pointer over the chord map lights a boundary.
+TEST_F (SavedChordSetsWithTheMouse, APickFromTheListShowsTheSetAndTheWindowKeepsRepainting)
+{
+    auto& box = findById<juce::ComboBox> (*editor, "savedChordsBox");
+    auto& map = findById<PianoRollDisplay> (*editor, "chordMap");
+
+    ASSERT_TRUE (screenComesToShowTheWindow ("opened")) << "the window never showed on the screen as it paints itself";
+
+    const struct
+    {
+        const char* name;
+        int item;
+        const Chords& chords;
+    } picks[] = { { "Evening Set", 0, evening }, { "Morning", 1, morning } };
+
+    for (const auto& pick : picks)
+    {
+        SCOPED_TRACE (pick.name);
+
+        clickAt (box.getScreenBounds().getCentre());
+        juce::Component* list = nullptr;
+        ASSERT_TRUE (waitFor ([&] { return (list = openList()) != nullptr && list->isShowing(); })) << "the list never opened";
+        EXPECT_TRUE (list->getScreenBounds().intersects (editor->getScreenBounds())) << "the list opens over the window";
+
+        // JUCE's list ignores a release within a quarter of a second of its opening (the release of
+        // the click that opened it); a hand takes longer to reach an item.
+        const auto opened = juce::Time::getMillisecondCounter();
+        waitFor ([opened] { return juce::Time::getMillisecondCounter() > opened + 300; });
+
+        auto* item = itemOf (*list, pick.item);
+        ASSERT_NE (item, nullptr);
+        const auto listArea = list->getScreenBounds();
+        clickAt (item->getScreenBounds().getCentre());
+
+        ASSERT_TRUE (waitFor ([&] { return currentChords() == pick.chords; })) << "the pick never loaded the set";
+        EXPECT_TRUE (customModeOn());
+        moveMouseAway();
+
+        EXPECT_TRUE (waitFor ([this] { return openList() == nullptr; })) << "the list stays open";
+        EXPECT_EQ (box.getText(), pick.name);
+        EXPECT_TRUE (findById<juce::TextButton> (*editor, "deleteChordSet").isEnabled());
+        EXPECT_TRUE (chordMapComesToShowTheProcessorsChords()) << "the chord map never painted the set";
+        EXPECT_TRUE (screenComesToShowTheWindow (pick.name)) << "the screen never showed the window as it paints itself, where the list was ("
+                                                             << editor->getLocalArea (nullptr, listArea).toString() << ") or anywhere";
+    }
+
+    // The pointer over the first boundary of the chord map lights it, on the screen too.
+    const auto before = onScreen();
+    const auto boundaryX = map.getLayout().getBoundaryPositions().at (0).x;
+    desktop.moveMouseTo (map.localPointToGlobal (juce::Point<float> (boundaryX, (float) map.getHeight() * 0.5f)).roundToInt());
+
+    EXPECT_TRUE (waitFor ([&] { return map.getHoveredBoundary() == 0; })) << "the chord map never saw the pointer";
+    EXPECT_TRUE (screenComesToShowTheWindow ("hovered", before)) << "the pointer over the chord map changed nothing on the screen";
 }

@@ -33,24 +33,6 @@ constexpr int testTimeoutMs = 1000;
 // Waits are limits for a failing test, not measurements.
 constexpr int generousWaitMs = 20000;
 
-// Runs the message thread's queue until done() holds or the wait runs out.
-template <typename Predicate>
-bool runMessagesUntil (Predicate done, int timeoutMs = generousWaitMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (2);
-    }
-
-    return true;
-}
-
 bool allChecksEnded()
 {
     auto* threads = UpdateCheckThreads::getInstance();
