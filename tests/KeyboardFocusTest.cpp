@@ -144,9 +144,23 @@ protected:
         runPendingMessages();
     }
 
-    static juce::Component* focused()
+    // Where the focus is inside the window. A window that lost the system's focus to another
+    // test's has no focused control until it takes the system's focus back and JUCE hands the
+    // focus to the control that had it, so the window takes it back first.
+    juce::Component* focused()
     {
+        holdSystemFocus();
         return juce::Component::getCurrentlyFocusedComponent();
+    }
+
+    // Gives a control the focus as a click or a screen reader does. JUCE ignores the request while
+    // the window is without the system's focus, so it is made again until the control has it.
+    void focusOn (juce::Component& target)
+    {
+        for (int tries = 0; tries < 100 && focused() != &target; ++tries)
+            target.grabKeyboardFocus();
+
+        ASSERT_EQ (focused(), &target) << nameOf (&target);
     }
 
     juce::Component& control (const juce::String& name)
@@ -255,7 +269,7 @@ TEST_F (KeyboardUse, TheOpenHelpKeepsTheFocusAndTheKeysToItself)
             if (helpOverlay().isVisible())
                 press (escape);
 
-            control ("i").grabKeyboardFocus();
+            focusOn (control ("i"));
             press (returnKey);
             ASSERT_TRUE (helpOverlay().isVisible()) << what;
 
@@ -294,7 +308,7 @@ TEST_F (KeyboardUse, ClosingTheHelpReturnsTheFocusWhereItWas)
 
     for (const auto& c : cases)
     {
-        control (c.focusedBefore).grabKeyboardFocus();
+        focusOn (control (c.focusedBefore));
         ASSERT_EQ (nameOf (focused()), juce::String (c.focusedBefore)) << c.what;
 
         c.open();
@@ -321,9 +335,9 @@ TEST_F (KeyboardUse, EveryControlTabReachesIsRingedInTheAccent)
 
     const Case cases[] = {
         { "window", [] {}, 32 },
-        { "help", [this] { control ("i").grabKeyboardFocus(); press (returnKey); }, 9 },
+        { "help", [this] { focusOn (control ("i")); press (returnKey); }, 9 },
         // The name field, then the popover's own SAVE.
-        { "save popover", [this] { control ("SAVE").grabKeyboardFocus(); press (returnKey); }, 1 },
+        { "save popover", [this] { focusOn (control ("SAVE")); press (returnKey); }, 1 },
     };
 
     for (const auto& c : cases)
@@ -400,20 +414,20 @@ TEST_F (KeyboardUse, TheRingFollowsTheKeyboardNotTheMouse)
 // the open help, on the save popover's own SAVE.
 TEST_F (KeyboardUse, RendersTheRingInTheWindowTheHelpAndAPopover)
 {
-    control ("keyBox").grabKeyboardFocus();
+    focusOn (control ("keyBox"));
     press (tab);
     press (shiftTab);
     ASSERT_EQ (nameOf (focused()), "keyBox");
     writeSnapshot (editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f), "focus-key-box.png");
 
-    control ("i").grabKeyboardFocus();
+    focusOn (control ("i"));
     press (returnKey);
     press (tab, 4); // CLOSE, then the tabs
     ASSERT_EQ (nameOf (focused()), "DRAG THE MAP");
     writeSnapshot (editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f), "focus-help-tab.png");
     press (escape);
 
-    control ("SAVE").grabKeyboardFocus();
+    focusOn (control ("SAVE"));
     press (returnKey);
     press (tab);
     ASSERT_TRUE (dynamic_cast<juce::Button*> (focused()) != nullptr && focused() != &control ("SAVE")) << nameOf (focused());
@@ -431,7 +445,7 @@ TEST_F (KeyboardUse, TheRingStandsApartFromALitButton)
         auto& twoBars = control ("2 BARS");
         ASSERT_TRUE (isAccent (twoBars.findColour (juce::TextButton::buttonColourId))) << "lit";
 
-        control ("1 BAR").grabKeyboardFocus();
+        focusOn (control ("1 BAR"));
         press (tab);
         ASSERT_EQ (focused(), &twoBars);
 
@@ -465,9 +479,9 @@ TEST_F (KeyboardUse, AControlThatDisablesItselfHandsTheFocusOn)
     };
 
     const auto openHelpAt = [this] (const char* tabTitle) {
-        control ("i").grabKeyboardFocus();
+        focusOn (control ("i"));
         press (returnKey);
-        control (tabTitle).grabKeyboardFocus();
+        focusOn (control (tabTitle));
         press (returnKey);
     };
 
@@ -496,7 +510,7 @@ TEST_F (KeyboardUse, AControlThatDisablesItselfHandsTheFocusOn)
         c.setUp();
         editor.refreshFromProcessor();
         auto& pressed = control (c.pressed);
-        pressed.grabKeyboardFocus();
+        focusOn (pressed);
         ASSERT_TRUE (pressed.hasKeyboardFocus (false)) << c.what;
 
         press (returnKey, c.returns);
@@ -545,7 +559,7 @@ TEST_F (KeyboardUse, AClosedPopoverGivesTheFocusBackToItsButton)
         findById<juce::ComboBox> (editor, "savedChordsBox").setSelectedItemIndex (0, juce::sendNotificationSync);
         editor.refreshFromProcessor();
 
-        control (c.opener).grabKeyboardFocus();
+        focusOn (control (c.opener));
         press (returnKey);
         ASSERT_NE (focused(), nullptr) << c.what;
         ASSERT_NE (focused()->findParentComponentOfClass<juce::CallOutBox>(), nullptr) << c.what << ": the popover opened";
@@ -584,7 +598,7 @@ TEST_F (KeyboardUse, SpacePressesTheFocusedButton)
     for (const auto& c : cases)
     {
         auto& target = control (c.focusedControl);
-        target.grabKeyboardFocus();
+        focusOn (target);
         ASSERT_TRUE (target.hasKeyboardFocus (false)) << c.what;
         ASSERT_FALSE (c.pressed()) << c.what;
 
@@ -605,13 +619,13 @@ TEST_F (KeyboardUse, AnOpenPopoverKeepsTabToItself)
     };
 
     const Case cases[] = {
-        { "save popover", [this] { control ("SAVE").grabKeyboardFocus(); press (returnKey); }, { "SAVE", "chordSetName" } },
+        { "save popover", [this] { focusOn (control ("SAVE")); press (returnKey); }, { "SAVE", "chordSetName" } },
         { "delete popover", [this] {
              processor.saveCustomChordSet ("Evening Set");
              findById<SavedChordSetsPanel> (editor, "savedChordSets").refreshSavedChordSets();
              findById<juce::ComboBox> (editor, "savedChordsBox").setSelectedItemIndex (0, juce::sendNotificationSync);
              editor.refreshFromProcessor();
-             control ("deleteChordSet").grabKeyboardFocus();
+             focusOn (control ("deleteChordSet"));
              press (returnKey);
          },
           { "DELETE" } },
@@ -642,7 +656,7 @@ TEST_F (KeyboardUse, AnOpenPopoverKeepsTabToItself)
 TEST_F (KeyboardUse, KeyLosingItsScaleWhileFocusedHandsTheFocusOn)
 {
     auto& key = control ("KEY");
-    key.grabKeyboardFocus();
+    focusOn (key);
     ASSERT_TRUE (key.hasKeyboardFocus (false));
 
     processor.getModel().clearCustomChords();
