@@ -2,21 +2,16 @@
 
 #include <JuceHeader.h>
 
+#include <atomic>
+#include <memory>
+
 // The tests run no message loop of their own; these deliver what components and background work
-// post to the message thread, without a timed loop.
+// post to the message thread, waiting on what they wait for rather than for a fixed time.
 
 // One step of JUCE's message loop: the function the framework's own loop calls.
 namespace juce
 {
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
-// Dispatches whatever is queued right now.
-inline void runPendingMessages()
-{
-    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-    {
-    }
 }
 
 // A combo box posts its change notification to the message loop: deliver it now. (The cast
@@ -44,4 +39,20 @@ bool runMessagesUntil (Predicate done, int timeoutMs = 20000)
     }
 
     return true;
+}
+
+// Dispatches what was posted before the call, then the window system's events that are waiting.
+// JUCE keeps messages in a queue of its own and wakes the system's queue only when its own was
+// empty; the wake-up that another thread (a timer's) posts may still be on its way when the system's
+// queue looks empty, with a component's message queued behind it. A marker posted now runs after
+// everything posted before it.
+inline void runPendingMessages()
+{
+    const auto markerRan = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([markerRan] { *markerRan = true; });
+    runMessagesUntil ([&markerRan] { return markerRan->load(); });
+
+    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
 }
