@@ -237,6 +237,14 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineserver --wait
 fi
 
+# One Wine session for the whole run, started here with nothing attached to its output: otherwise
+# the first test program starts it, and the session's processes hold that test's output open, so
+# CTest counts the test running (and its slot taken) until the last test ends. A session left
+# running also spares each test program the start of a new one.
+wineserver --persistent </dev/null >/dev/null 2>&1
+trap 'wineserver --kill 2>/dev/null || true' EXIT
+wine cmd /c exit </dev/null >/dev/null 2>&1
+
 tests=(ctest --test-dir "$build" --output-on-failure -j "$jobs")
 
 if [ -z "${DISPLAY:-}" ]; then
