@@ -222,33 +222,4 @@ if [ "$run_tests" = 0 ]; then
     exit 0
 fi
 
-# ---------------------------------------------------------------------------------------------
-# The tests, under Wine, in a Windows installation of their own inside the build folder. The editor
-# tests need a display; a virtual one is started when none is there.
-export WINEPREFIX="$build/wine"
-export WINEARCH=win64
-export WINEDEBUG=-all
-# No .NET or HTML engine: Wine would offer to download them when it makes the installation.
-export WINEDLLOVERRIDES="mscoree,mshtml="
-
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "== Making a Wine installation in $WINEPREFIX"
-    wineboot --init
-    wineserver --wait
-fi
-
-# One Wine session for the whole run, started here with nothing attached to its output: otherwise
-# the first test program starts it, and the session's processes hold that test's output open, so
-# CTest counts the test running (and its slot taken) until the last test ends. A session left
-# running also spares each test program the start of a new one.
-wineserver --persistent </dev/null >/dev/null 2>&1
-trap 'wineserver --kill 2>/dev/null || true' EXIT
-wine cmd /c exit </dev/null >/dev/null 2>&1
-
-tests=(ctest --test-dir "$build" --output-on-failure -j "$jobs")
-
-if [ -z "${DISPLAY:-}" ]; then
-    xvfb-run -a -s "-screen 0 1920x1200x24" "${tests[@]}"
-else
-    "${tests[@]}"
-fi
+bash scripts/windows-tests.sh "$build" "$jobs"
