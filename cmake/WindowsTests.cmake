@@ -25,11 +25,13 @@ set (MISTREL_WINDOWS_EXCLUDED_TESTS
     UpdateCheckThreads.StopAllCancelsAndJoinsARequestThatIsStillWaiting
     ProcessorUpdateCheck.DestroyingAProcessorAbandonsItsCheck)
 
-# Tests that put a window on the desktop and need the input focus or the pointer to themselves:
-# Wine hands a window the pointer's real comings and goings, so another test's window appearing
-# under the pointer would move it out of theirs, and the mouse tests move the pointer itself. They
-# take turns, beside the other tests.
-set (MISTREL_WINDOWS_DESKTOP_TESTS KeyboardUse.* EditorUnderTheMouse.* SavedChordSetsWithTheMouse.*)
+# Tests that put a window on the desktop, of either test program. Some need the input focus or the
+# pointer to themselves: Wine hands a window the pointer's real comings and goings, so another
+# test's window appearing under the pointer would move it out of theirs, and the mouse tests move
+# the pointer itself. And Wine makes every window that appears the foreground one, which closes
+# an open list of another program's. They take turns, beside the other tests.
+set (MISTREL_WINDOWS_DESKTOP_TESTS KeyboardUse.* EditorUnderTheMouse.* SavedChordSetsWithTheMouse.* EditorLayout.*
+    ScreenReader.* HostedPlugin.EditorReopensAtTheWidthItWasLastResizedTo)
 
 function (mistrel_add_windows_tests target)
     string (REPLACE ";" ":" excluded "${MISTREL_WINDOWS_EXCLUDED_TESTS}")
@@ -38,8 +40,6 @@ function (mistrel_add_windows_tests target)
     gtest_discover_tests (${target} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST
         TEST_FILTER "-${desktop}:${excluded}" PROPERTIES TIMEOUT 600 LABELS windows)
 
-    if (target STREQUAL "MistrelTests")
-        gtest_discover_tests (${target} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST TEST_FILTER "${desktop}"
-            TEST_LIST MistrelDesktopTests PROPERTIES RESOURCE_LOCK inputFocus TIMEOUT 600 LABELS windows)
-    endif()
+    gtest_discover_tests (${target} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST TEST_FILTER "${desktop}"
+        TEST_LIST ${target}DesktopTests PROPERTIES RESOURCE_LOCK inputFocus TIMEOUT 600 LABELS windows)
 endfunction()

@@ -1010,7 +1010,9 @@ TEST_F (SavedChordSetsWithTheMouse, APickFromTheListShowsTheSetAndTheWindowKeeps
         SCOPED_TRACE (pick.name);
 
         clickAt (box.getScreenBounds().getCentre());
-        juce::Component* list = nullptr;
+        // The list closes itself when the program loses the foreground, so it is held by a pointer
+        // that knows when it has gone.
+        juce::Component::SafePointer<juce::Component> list;
         ASSERT_TRUE (waitFor ([&] { return (list = openList()) != nullptr && list->isShowing(); })) << "the list never opened";
         EXPECT_TRUE (list->getScreenBounds().intersects (editor->getScreenBounds())) << "the list opens over the window";
 
@@ -1019,6 +1021,7 @@ TEST_F (SavedChordSetsWithTheMouse, APickFromTheListShowsTheSetAndTheWindowKeeps
         const auto opened = juce::Time::getMillisecondCounter();
         waitFor ([opened] { return juce::Time::getMillisecondCounter() > opened + 300; });
 
+        ASSERT_TRUE (list != nullptr) << "the list closed before the pick";
         auto* item = itemOf (*list, pick.item);
         ASSERT_NE (item, nullptr);
         const auto listArea = list->getScreenBounds();
