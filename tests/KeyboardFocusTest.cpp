@@ -98,14 +98,16 @@ protected:
     // test's) may take the focus: the window takes it (back) before it is given keys.
     void holdSystemFocus()
     {
-        for (int tries = 0; tries < 1000 && ! peer->isFocused(); ++tries)
+        const auto giveUp = juce::Time::getMillisecondCounter() + 10000;
+
+        while (! peer->isFocused() && juce::Time::getMillisecondCounter() < giveUp)
         {
             peer->grabFocus();
             runPendingMessages();
             juce::Thread::sleep (2);
         }
 
-        ASSERT_TRUE (peer->isFocused());
+        ASSERT_TRUE (peer->isFocused()) << "the window never got the system's focus back";
     }
 
     // A key as the system hands it to the window: it goes down, is pressed, comes up.
