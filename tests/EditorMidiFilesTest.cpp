@@ -313,12 +313,9 @@ TEST_F (EditorMidiFiles, ADragTheSystemRefusesLeavesDropsWorking)
     takeArea.mouseDrag (mouseAt (takeArea, { 5.0f, 5.0f }));
 
 #if JUCE_WINDOWS
-    // Windows runs the drag on a thread of its own and answers on the message thread when it ends.
-    for (int i = 0; i < 500 && takeArea.isDragging(); ++i)
-    {
-        juce::Thread::sleep (10);
-        runPendingMessages();
-    }
+    // Windows runs the drag on a thread of its own and answers on the message thread when it ends,
+    // which under a loaded Wine can take seconds.
+    runMessagesUntil ([this] { return ! takeArea.isDragging(); });
 #endif
 
     EXPECT_TRUE (takeFile().existsAsFile());
