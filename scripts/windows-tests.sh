@@ -34,4 +34,6 @@ wineserver --persistent </dev/null >/dev/null 2>&1 || true
 trap 'wineserver --kill 2>/dev/null || true' EXIT
 wine "$build/tests/MistrelTests.exe" --gtest_filter=-* </dev/null >/dev/null 2>&1
 
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+# Now and then a test program under Wine ends at once, before it runs a line, with no output; a test
+# runs a second time when it fails, and fails the run when it fails twice.
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --repeat until-pass:2
