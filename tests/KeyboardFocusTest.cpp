@@ -98,16 +98,17 @@ protected:
     // test's) may take the focus: the window takes it (back) before it is given keys.
     void holdSystemFocus()
     {
-        const auto giveUp = juce::Time::getMillisecondCounter() + 10000;
+        const auto focusedAgain = runMessagesUntil (
+            [this] {
+                if (peer->isFocused())
+                    return true;
 
-        while (! peer->isFocused() && juce::Time::getMillisecondCounter() < giveUp)
-        {
-            peer->grabFocus();
-            runPendingMessages();
-            juce::Thread::sleep (2);
-        }
+                peer->grabFocus();
+                return false;
+            },
+            10000);
 
-        ASSERT_TRUE (peer->isFocused()) << "the window never got the system's focus back";
+        ASSERT_TRUE (focusedAgain) << "the window never got the system's focus back";
     }
 
     // A key as the system hands it to the window: it goes down, is pressed, comes up.
