@@ -25,6 +25,12 @@ if (NOT EXISTS "${JUCE_MODULES_DIR}/juce_audio_formats/codecs/flac")
     # zlib comes as both a DLL and a static library; the module takes the static one.
     set (ZLIB_USE_STATIC_LIBS ON)
     find_package (ZLIB REQUIRED)
+
+    # JUCE's core links zlib by its bare name (-lz), which the linker looks for in the compiler's
+    # own folders only; the library found here is linked instead, wherever it lies.
+    get_target_property (MISTREL_JUCE_CORE_LINKS juce_core INTERFACE_LINK_LIBRARIES)
+    list (TRANSFORM MISTREL_JUCE_CORE_LINKS REPLACE "^z$" "ZLIB::ZLIB")
+    set_target_properties (juce_core PROPERTIES INTERFACE_LINK_LIBRARIES "${MISTREL_JUCE_CORE_LINKS}")
     find_package (PNG REQUIRED)
     find_package (JPEG REQUIRED)
     find_path (MISTREL_FLAC_INCLUDE_DIR FLAC/stream_decoder.h REQUIRED)
@@ -35,11 +41,16 @@ if (NOT EXISTS "${JUCE_MODULES_DIR}/juce_audio_formats/codecs/flac")
     target_link_libraries (MistrelImageCodecs INTERFACE PNG::PNG JPEG::JPEG ZLIB::ZLIB)
 
     # A static libFLAC: its headers must not declare the functions as imported from a DLL. Built
-    # with mingw-w64, it is hardened with GCC's stack protector, whose checks live in libssp.
+    # with mingw-w64's GCC, it is hardened with GCC's stack protector, whose checks live in GCC's
+    # libssp; clang's build does without.
     add_library (MistrelSystemCodecs INTERFACE)
     target_include_directories (MistrelSystemCodecs INTERFACE ${MISTREL_FLAC_INCLUDE_DIR})
     target_compile_definitions (MistrelSystemCodecs INTERFACE FLAC__NO_DLL)
-    target_link_libraries (MistrelSystemCodecs INTERFACE ${MISTREL_FLAC_LIBRARY} MistrelImageCodecs $<$<BOOL:${MINGW}>:ssp>)
+    target_link_libraries (MistrelSystemCodecs INTERFACE ${MISTREL_FLAC_LIBRARY} MistrelImageCodecs)
+
+    if (MINGW AND CMAKE_C_COMPILER_ID STREQUAL "GNU")
+        target_link_libraries (MistrelSystemCodecs INTERFACE ssp)
+    endif()
 
     set (MISTREL_PLATFORM_LIBRARIES MistrelSystemCodecs)
     set (MISTREL_JUCE_IMAGE_LIBRARIES MistrelImageCodecs)
@@ -94,6 +105,23 @@ function (mistrel_add_version_resource target)
     target_sources (${target} PRIVATE "${resource}")
 endfunction()
 
+# The architectures a Windows module is built for, each with the folder of the bundle where hosts
+# of that architecture look for it.
+if (CMAKE_SYSTEM_PROCESSOR MATCHES "^(ARM64|arm64|aarch64)$")
+    set (MISTREL_WINDOWS_ARCHITECTURE_FOLDER arm64-win)
+elseif (CMAKE_SYSTEM_PROCESSOR MATCHES "^(AMD64|x86_64)$")
+    set (MISTREL_WINDOWS_ARCHITECTURE_FOLDER x86_64-win)
+else()
+    message (FATAL_ERROR "Tonvale Mistrel builds for x86-64 and ARM64 Windows, not for ${CMAKE_SYSTEM_PROCESSOR}")
+endif()
+
+# One bundle serves both kinds of Windows machine. The builds of the two architectures share it when
+# MISTREL_VST3_BUNDLE_DIR names it, each putting its module in its own folder of the bundle;
+# otherwise a build makes a bundle of its own among its artefacts.
+set (MISTREL_VST3_BUNDLE_DIR "" CACHE PATH "The \"Tonvale Mistrel.vst3\" folder that the module is built into")
+set (MISTREL_WINDOWS_ARCHITECTURES "${MISTREL_WINDOWS_ARCHITECTURE_FOLDER}" CACHE STRING
+    "The architecture folders that the bundle holds once every build that fills it is done")
+
 function (mistrel_set_up_vst3_bundle target)
     mistrel_add_version_resource (${target})
 
@@ -105,8 +133,13 @@ function (mistrel_set_up_vst3_bundle target)
 
     # JUCE 7.0.5 files every 64-bit module under Contents/x86_64-win; hosts on ARM64 Windows look
     # for theirs under Contents/arm64-win.
-    if (CMAKE_CXX_COMPILER_ARCHITECTURE_ID STREQUAL "ARM64")
-        get_target_property (bundle ${target} JUCE_PLUGIN_ARTEFACT_FILE)
-        set_target_properties (${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${bundle}/Contents/arm64-win")
+    get_target_property (bundle ${target} JUCE_PLUGIN_ARTEFACT_FILE)
+
+    if (MISTREL_VST3_BUNDLE_DIR)
+        set (bundle "${MISTREL_VST3_BUNDLE_DIR}")
     endif()
+
+    set_target_properties (${target} PROPERTIES
+        JUCE_PLUGIN_ARTEFACT_FILE "${bundle}"
+        LIBRARY_OUTPUT_DIRECTORY "${bundle}/Contents/${MISTREL_WINDOWS_ARCHITECTURE_FOLDER}")
 endfunction()

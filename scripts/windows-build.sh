@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
-# Builds the x86-64 Windows VST3 module, cross from Debian 12 with mingw-w64, and runs its tests under
-# Wine: "Tonvale Mistrel.vst3" lands in build-windows/TonvaleMistrel_artefacts/Release/VST3.
+# Builds the Windows VST3 module for x86-64 and for ARM64, cross from Debian 12, into one bundle,
+# and runs the tests of each under Wine: "Tonvale Mistrel.vst3" lands in build-windows, holding
+# Contents/x86_64-win and Contents/arm64-win, the folders where hosts of each architecture look.
 #
-# Debian's JUCE leaves out JUCE's own copies of the codecs (FLAC, PNG, JPEG, zlib), so the module
-# links Windows builds of them: zlib from Debian's libz-mingw-w64-dev, and FLAC, libpng,
-# libjpeg-turbo and expat built here from Debian's source packages into build-windows/dependencies
-# (built once, reused while it is there). The module and the test programs link the C and C++
-# runtime statically, so they need nothing beyond Windows' own DLLs.
+# x86-64 builds with mingw-w64; ARM64 with Debian's clang and lld and a runtime built from Debian's
+# sources (scripts/arm64-toolchain.sh, made once per machine). Debian's JUCE leaves out JUCE's own
+# copies of the codecs (FLAC, PNG, JPEG, zlib), so the module links Windows builds of them: zlib from
+# Debian's libz-mingw-w64-dev for x86-64 and from Debian's zlib sources for ARM64, and FLAC, libpng,
+# libjpeg-turbo and expat built here from Debian's source packages into
+# build-windows/dependencies/<architecture> (built once, reused while it is there and its toolchain
+# is unchanged). The module and the test programs link the C++ runtime statically, so they need
+# nothing beyond Windows' own DLLs. The ARM64 tests run under Debian 13's Wine for ARM64, emulated
+# by qemu (scripts/arm64-wine-root.sh makes that installation once per machine).
 #
 # Usage: scripts/windows-build.sh [--no-tests] [CMake arguments]. MISTREL_WINDOWS_BUILD_DIR selects
-# another build folder.
+# another build folder; MISTREL_WINDOWS_ARCHITECTURES="x86_64 arm64" the architectures built (and
+# tested), all of them into the one bundle.
 set -euo pipefail
+shopt -s inherit_errexit
 
 cd "$(dirname "$0")/.."
 root="$(pwd)"
@@ -22,10 +29,18 @@ if [ "${1:-}" = "--no-tests" ]; then
     shift
 fi
 
+read -r -a architectures <<<"${MISTREL_WINDOWS_ARCHITECTURES:-x86_64 arm64}"
+
+for architecture in "${architectures[@]}"; do
+    if [ "$architecture" != x86_64 ] && [ "$architecture" != arm64 ]; then
+        echo "MISTREL_WINDOWS_ARCHITECTURES holds x86_64 and arm64, not \"$architecture\"" >&2
+        exit 1
+    fi
+done
+
 mkdir -p "$build"
 build="$(realpath "$build")"
-dependencies="$build/dependencies"
-toolchain="$root/cmake/MingwW64Toolchain.cmake"
+bundle="$build/Tonvale Mistrel.vst3"
 jobs="$(nproc)"
 
 SUDO=""
@@ -138,22 +153,36 @@ fetch_source()
     rm -rf "$sources/download"
 }
 
-build_library()
+configure_library()
 {
     local source_dir="$1"
-    local folder
-    folder="$(basename "$source_dir")"
     shift
 
-    cmake -S "$source_dir" -B "$dependencies/build/$folder" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$dependencies" \
+    cmake -S "$source_dir" -B "$dependencies/build/$(basename "$source_dir")" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$dependencies" -DCMAKE_FIND_ROOT_PATH="$dependencies" \
         -DCMAKE_C_COMPILER_LAUNCHER=ccache -DBUILD_SHARED_LIBS=OFF "$@" >/dev/null
-    cmake --build "$dependencies/build/$folder" -j "$jobs" --target install >/dev/null
+}
+
+build_library()
+{
+    configure_library "$@"
+    cmake --build "$dependencies/build/$(basename "$1")" -j "$jobs" --target install >/dev/null
+}
+
+# What an architecture's dependencies are built with: the toolchain and, for ARM64, the runtime it
+# was built from. The dependencies are built again when that changes.
+dependencies_built_with()
+{
+    sha256sum < "$toolchain"
+
+    if [ -n "${MISTREL_ARM64_TOOLCHAIN:-}" ] && [ "$architecture" = arm64 ]; then
+        cat "$MISTREL_ARM64_TOOLCHAIN/built-from"
+    fi
 }
 
 build_dependencies()
 {
-    echo "== Building FLAC, libpng, libjpeg-turbo and expat for x86-64 Windows"
+    echo "== Building FLAC, libpng, libjpeg-turbo and expat${1:+ and $1} for $architecture Windows"
     rm -rf "$dependencies"
     mkdir -p "$dependencies"
 
@@ -162,6 +191,18 @@ build_dependencies()
     fetch_source libpng1.6 libpng
     fetch_source libjpeg-turbo libjpeg-turbo
     fetch_source expat expat
+
+    # mingw-w64 for x86-64 comes with a Windows zlib in Debian (libz-mingw-w64-dev); for ARM64 it is
+    # built from Debian's zlib sources: the static library alone (the DLL's resource script is not
+    # in Debian's sources), under the name that JUCE links (-lz). It comes first: libpng needs it.
+    if [ "$architecture" = arm64 ]; then
+        fetch_source zlib zlib
+        configure_library "$sources/zlib"
+        cmake --build "$dependencies/build/zlib" -j "$jobs" --target zlibstatic >/dev/null
+        mkdir -p "$dependencies/include" "$dependencies/lib"
+        cp "$dependencies/build/zlib/libzlibstatic.a" "$dependencies/lib/libz.a"
+        cp "$sources/zlib/zlib.h" "$dependencies/build/zlib/zconf.h" "$dependencies/include/"
+    fi
 
     build_library "$sources/flac" -DWITH_OGG=OFF -DBUILD_CXXLIBS=OFF -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF \
         -DBUILD_TESTING=OFF -DBUILD_DOCS=OFF -DINSTALL_MANPAGES=OFF -DINSTALL_CMAKE_CONFIG_MODULE=OFF
@@ -183,20 +224,22 @@ build_dependencies()
     build_library "$sources/expat/expat" -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF \
         -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_PKGCONFIG=OFF
 
-    touch "$dependencies/complete"
+    rm -rf "$dependencies/sources" "$dependencies/build"
+    dependencies_built_with > "$dependencies/complete"
 }
 
 install_tools
 
-if [ ! -f "$dependencies/complete" ]; then
-    build_dependencies
+if [[ " ${architectures[*]} " == *" arm64 "* ]]; then
+    MISTREL_ARM64_TOOLCHAIN="$(bash scripts/arm64-toolchain.sh | tail -n 1)"
+    export MISTREL_ARM64_TOOLCHAIN
 fi
 
 # ---------------------------------------------------------------------------------------------
-# The module and, in the same build, the test programs. Arguments go to CMake: a release build
-# names its update feed and product page (see README.md) and builds the module alone, since the
-# tests expect the feed of a test build, a closed port on this machine, so that none waits on the
-# network.
+# The module and, in the same build, the test programs, for each architecture, into the one bundle.
+# Arguments go to CMake: a release build names its update feed and product page (see README.md) and
+# builds the module alone, since the tests expect the feed of a test build, a closed port on this
+# machine, so that none waits on the network.
 cmake_arguments=("$@")
 
 if printf '%s\n' "$@" | grep -q '^-DMISTREL_UPDATE_FEED_HOST='; then
@@ -206,20 +249,51 @@ else
 fi
 
 juce_config="$(dpkg -L juce-modules-source | grep '/JUCEConfig.cmake$')"
+folders="$(printf '%s-win;' "${architectures[@]}")"
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DJUCE_DIR="$(dirname "$juce_config")" \
-    -DCMAKE_FIND_ROOT_PATH="$dependencies" \
-    -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-    -DMISTREL_BUILD_TESTS=$([ "$run_tests" = 1 ] && echo ON || echo OFF) \
-    -DCMAKE_CROSSCOMPILING_EMULATOR=wine \
-    "${cmake_arguments[@]}"
-cmake --build "$build" -j "$jobs"
+# A bundle of an earlier build may hold an architecture that this one leaves out.
+for folder in "$bundle"/Contents/*-win; do
+    if [ -d "$folder" ] && [[ ";$folders" != *";$(basename "$folder");"* ]]; then
+        rm -rf "$folder"
+    fi
+done
 
-echo "== The module: $build/TonvaleMistrel_artefacts/Release/VST3/Tonvale Mistrel.vst3"
+for architecture in "${architectures[@]}"; do
+    if [ "$architecture" = arm64 ]; then
+        toolchain="$root/cmake/ClangArm64Toolchain.cmake"
+    else
+        toolchain="$root/cmake/MingwW64Toolchain.cmake"
+    fi
+
+    dependencies="$build/dependencies/$architecture"
+
+    if [ ! -f "$dependencies/complete" ] || [ "$(cat "$dependencies/complete")" != "$(dependencies_built_with)" ]; then
+        build_dependencies "$([ "$architecture" = arm64 ] && echo zlib)"
+    fi
+
+    # Under emulation each test program runs whole (cmake/WindowsTests.cmake).
+    emulated=OFF
+    [ "$architecture" = arm64 ] && emulated=ON
+
+    echo "== Building the $architecture module"
+    cmake -S . -B "$build/$architecture" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DJUCE_DIR="$(dirname "$juce_config")" \
+        -DCMAKE_FIND_ROOT_PATH="$dependencies" \
+        -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+        -DMISTREL_BUILD_TESTS=$([ "$run_tests" = 1 ] && echo ON || echo OFF) \
+        -DMISTREL_VST3_BUNDLE_DIR="$bundle" -DMISTREL_WINDOWS_ARCHITECTURES="${folders%;}" \
+        -DMISTREL_EMULATED_TESTS=$emulated \
+        -DCMAKE_CROSSCOMPILING_EMULATOR="$([ "$architecture" = arm64 ] && echo "$root/scripts/arm64-wine.sh" || echo wine)" \
+        "${cmake_arguments[@]}"
+    cmake --build "$build/$architecture" -j "$jobs"
+done
+
+echo "== The bundle: $bundle"
 
 if [ "$run_tests" = 0 ]; then
     exit 0
 fi
 
-bash scripts/windows-tests.sh "$build" "$jobs"
+for architecture in "${architectures[@]}"; do
+    bash scripts/windows-tests.sh "$build/$architecture" "$jobs"
+done

@@ -4,6 +4,19 @@
 
 namespace PluginHosting
 {
+#if JUCE_WINDOWS
+juce::File windowsModuleFile (const juce::File& bundle)
+{
+   #if defined(_M_ARM64) || defined(__aarch64__)
+    const char* architecture = "arm64-win";
+   #else
+    const char* architecture = "x86_64-win";
+   #endif
+
+    return bundle.getChildFile ("Contents").getChildFile (architecture).getChildFile (bundle.getFileName());
+}
+#endif
+
 std::unique_ptr<juce::PluginDescription> describe (const juce::String& bundlePath)
 {
     juce::VST3PluginFormat format;
@@ -11,8 +24,7 @@ std::unique_ptr<juce::PluginDescription> describe (const juce::String& bundlePat
 
 #if JUCE_WINDOWS
     // JUCE's Windows hosting opens the module file inside a bundle, as the bundle's folder names it.
-    const juce::File bundle (bundlePath);
-    format.findAllTypesForFile (found, bundle.getChildFile ("Contents").getChildFile ("x86_64-win").getChildFile (bundle.getFileName()).getFullPathName());
+    format.findAllTypesForFile (found, windowsModuleFile (juce::File (bundlePath)).getFullPathName());
 #else
     format.findAllTypesForFile (found, bundlePath);
 #endif

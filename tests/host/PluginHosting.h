@@ -11,6 +11,12 @@
 
 namespace PluginHosting
 {
+#if JUCE_WINDOWS
+// The module a Windows host of this program's architecture loads from a bundle: one bundle holds a
+// module for each architecture, each in the folder that the VST3 layout names after it.
+juce::File windowsModuleFile (const juce::File& bundle);
+#endif
+
 // The plug-in described in the bundle (the first class it offers), or null when none loads. Like a
 // host's scan, this loads the module and creates and destroys an instance.
 std::unique_ptr<juce::PluginDescription> describe (const juce::String& bundlePath);

@@ -70,12 +70,15 @@ public:
             return false;
 
         const uint64_t coff = *headerOffset + 4;
+        const auto machineField = view.read (coff, 2);
         const auto numSections = view.read (coff + 2, 2);
         const auto optionalSize = view.read (coff + 16, 2);
         const uint64_t optional = coff + 20;
 
-        if (! numSections.has_value() || ! optionalSize.has_value() || view.read (optional, 2) != pe32Plus)
+        if (! machineField.has_value() || ! numSections.has_value() || ! optionalSize.has_value() || view.read (optional, 2) != pe32Plus)
             return false;
+
+        machine = *machineField;
 
         const auto numDirectories = view.read (optional + 108, 4);
 
@@ -198,6 +201,8 @@ public:
         return true;
     }
 
+    uint32_t machine = 0;
+
 private:
     FileView view;
     uint64_t directoryTable = 0;
@@ -221,5 +226,6 @@ std::optional<PortableExecutableLinks> readPortableExecutableLinks (const juce::
         || ! image.readExportedNames (links.exportedNames))
         return std::nullopt;
 
+    links.machine = image.machine;
     return links;
 }

@@ -6,10 +6,12 @@
 // checked against the file, so a damaged file gives no answer rather than a wrong one.
 #include <JuceHeader.h>
 
+#include <cstdint>
 #include <optional>
 
 struct PortableExecutableLinks
 {
+    uint32_t machine = 0; // the processor the code is for: 0x8664 x86-64, 0xaa64 ARM64
     juce::StringArray importedLibraries; // as the tables spell them, e.g. "KERNEL32.dll"
     juce::StringArray delayLoadedLibraries;
     juce::StringArray exportedNames;

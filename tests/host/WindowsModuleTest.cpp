@@ -21,8 +21,7 @@ namespace
 {
 juce::File findModuleFile()
 {
-    const auto contents = juce::File (MISTREL_VST3_BUNDLE).getChildFile ("Contents");
-    return contents.getChildFile ("x86_64-win").getChildFile ("Tonvale Mistrel.vst3");
+    return PluginHosting::windowsModuleFile (juce::File (MISTREL_VST3_BUNDLE));
 }
 
 // DLLs that come with every Windows 10 and 11 installation (and the C runtime every Windows since
@@ -71,6 +70,36 @@ TEST (WindowsModule, ExportsTheThreeVst3EntryPointsAlone)
     auto exported = links->exportedNames;
     exported.sort (false);
     EXPECT_EQ (exported, juce::StringArray ({ "ExitDll", "GetPluginFactory", "InitDll" }));
+}
+
+// One bundle serves every Windows machine: a module for each architecture it ships for, in the
+// folder the VST3 layout names after that architecture, each built for the processor its folder
+// names (a host reads the folder of its own architecture and nothing else).
+TEST (WindowsModule, TheBundleHoldsAModuleForEachArchitectureInItsOwnFolder)
+{
+    const std::pair<const char*, uint32_t> folders[] { { "x86_64-win", 0x8664u }, { "arm64-win", 0xaa64u } };
+    const auto shipped = juce::StringArray::fromTokens (MISTREL_WINDOWS_ARCHITECTURES, ",", "");
+    const auto bundle = juce::File (MISTREL_VST3_BUNDLE);
+
+    for (const auto& [folder, machine] : folders)
+    {
+        const auto file = bundle.getChildFile ("Contents").getChildFile (folder).getChildFile (bundle.getFileName());
+
+        if (! shipped.contains (folder))
+        {
+            EXPECT_FALSE (file.exists()) << folder;
+            continue;
+        }
+
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes)) << "no module in " << folder;
+        const auto links = readPortableExecutableLinks (bytes);
+        ASSERT_TRUE (links.has_value()) << folder;
+        EXPECT_EQ (links->machine, machine) << folder;
+    }
+
+    // The module this program loads is the one for its own architecture.
+    EXPECT_TRUE (shipped.contains (findModuleFile().getParentDirectory().getFileName()));
 }
 
 // Windows shows the module's names and version in its file properties, and installers and inventory
