@@ -299,11 +299,9 @@ make_root()
     } >"$folder/$stamp_name"
 
     if [ -d "$root" ]; then
-        rm -rf "$root.old"
-        mv "$root" "$root.old"
+        mv "$root" "$root.old.$(date +%s%N)"
     fi
     mv "$folder" "$root"
-    rm -rf "$root.old"
 
     # Only this root's packages stay downloaded.
     local keep
@@ -311,6 +309,29 @@ make_root()
     for deb in "$apt_dir"/archives/*.deb; do
         if ! grep -qxF "$deb" <<<"$keep"; then
             rm -f "$deb"
+        fi
+    done
+}
+
+# A root that was replaced: removed once no program runs in it any more (a test run's wineserver,
+# say, that started before the new root was made, and loads its files from the old one).
+remove_old_roots()
+{
+    local old process in_use
+
+    for old in "$root".old.*; do
+        [ -d "$old" ] || continue
+        in_use=0
+
+        for process in /proc/[0-9]*/root; do
+            if [ "$process" -ef "$old" ]; then
+                in_use=1
+                break
+            fi
+        done
+
+        if [ "$in_use" = 0 ]; then
+            rm -rf "$old"
         fi
     done
 }
@@ -347,4 +368,5 @@ else
     check_root "$root"
 fi
 
+remove_old_roots
 echo "$root"

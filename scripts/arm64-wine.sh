@@ -49,7 +49,7 @@ in_namespace()
 # Whether a path is where the root has its own system, which the machine's must not cover.
 system_path()
 {
-    case "$1/" in
+    case "${1%/}/" in
         / | /usr/* | /etc/* | /var/* | /bin/* | /sbin/* | /lib*/* | /boot/* | /proc/* | /dev/* | /sys/* | /run/*) return 0 ;;
         *) return 1 ;;
     esac
@@ -75,9 +75,16 @@ bind_folder()
     mount --rbind "$folder" "$root$folder"
 }
 
-# Run inside a new mount namespace: the mounts, then the command.
+# Run inside a new mount namespace: the mounts, then the command. The namespace sees the root
+# through a mount of its own, which arm64-wine-root.sh never replaces: when it makes the root again
+# during a run, the run goes on with the Wine that it started with (its wineserver runs from there).
 setup_namespace()
 {
+    mkdir -p "$root.view"
+    mount --bind "$root" "$root.view"
+    root="$root.view"
+    export MISTREL_ARM64_WINE_ROOT="$root"
+
     mount --rbind /proc "$root/proc"
     mount --rbind /dev "$root/dev"
     mount --rbind /sys "$root/sys"
@@ -125,7 +132,6 @@ enter_namespace()
         namespaces+=(--user --map-root-user)
     fi
 
-    export MISTREL_ARM64_WINE_ROOT="$root"
     exec unshare "${namespaces[@]}" bash "$self" --setup-namespace "$@"
 }
 
@@ -136,6 +142,10 @@ run_in_root()
 
     if ! grep -qs '^enabled' "$entry"; then
         fail "arm64 programs do not run here: qemu-aarch64 is not registered with binfmt_misc (scripts/arm64-wine-root.sh registers it)"
+    fi
+
+    if system_path "$PWD"; then
+        fail "cannot run in $PWD: the root has its own system there"
     fi
 
     if [ "$(stat -c %d:%i .)" != "$(stat -c %d:%i "$root$PWD" 2>/dev/null)" ]; then
