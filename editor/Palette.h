@@ -3,18 +3,24 @@
 #include <JuceHeader.h>
 
 // The named colours every view of the editor draws with (ARGB, alpha in the top byte).
+//
+// Each file has its own copy of them (not one inline variable for the whole module), made before
+// anything that file defines after including this: a colour worked out from them when the module
+// loads, in a constant of a file, is right whatever compiler builds it. clang for MinGW (the ARM64
+// Windows module) runs the one shared copy's constructor after those of the files linked before
+// the one it comes from, where such a constant would read a colour that is still zero.
 namespace Palette
 {
-inline const juce::Colour background { 0xff05173a };
-inline const juce::Colour backgroundGlow { 0xff0a3568 };
-inline const juce::Colour gridLine { 0x17ffffff };
-inline const juce::Colour outline { 0x47ffffff };
-inline const juce::Colour textPrimary { 0xfff4f8ff };
-inline const juce::Colour textSecondary { 0xffadc6ea };
-inline const juce::Colour accent { 0xff4ab3fd };
-inline const juce::Colour accentLight { 0xff8ed4ff };
-inline const juce::Colour helpBodyText { 0xe0f4f8ff };
+const juce::Colour background { 0xff05173a };
+const juce::Colour backgroundGlow { 0xff0a3568 };
+const juce::Colour gridLine { 0x17ffffff };
+const juce::Colour outline { 0x47ffffff };
+const juce::Colour textPrimary { 0xfff4f8ff };
+const juce::Colour textSecondary { 0xffadc6ea };
+const juce::Colour accent { 0xff4ab3fd };
+const juce::Colour accentLight { 0xff8ed4ff };
+const juce::Colour helpBodyText { 0xe0f4f8ff };
 
 // Orange of the lit PREVIEW MAP and LISTENING buttons and of a favourite star.
-inline const juce::Colour activeOrange { 0xfff97316 };
+const juce::Colour activeOrange { 0xfff97316 };
 } // namespace Palette
