@@ -36,25 +36,38 @@ set (MISTREL_WINDOWS_DESKTOP_TESTS KeyboardUse.* EditorUnderTheMouse.* SavedChor
 # Under emulation (the ARM64 programs, run by qemu in scripts/windows-tests.sh) every start of a
 # Wine process costs seconds and the code runs several times slower, so a test program runs whole
 # instead of a process per test: its tests split over a few processes (GoogleTest's shards), its
-# desktop tests in one more, each with a time limit.
+# desktop tests in one more, each with a time limit. A test that needs a process to itself still
+# gets one.
 option (MISTREL_EMULATED_TESTS "Run each Windows test program in a few processes instead of one per test" OFF)
 set (MISTREL_EMULATED_TEST_SHARDS 2 CACHE STRING "The processes that share a test program's tests under emulation")
 
+# mistrel_add_windows_tests (target [OWN_PROCESS test...]): OWN_PROCESS names the tests that need a
+# process to themselves.
 function (mistrel_add_windows_tests target)
+    cmake_parse_arguments (PARSE_ARGV 1 arg "" "" "OWN_PROCESS")
     string (REPLACE ";" ":" excluded "${MISTREL_WINDOWS_EXCLUDED_TESTS}")
     string (REPLACE ";" ":" desktop "${MISTREL_WINDOWS_DESKTOP_TESTS}")
 
     if (MISTREL_EMULATED_TESTS)
+        set (leftOut ${MISTREL_WINDOWS_DESKTOP_TESTS} ${MISTREL_WINDOWS_EXCLUDED_TESTS} ${arg_OWN_PROCESS})
+        string (REPLACE ";" ":" leftOut "${leftOut}")
+
         foreach (shard RANGE 1 ${MISTREL_EMULATED_TEST_SHARDS})
             math (EXPR index "${shard} - 1")
             set (name "${target}.part${shard}of${MISTREL_EMULATED_TEST_SHARDS}")
-            add_test (NAME ${name} COMMAND ${target} "--gtest_filter=-${desktop}:${excluded}")
+            add_test (NAME ${name} COMMAND ${target} "--gtest_filter=-${leftOut}")
             set_tests_properties (${name} PROPERTIES TIMEOUT 900 LABELS windows
                 ENVIRONMENT "GTEST_TOTAL_SHARDS=${MISTREL_EMULATED_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
         endforeach()
 
         add_test (NAME ${target}.desktop COMMAND ${target} "--gtest_filter=${desktop}")
         set_tests_properties (${target}.desktop PROPERTIES RESOURCE_LOCK inputFocus TIMEOUT 900 LABELS windows)
+
+        foreach (test IN LISTS arg_OWN_PROCESS)
+            add_test (NAME ${target}.${test} COMMAND ${target} "--gtest_filter=${test}")
+            set_tests_properties (${target}.${test} PROPERTIES TIMEOUT 900 LABELS windows)
+        endforeach()
+
         return()
     endif()
 
