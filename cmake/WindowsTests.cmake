@@ -41,6 +41,14 @@ set (MISTREL_WINDOWS_DESKTOP_TESTS KeyboardUse.* EditorUnderTheMouse.* SavedChor
 option (MISTREL_EMULATED_TESTS "Run each Windows test program in a few processes instead of one per test" OFF)
 set (MISTREL_EMULATED_TEST_SHARDS 2 CACHE STRING "The processes that share a test program's tests under emulation")
 
+# Tests that run for x86-64 under Wine but not under emulation, each with its reason.
+set (MISTREL_EMULATED_EXCLUDED_TESTS
+    # 1,640 key presses, each a round of the emulated Wine's focus handling and the window's repaint:
+    # a keyboard test takes 35 to 80 times as long there as under Wine 10 on x86-64 (17 s against
+    # 0.2 to 0.5 s), so this one would take a quarter of an hour. The focus traversal it checks is
+    # the same code on both architectures, and runs under Wine for x86-64 and on Linux.
+    KeyboardUse.TheOpenHelpKeepsTheFocusAndTheKeysToItself)
+
 # mistrel_add_windows_tests (target [OWN_PROCESS test...]): OWN_PROCESS names the tests that need a
 # process to themselves.
 function (mistrel_add_windows_tests target)
@@ -49,8 +57,9 @@ function (mistrel_add_windows_tests target)
     string (REPLACE ";" ":" desktop "${MISTREL_WINDOWS_DESKTOP_TESTS}")
 
     if (MISTREL_EMULATED_TESTS)
-        set (leftOut ${MISTREL_WINDOWS_DESKTOP_TESTS} ${MISTREL_WINDOWS_EXCLUDED_TESTS} ${arg_OWN_PROCESS})
+        set (leftOut ${MISTREL_WINDOWS_DESKTOP_TESTS} ${MISTREL_WINDOWS_EXCLUDED_TESTS} ${MISTREL_EMULATED_EXCLUDED_TESTS} ${arg_OWN_PROCESS})
         string (REPLACE ";" ":" leftOut "${leftOut}")
+        string (REPLACE ";" ":" emulatedExcluded "${MISTREL_EMULATED_EXCLUDED_TESTS}")
 
         foreach (shard RANGE 1 ${MISTREL_EMULATED_TEST_SHARDS})
             math (EXPR index "${shard} - 1")
@@ -60,8 +69,11 @@ function (mistrel_add_windows_tests target)
                 ENVIRONMENT "GTEST_TOTAL_SHARDS=${MISTREL_EMULATED_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
         endforeach()
 
-        add_test (NAME ${target}.desktop COMMAND ${target} "--gtest_filter=${desktop}")
-        set_tests_properties (${target}.desktop PROPERTIES RESOURCE_LOCK inputFocus TIMEOUT 900 LABELS windows)
+        # The desktop tests run while no other test program runs: under Wine 10 a window that another
+        # program shows takes the foreground, which closes an open list (JUCE's menus close when
+        # their program is left) and moves the focus, and each of these programs shows windows.
+        add_test (NAME ${target}.desktop COMMAND ${target} "--gtest_filter=${desktop}-${emulatedExcluded}")
+        set_tests_properties (${target}.desktop PROPERTIES RUN_SERIAL ON TIMEOUT 900 LABELS windows)
 
         foreach (test IN LISTS arg_OWN_PROCESS)
             add_test (NAME ${target}.${test} COMMAND ${target} "--gtest_filter=${test}")
