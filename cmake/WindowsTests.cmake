@@ -44,9 +44,8 @@ set (MISTREL_EMULATED_TEST_SHARDS 2 CACHE STRING "The processes that share a tes
 # Tests that run for x86-64 under Wine but not under emulation, each with its reason.
 set (MISTREL_EMULATED_EXCLUDED_TESTS
     # 1,640 key presses, each a round of the emulated Wine's focus handling and the window's repaint:
-    # a keyboard test takes 35 to 80 times as long there as under Wine 10 on x86-64 (17 s against
-    # 0.2 to 0.5 s), so this one would take a quarter of an hour. The focus traversal it checks is
-    # the same code on both architectures, and runs under Wine for x86-64 and on Linux.
+    # it passes, in nine minutes (9 to 18 s under Wine 10 on x86-64). The focus traversal it checks
+    # is the same code on both architectures, and runs under Wine for x86-64 and on Linux.
     KeyboardUse.TheOpenHelpKeepsTheFocusAndTheKeysToItself)
 
 # mistrel_add_windows_tests (target [OWN_PROCESS test...]): OWN_PROCESS names the tests that need a
