@@ -41,16 +41,21 @@ bool runMessagesUntil (Predicate done, int timeoutMs = 20000)
     return true;
 }
 
-// Dispatches what was posted before the call, then the window system's events that are waiting.
-// JUCE keeps messages in a queue of its own and wakes the system's queue only when its own was
-// empty; the wake-up that another thread (a timer's) posts may still be on its way when the system's
-// queue looks empty, with a component's message queued behind it. A marker posted now runs after
-// everything posted before it.
+// Dispatches what was posted before the call and what those messages post in their turn (a text
+// field posts its Return or Escape, whose handler posts the closing of its box), then the window
+// system's events that are waiting. JUCE keeps messages in a queue of its own and wakes the
+// system's queue only when its own was empty; the wake-up that another thread (a timer's) posts may
+// still be on its way when the system's queue looks empty, with a component's message queued
+// behind it. A marker posted now runs after everything posted before it; a second one, posted when
+// the first has run, after everything those messages posted.
 inline void runPendingMessages()
 {
-    const auto markerRan = std::make_shared<std::atomic<bool>> (false);
-    juce::MessageManager::callAsync ([markerRan] { *markerRan = true; });
-    runMessagesUntil ([&markerRan] { return markerRan->load(); });
+    for (int round = 0; round < 2; ++round)
+    {
+        const auto markerRan = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync ([markerRan] { *markerRan = true; });
+        runMessagesUntil ([&markerRan] { return markerRan->load(); });
+    }
 
     for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
     {
