@@ -46,7 +46,14 @@ set (MISTREL_EMULATED_EXCLUDED_TESTS
     # 1,640 key presses, each a round of the emulated Wine's focus handling and the window's repaint:
     # it passes, in nine minutes (9 to 18 s under Wine 10 on x86-64). The focus traversal it checks
     # is the same code on both architectures, and runs under Wine for x86-64 and on Linux.
-    KeyboardUse.TheOpenHelpKeepsTheFocusAndTheKeysToItself)
+    KeyboardUse.TheOpenHelpKeepsTheFocusAndTheKeysToItself
+    # The system's pointer, moved and clicked through Wine and the X server, against the list's
+    # own timers: under emulation a click on an item of the open list picks nothing in about two
+    # runs of three (or the list never opens, or the map never sees the pointer), even alone,
+    # after waiting for the screen to show the list. Under Wine 10 on x86-64 it passes alone every
+    # time and fails the same ways only while other test programs show windows; the list's mouse
+    # handling is JUCE's code, the same on both architectures.
+    SavedChordSetsWithTheMouse.APickFromTheListShowsTheSetAndTheWindowKeepsRepainting)
 
 # mistrel_add_windows_tests (target [OWN_PROCESS test...]): OWN_PROCESS names the tests that need a
 # process to themselves.
