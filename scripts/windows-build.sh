@@ -228,15 +228,6 @@ build_dependencies()
     dependencies_built_with > "$dependencies/complete"
 }
 
-install_tools
-
-if [[ " ${architectures[*]} " == *" arm64 "* ]]; then
-    MISTREL_ARM64_TOOLCHAIN="$(bash scripts/arm64-toolchain.sh | tail -n 1)"
-    export MISTREL_ARM64_TOOLCHAIN
-fi
-
-# ---------------------------------------------------------------------------------------------
-# The module and, in the same build, the test programs, for each architecture, into the one bundle.
 # Arguments go to CMake: a release build names its update feed and product page (see README.md) and
 # builds the module alone, since the tests expect the feed of a test build, a closed port on this
 # machine, so that none waits on the network.
@@ -247,6 +238,25 @@ if printf '%s\n' "$@" | grep -q '^-DMISTREL_UPDATE_FEED_HOST='; then
 else
     cmake_arguments+=(-DMISTREL_UPDATE_FEED_HOST=127.0.0.1:1)
 fi
+
+install_tools
+
+# The ARM64 tests' Wine (scripts/arm64-wine-root.sh) is made, when it is not there yet, while the
+# modules build: most of it is downloading and unpacking.
+wine_root_pid=""
+
+if [ "$run_tests" = 1 ] && [[ " ${architectures[*]} " == *" arm64 "* ]]; then
+    bash scripts/arm64-wine-root.sh >"$build/arm64-wine-root.log" 2>&1 &
+    wine_root_pid=$!
+fi
+
+if [[ " ${architectures[*]} " == *" arm64 "* ]]; then
+    MISTREL_ARM64_TOOLCHAIN="$(bash scripts/arm64-toolchain.sh | tail -n 1)"
+    export MISTREL_ARM64_TOOLCHAIN
+fi
+
+# ---------------------------------------------------------------------------------------------
+# The module and, in the same build, the test programs, for each architecture, into the one bundle.
 
 juce_config="$(dpkg -L juce-modules-source | grep '/JUCEConfig.cmake$')"
 folders="$(printf '%s-win;' "${architectures[@]}")"
@@ -292,6 +302,11 @@ echo "== The bundle: $bundle"
 
 if [ "$run_tests" = 0 ]; then
     exit 0
+fi
+
+if [ -n "$wine_root_pid" ] && ! wait "$wine_root_pid"; then
+    cat "$build/arm64-wine-root.log" >&2
+    exit 1
 fi
 
 for architecture in "${architectures[@]}"; do
