@@ -257,7 +257,6 @@ fi
 
 # ---------------------------------------------------------------------------------------------
 # The module and, in the same build, the test programs, for each architecture, into the one bundle.
-
 juce_config="$(dpkg -L juce-modules-source | grep '/JUCEConfig.cmake$')"
 folders="$(printf '%s-win;' "${architectures[@]}")"
 
