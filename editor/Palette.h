@@ -6,9 +6,10 @@
 //
 // Each file has its own copy of them (not one inline variable for the whole module), made before
 // anything that file defines after including this: a colour worked out from them when the module
-// loads, in a constant of a file, is right whatever compiler builds it. clang for MinGW (the ARM64
-// Windows module) runs the one shared copy's constructor after those of the files linked before
-// the one it comes from, where such a constant would read a colour that is still zero.
+// loads, in a constant of a file, is right whatever compiler builds it. clang for MinGW, which
+// builds the ARM64 Windows module, keeps a shared copy's constructor from the first file linked
+// that uses it and runs it after the constructors of files linked later: a constant of theirs
+// would read a colour that is still zero.
 namespace Palette
 {
 const juce::Colour background { 0xff05173a };
