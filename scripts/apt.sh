@@ -1,5 +1,5 @@
 # shellcheck shell=bash
-# Sourced by scripts/setup.sh and scripts/windows-build.sh (which set SUDO): apt-get calls that wait
+# Sourced by the setup and build scripts (which set SUDO): apt-get calls that wait
 # up to five minutes for another package manager, such as a desktop's automatic updates, instead of
 # failing at once. DPkg::Lock::Timeout makes apt-get wait for dpkg's locks, which installing takes;
 # "apt-get update" takes the lock of the package lists instead, which that setting does not cover
@@ -34,4 +34,26 @@ apt_get_update()
 
     cat "$errors" >&2
     rm -f "$errors"
+}
+
+# The Signed-By field of an apt entry (the Windows build's entry for Debian's sources and the ARM64
+# Wine root's for Debian 13 take the keyring of the machine's own), named as apt names it ("file:number": a stanza of a .sources
+# file, a line of a one-line .list file), in the form of a .sources file; nothing when it has none.
+signed_by_field()
+{
+    local file="${1%:*}" number="${1##*:}"
+
+    if [[ "$file" == *.sources ]]; then
+        # apt counts the stanzas that hold a field; a field goes on over lines that start with a blank.
+        awk -v wanted="$number" '
+            BEGIN { stanza = 1 }
+            /^[ \t]*$/ { if (fields) stanza++; fields = 0; copying = 0; next }
+            /^#/ { next }
+            { fields = 1 }
+            stanza != wanted { next }
+            /^[^ \t]/ { copying = tolower ($0) ~ /^signed-by:/ }
+            copying { print }' "$file"
+    else
+        sed -n "${number}s/^[^[]*\[\([^]]*\)\].*/\1/p" "$file" | tr -s '[:blank:]' '\n' | sed -n 's/^signed-by=/Signed-By: /p'
+    fi
 }

@@ -152,28 +152,6 @@ check_root()
 }
 
 # ---------------------------------------------------------------------------------------------
-# The Signed-By field of an apt entry, named as apt names it ("file:number": a stanza of a .sources
-# file, a line of a one-line .list file), in the form of a .sources file; nothing when it has none.
-# (The same as scripts/windows-build.sh's.)
-signed_by_field()
-{
-    local file="${1%:*}" number="${1##*:}"
-
-    if [[ "$file" == *.sources ]]; then
-        # apt counts the stanzas that hold a field; a field goes on over lines that start with a blank.
-        awk -v wanted="$number" '
-            BEGIN { stanza = 1 }
-            /^[ \t]*$/ { if (fields) stanza++; fields = 0; copying = 0; next }
-            /^#/ { next }
-            { fields = 1 }
-            stanza != wanted { next }
-            /^[^ \t]/ { copying = tolower ($0) ~ /^signed-by:/ }
-            copying { print }' "$file"
-    else
-        sed -n "${number}s/^[^[]*\[\([^]]*\)\].*/\1/p" "$file" | tr -s '[:blank:]' '\n' | sed -n 's/^signed-by=/Signed-By: /p'
-    fi
-}
-
 # The apt entry for trixie's arm64 packages, made from the machine's entry for bookworm's main
 # component, as apt reads its sources: the same archive (a mirror or a local proxy, say) and the
 # same keyring, or Debian's when that entry names none.

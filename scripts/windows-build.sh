@@ -57,27 +57,6 @@ source scripts/apt.sh
 windows_packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest dpkg-dev wine wine64 xvfb xauth)
 sources_list=/etc/apt/sources.list.d/mistrel-debian-sources.sources
 
-# The Signed-By field of an apt entry, named as apt names it ("file:number": a stanza of a .sources
-# file, a line of a one-line .list file), in the form of a .sources file; nothing when it has none.
-signed_by_field()
-{
-    local file="${1%:*}" number="${1##*:}"
-
-    if [[ "$file" == *.sources ]]; then
-        # apt counts the stanzas that hold a field; a field goes on over lines that start with a blank.
-        awk -v wanted="$number" '
-            BEGIN { stanza = 1 }
-            /^[ \t]*$/ { if (fields) stanza++; fields = 0; copying = 0; next }
-            /^#/ { next }
-            { fields = 1 }
-            stanza != wanted { next }
-            /^[^ \t]/ { copying = tolower ($0) ~ /^signed-by:/ }
-            copying { print }' "$file"
-    else
-        sed -n "${number}s/^[^[]*\[\([^]]*\)\].*/\1/p" "$file" | tr -s '[:blank:]' '\n' | sed -n 's/^signed-by=/Signed-By: /p'
-    fi
-}
-
 # Debian's source packages come from the archive that serves the machine's own packages (a mirror or
 # a local proxy, say), checked with the same keyring: the entry for them is made from the machine's
 # entry for bookworm's main component, as apt reads its sources. Prints what this script's entry file
