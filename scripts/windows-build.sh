@@ -154,14 +154,14 @@ dependencies_built_with()
 {
     sha256sum < "$toolchain"
 
-    if [ -n "${MISTREL_ARM64_TOOLCHAIN:-}" ] && [ "$architecture" = arm64 ]; then
+    if [ "$architecture" = arm64 ]; then
         cat "$MISTREL_ARM64_TOOLCHAIN/built-from"
     fi
 }
 
 build_dependencies()
 {
-    echo "== Building FLAC, libpng, libjpeg-turbo and expat${1:+ and $1} for $architecture Windows"
+    echo "== Building FLAC, libpng, libjpeg-turbo and expat$([ "$architecture" = arm64 ] && echo " and zlib") for $architecture Windows"
     rm -rf "$dependencies"
     mkdir -p "$dependencies"
 
@@ -224,12 +224,12 @@ install_tools
 # modules build: most of it is downloading and unpacking.
 wine_root_pid=""
 
-if [ "$run_tests" = 1 ] && [[ " ${architectures[*]} " == *" arm64 "* ]]; then
-    bash scripts/arm64-wine-root.sh >"$build/arm64-wine-root.log" 2>&1 &
-    wine_root_pid=$!
-fi
-
 if [[ " ${architectures[*]} " == *" arm64 "* ]]; then
+    if [ "$run_tests" = 1 ]; then
+        bash scripts/arm64-wine-root.sh >"$build/arm64-wine-root.log" 2>&1 &
+        wine_root_pid=$!
+    fi
+
     MISTREL_ARM64_TOOLCHAIN="$(bash scripts/arm64-toolchain.sh | tail -n 1)"
     export MISTREL_ARM64_TOOLCHAIN
 fi
@@ -247,21 +247,22 @@ for folder in "$bundle"/Contents/*-win; do
 done
 
 for architecture in "${architectures[@]}"; do
+    # Under emulation each test program runs whole (cmake/WindowsTests.cmake).
     if [ "$architecture" = arm64 ]; then
         toolchain="$root/cmake/ClangArm64Toolchain.cmake"
+        emulated=ON
+        emulator="$root/scripts/arm64-wine.sh"
     else
         toolchain="$root/cmake/MingwW64Toolchain.cmake"
+        emulated=OFF
+        emulator=wine
     fi
 
     dependencies="$build/dependencies/$architecture"
 
     if [ ! -f "$dependencies/complete" ] || [ "$(cat "$dependencies/complete")" != "$(dependencies_built_with)" ]; then
-        build_dependencies "$([ "$architecture" = arm64 ] && echo zlib)"
+        build_dependencies
     fi
-
-    # Under emulation each test program runs whole (cmake/WindowsTests.cmake).
-    emulated=OFF
-    [ "$architecture" = arm64 ] && emulated=ON
 
     echo "== Building the $architecture module"
     cmake -S . -B "$build/$architecture" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -271,7 +272,7 @@ for architecture in "${architectures[@]}"; do
         -DMISTREL_BUILD_TESTS=$([ "$run_tests" = 1 ] && echo ON || echo OFF) \
         -DMISTREL_VST3_BUNDLE_DIR="$bundle" -DMISTREL_WINDOWS_ARCHITECTURES="${folders%;}" \
         -DMISTREL_EMULATED_TESTS=$emulated \
-        -DCMAKE_CROSSCOMPILING_EMULATOR="$([ "$architecture" = arm64 ] && echo "$root/scripts/arm64-wine.sh" || echo wine)" \
+        -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" \
         "${cmake_arguments[@]}"
     cmake --build "$build/$architecture" -j "$jobs"
 done
